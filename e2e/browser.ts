@@ -1,0 +1,53 @@
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { inject } from "vitest";
+
+export const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
+
+export const CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--no-first-run",
+];
+
+export function baseUrl(): string {
+  return inject("baseUrl");
+}
+
+/** Each launch gets a fresh temporary profile from Playwright. */
+export async function launchBrowser(): Promise<Browser> {
+  return chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: CHROMIUM_ARGS });
+}
+
+export interface IsolatedPage {
+  context: BrowserContext;
+  page: Page;
+  /** Every request that tried to leave 127.0.0.1; each was aborted. */
+  foreignRequests: string[];
+  consoleLines: string[];
+  pageErrors: string[];
+}
+
+/** A page whose requests may only reach this machine's loopback address. */
+export async function openIsolatedPage(
+  browser: Browser,
+  options: Parameters<Browser["newContext"]>[0] = {},
+): Promise<IsolatedPage> {
+  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  const foreignRequests: string[] = [];
+  await context.route("**/*", (route) => {
+    const url = new URL(route.request().url());
+    const local =
+      url.hostname === "127.0.0.1" || url.protocol === "blob:" || url.protocol === "data:";
+    if (local) return route.continue();
+    foreignRequests.push(url.href);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  const consoleLines: string[] = [];
+  const pageErrors: string[] = [];
+  page.on("console", (msg) => consoleLines.push(`${msg.type()}: ${msg.text()}`));
+  page.on("pageerror", (err) => pageErrors.push(String(err)));
+  return { context, page, foreignRequests, consoleLines, pageErrors };
+}

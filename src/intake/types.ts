@@ -1,0 +1,25 @@
+import type { RedactionBox, RedactionStyle, TextItem } from "../detection/types";
+
+/** One page of an open PDF. Sizes are points at scale 1, the page's own rotation applied. */
+export interface PdfPage {
+  pageNumber: number;
+  width: number;
+  height: number;
+  detectedBoxes: RedactionBox[];
+  textItems: TextItem[];
+  /** A new canvas on every call, owned by the caller (release it by zeroing width and height). */
+  renderPage: (scale?: number) => Promise<HTMLCanvasElement>;
+}
+
+export type PdfEngineName = "native" | "pdfjs";
+
+/** An open PDF; `close` never throws and acts only once. */
+export interface PdfDocument {
+  numPages: number;
+  pages: PdfPage[];
+  engine: PdfEngineName;
+  close: () => void;
+}
+
+/** What an opener is given besides the file. */
+export type OpenPdf = (file: Blob, style: RedactionStyle) => Promise<PdfDocument>;
