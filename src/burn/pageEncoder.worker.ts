@@ -1,0 +1,24 @@
+// Encodes page rasters away from the page's script thread, so the next page renders meanwhile.
+import { encodePage } from "./pageEncoding";
+
+export interface EncodeRequest {
+  id: number;
+  pixels: ArrayBuffer;
+  width: number;
+  height: number;
+}
+
+export type EncodeReply =
+  { id: number; data: Uint8Array; width: number; height: number } | { id: number; error: string };
+
+self.onmessage = async (event: MessageEvent<EncodeRequest>) => {
+  const { id, pixels, width, height } = event.data;
+  try {
+    const page = await encodePage(new Uint8Array(pixels), width, height);
+    const reply: EncodeReply = { id, ...page };
+    (self as unknown as Worker).postMessage(reply, [page.data.buffer as ArrayBuffer]);
+  } catch (error) {
+    const reply: EncodeReply = { id, error: String(error) };
+    (self as unknown as Worker).postMessage(reply);
+  }
+};

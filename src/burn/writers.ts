@@ -1,0 +1,215 @@
+// Writes the sanitized outputs: a new PDF whose every page is one picture of the painted source
+// page, and a photo re-encoded from its painted raster. Nothing of the source file's objects is
+// carried over, so covered text and metadata have nowhere to survive.
+import {
+  PDFDocument,
+  PDFName,
+  PDFRawStream,
+  concatTransformationMatrix,
+  drawObject,
+  popGraphicsState,
+  pushGraphicsState,
+  type PDFRef,
+} from "pdf-lib";
+import type { RedactionBox } from "../detection/types";
+import type { PdfDocument } from "../intake/types";
+import { createPageEncoder, type PageEncoder } from "./pageEncoder";
+import type { EncodedPage } from "./pageEncoding";
+import { applyRedactionsToCanvas } from "./painter";
+
+export const PDF_PRODUCER =
+  "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
+export const PDF_CREATOR = "Velmora Studio";
+export const BURN_RENDER_SCALE = 2;
+const PHOTO_QUALITY = 0.95;
+/** Pages rendered ahead of the one being written; bounds the rasters held at once. */
+const PAGES_IN_FLIGHT = 2;
+
+export type BurnProgress = (page: number, total: number) => void;
+
+export interface BurnPdfOptions {
+  /**
+   * Encoder of page rasters. `null` takes the plain path (a PNG data URL embedded by the PDF
+   * library), which is also what happens where the platform has no stream compressor.
+   */
+  encoder?: PageEncoder | null;
+}
+
+function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
+  const dict = pdf.context.obj({
+    Type: "XObject",
+    Subtype: "Image",
+    Width: page.width,
+    Height: page.height,
+    ColorSpace: "DeviceRGB",
+    BitsPerComponent: 8,
+    Filter: "FlateDecode",
+    DecodeParms: { Predictor: 15, Colors: 3, BitsPerComponent: 8, Columns: page.width },
+  });
+  return pdf.context.register(PDFRawStream.of(dict, page.data));
+}
+
+function addImagePage(pdf: PDFDocument, image: PDFRef, width: number, height: number) {
+  const page = pdf.addPage([width, height]);
+  const name: PDFName = page.node.newXObject("Image", image);
+  page.pushOperators(
+    pushGraphicsState(),
+    concatTransformationMatrix(width, 0, 0, height, 0, 0),
+    drawObject(name),
+    popGraphicsState(),
+  );
+}
+
+function release(canvas: HTMLCanvasElement) {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+function setInformationFields(pdf: PDFDocument) {
+  const epoch = new Date(0);
+  pdf.setTitle("");
+  pdf.setAuthor("");
+  pdf.setSubject("");
+  pdf.setKeywords([]);
+  pdf.setProducer(PDF_PRODUCER);
+  pdf.setCreator(PDF_CREATOR);
+  pdf.setCreationDate(epoch);
+  pdf.setModificationDate(epoch);
+}
+
+async function renderPainted(
+  source: PdfDocument,
+  pageNumber: number,
+  boxes: readonly RedactionBox[],
+) {
+  const page = source.pages[pageNumber - 1];
+  if (!page) throw new Error(`Missing page ${pageNumber}`);
+  const canvas = await page.renderPage(BURN_RENDER_SCALE);
+  try {
+    applyRedactionsToCanvas(
+      canvas,
+      boxes.filter((box) => box.page === pageNumber && box.active),
+    );
+  } catch (error) {
+    release(canvas);
+    throw error;
+  }
+  return { page, canvas };
+}
+
+/** Builds the sanitized PDF: one image page per source page, in order, at the source size. */
+export async function burnPdf(
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  onProgress?: BurnProgress,
+  options: BurnPdfOptions = {},
+): Promise<Blob> {
+  const pdf = await PDFDocument.create();
+  const total = source.numPages;
+  const encoder = options.encoder === undefined ? createPageEncoder() : options.encoder;
+  try {
+    if (encoder) await writeEncodedPages(pdf, source, boxes, total, encoder, onProgress);
+    else await writePngPages(pdf, source, boxes, total, onProgress);
+  } finally {
+    if (options.encoder === undefined) encoder?.close();
+  }
+  setInformationFields(pdf);
+  const bytes = await pdf.save();
+  return new Blob([bytes as BlobPart], { type: "application/pdf" });
+}
+
+async function writePngPages(
+  pdf: PDFDocument,
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  total: number,
+  onProgress?: BurnProgress,
+) {
+  for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
+    onProgress?.(pageNumber, total);
+    const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+    try {
+      const image = await pdf.embedPng(canvas.toDataURL("image/png"));
+      pdf.addPage([page.width, page.height]).drawImage(image, {
+        x: 0,
+        y: 0,
+        width: page.width,
+        height: page.height,
+      });
+    } finally {
+      release(canvas);
+    }
+  }
+}
+
+// Page n + 1 renders on the script thread while page n is encoded by a worker; pages are
+// still added strictly in order, and at most PAGES_IN_FLIGHT rasters wait to be encoded.
+async function writeEncodedPages(
+  pdf: PDFDocument,
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  total: number,
+  encoder: PageEncoder,
+  onProgress?: BurnProgress,
+) {
+  const queue: { width: number; height: number; encoded: Promise<EncodedPage> }[] = [];
+  const addOldest = async () => {
+    const next = queue.shift()!;
+    addImagePage(pdf, embedEncodedPage(pdf, await next.encoded), next.width, next.height);
+  };
+  try {
+    for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
+      onProgress?.(pageNumber, total);
+      const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+      let pixels: ImageData;
+      try {
+        const ctx = canvas.getContext("2d", { willReadFrequently: true });
+        if (!ctx) throw new Error("Could not get 2D canvas context");
+        pixels = ctx.getImageData(0, 0, canvas.width, canvas.height);
+      } finally {
+        release(canvas);
+      }
+      const encoded = encoder.encode(pixels.data, pixels.width, pixels.height);
+      // A failure is seen when the page's turn comes; until then it must not count as unhandled.
+      encoded.catch(() => {});
+      queue.push({ width: page.width, height: page.height, encoded });
+      if (queue.length >= PAGES_IN_FLIGHT) await addOldest();
+    }
+    while (queue.length > 0) await addOldest();
+  } finally {
+    queue.length = 0;
+  }
+}
+
+export interface DecodedPhoto {
+  naturalWidth?: number;
+  naturalHeight?: number;
+  width: number;
+  height: number;
+}
+
+/** Draws the photo at its natural size, paints the boxes and encodes the result anew. */
+export async function burnImage(
+  photo: CanvasImageSource & DecodedPhoto,
+  boxes: readonly RedactionBox[],
+  mediaType = "image/png",
+): Promise<Blob> {
+  const width = photo.naturalWidth || photo.width;
+  const height = photo.naturalHeight || photo.height;
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  try {
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    ctx.drawImage(photo, 0, 0, width, height);
+    applyRedactionsToCanvas(canvas, boxes);
+    const blob = await new Promise<Blob | null>((resolve) =>
+      canvas.toBlob(resolve, mediaType, PHOTO_QUALITY),
+    );
+    if (!blob) throw new Error("Canvas blob generation failed");
+    return blob;
+  } finally {
+    release(canvas);
+  }
+}
