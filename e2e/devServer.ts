@@ -8,7 +8,7 @@ export async function startDevServer(): Promise<{ server: ViteDevServer; url: st
   const server = await createServer({
     logLevel: "error",
     server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false, ws: false },
-    optimizeDeps: { noDiscovery: true, include: [] },
+    optimizeDeps: { noDiscovery: true, include: ["pdf-lib", "pdfjs-dist"] },
   });
   await server.listen();
   const address = server.httpServer?.address();

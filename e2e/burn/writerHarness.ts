@@ -1,0 +1,70 @@
+// Browser side of the writer tests: burns fixture files with the real writers and hands the
+// output bytes back to the test, which inspects them with the command-line tools.
+import type { RedactionBox } from "../../src/detection/types";
+import { burnImage, burnPdf } from "../../src/burn/writers";
+import { openTestPdf, pageTextCount } from "./pdfjsTestDocument";
+
+function fromBase64(text: string): Uint8Array {
+  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+}
+
+async function toBase64(blob: Blob): Promise<string> {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}
+
+export async function burnFixturePdf(pdfBase64: string, boxes: RedactionBox[], plain: boolean) {
+  const source = await openTestPdf(fromBase64(pdfBase64));
+  const progress: string[] = [];
+  try {
+    const blob = await burnPdf(
+      source,
+      boxes,
+      (page, total) => progress.push(`${page}/${total}`),
+      plain ? { encoder: null } : {},
+    );
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    return {
+      pdf: await toBase64(blob),
+      type: blob.type,
+      progress,
+      textItems: await pageTextCount(bytes),
+    };
+  } finally {
+    source.close();
+  }
+}
+
+async function decode(blob: Blob): Promise<HTMLImageElement> {
+  const image = new Image();
+  image.src = URL.createObjectURL(blob);
+  await image.decode();
+  return image;
+}
+
+export async function burnFixturePhoto(
+  photoBase64: string,
+  boxes: RedactionBox[],
+  mediaType: string,
+  samples: [number, number][],
+) {
+  const photo = await decode(new Blob([fromBase64(photoBase64) as BlobPart]));
+  const blob = await burnImage(photo, boxes, mediaType);
+  const burned = await decode(blob);
+  const canvas = document.createElement("canvas");
+  canvas.width = burned.naturalWidth;
+  canvas.height = burned.naturalHeight;
+  const ctx = canvas.getContext("2d")!;
+  ctx.drawImage(burned, 0, 0);
+  return {
+    output: await toBase64(blob),
+    type: blob.type,
+    width: burned.naturalWidth,
+    height: burned.naturalHeight,
+    samples: samples.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data)),
+  };
+}
