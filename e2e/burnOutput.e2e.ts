@@ -190,9 +190,10 @@ describe("burned output bytes", () => {
   });
 
   describe.each([
-    { path: "encoded in a worker", plain: false },
-    { path: "embedded as PNG", plain: true },
-  ])("a PDF burn, pages $path", ({ plain }) => {
+    { path: "PNG image data embedded as it stands", encoding: "png" },
+    { path: "rows filtered and deflated in workers", encoding: "pixels" },
+    { path: "PNG data URLs embedded by the library", encoding: "plain" },
+  ])("a PDF burn, $path", ({ encoding }) => {
     let file: string;
     let qdf: string;
     let textItems: number;
@@ -204,10 +205,10 @@ describe("burned output bytes", () => {
         type: string;
         progress: string[];
         textItems: number;
-      }>(page, HARNESS, "burnFixturePdf", Buffer.from(fixture).toString("base64"), BOXES, plain);
+      }>(page, HARNESS, "burnFixturePdf", Buffer.from(fixture).toString("base64"), BOXES, encoding);
       expect(reply.type).toBe("application/pdf");
       ({ textItems, progress } = reply);
-      file = join(dir, `burned-${plain ? "plain" : "worker"}.pdf`);
+      file = join(dir, `burned-${encoding}.pdf`);
       writeFileSync(file, Buffer.from(reply.pdf, "base64"));
       execFileSync("qpdf", ["--qdf", "--object-streams=disable", file, `${file}.qdf`]);
       qdf = readFileSync(`${file}.qdf`).toString("latin1");

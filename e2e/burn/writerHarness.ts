@@ -1,7 +1,7 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
 import type { RedactionBox } from "../../src/detection/types";
-import { burnImage, burnPdf } from "../../src/burn/writers";
+import { burnImage, burnPdf, type PageEncoding } from "../../src/burn/writers";
 import { openTestPdf, pageTextCount } from "./pdfjsTestDocument";
 
 function fromBase64(text: string): Uint8Array {
@@ -17,16 +17,17 @@ async function toBase64(blob: Blob): Promise<string> {
   return btoa(text);
 }
 
-export async function burnFixturePdf(pdfBase64: string, boxes: RedactionBox[], plain: boolean) {
+export async function burnFixturePdf(
+  pdfBase64: string,
+  boxes: RedactionBox[],
+  pageEncoding: PageEncoding,
+) {
   const source = await openTestPdf(fromBase64(pdfBase64));
   const progress: string[] = [];
   try {
-    const blob = await burnPdf(
-      source,
-      boxes,
-      (page, total) => progress.push(`${page}/${total}`),
-      plain ? { encoder: null } : {},
-    );
+    const blob = await burnPdf(source, boxes, (page, total) => progress.push(`${page}/${total}`), {
+      pageEncoding,
+    });
     const bytes = new Uint8Array(await blob.arrayBuffer());
     return {
       pdf: await toBase64(blob),

@@ -3,7 +3,15 @@
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import type { EncodeReply, EncodeRequest } from "./pageEncoder.worker";
 
+/** Encoders besides the script thread, leaving one core for rendering. */
+export function encoderCount(): number {
+  const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
+  return Math.max(1, Math.min(4, cores - 1));
+}
+
 export interface PageEncoder {
+  /** Pages it can encode at once. */
+  readonly parallel: number;
   /** Takes ownership of the pixel buffer (it is transferred to a worker). */
   encode(pixels: Uint8ClampedArray, width: number, height: number): Promise<EncodedPage>;
   close(): void;
@@ -23,11 +31,12 @@ function startWorker(): Worker | null {
 }
 
 const inlineEncoder: PageEncoder = {
+  parallel: 1,
   encode: (pixels, width, height) => encodePage(pixels, width, height),
   close: () => {},
 };
 
-export function createPageEncoder(workerCount = 2): PageEncoder | null {
+export function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
   if (!canEncodePages()) return null;
   if (typeof Worker !== "function") return inlineEncoder;
   const workers: Worker[] = [];
@@ -58,6 +67,7 @@ export function createPageEncoder(workerCount = 2): PageEncoder | null {
     };
   }
   return {
+    parallel: workers.length,
     encode(pixels, width, height) {
       const id = nextId++;
       const worker = workers[id % workers.length];

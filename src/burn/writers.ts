@@ -14,7 +14,7 @@ import {
 import type { RedactionBox } from "../detection/types";
 import type { PdfDocument } from "../intake/types";
 import { createPageEncoder, type PageEncoder } from "./pageEncoder";
-import type { EncodedPage } from "./pageEncoding";
+import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas } from "./painter";
 
 export const PDF_PRODUCER =
@@ -22,17 +22,22 @@ export const PDF_PRODUCER =
 export const PDF_CREATOR = "Velmora Studio";
 export const BURN_RENDER_SCALE = 2;
 const PHOTO_QUALITY = 0.95;
-/** Pages rendered ahead of the one being written; bounds the rasters held at once. */
-const PAGES_IN_FLIGHT = 2;
+/** Rasters waiting to be encoded, beyond those the encoder works on; bounds the memory held. */
+const PAGES_WAITING = 1;
 
 export type BurnProgress = (page: number, total: number) => void;
 
+/**
+ * How page rasters become PDF images; all three show the same pixels. "pixels" (the default):
+ * rows filtered and deflated by this module in workers, falling back to "png" where the
+ * platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
+ * embedded as it stands when it is 8-bit RGB, else the PNG through the PDF library. "plain": a
+ * PNG data URL embedded by the PDF library, which decodes and compresses every page again.
+ */
+export type PageEncoding = "png" | "pixels" | "plain";
+
 export interface BurnPdfOptions {
-  /**
-   * Encoder of page rasters. `null` takes the plain path (a PNG data URL embedded by the PDF
-   * library), which is also what happens where the platform has no stream compressor.
-   */
-  encoder?: PageEncoder | null;
+  pageEncoding?: PageEncoding;
 }
 
 function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
@@ -106,12 +111,16 @@ export async function burnPdf(
 ): Promise<Blob> {
   const pdf = await PDFDocument.create();
   const total = source.numPages;
-  const encoder = options.encoder === undefined ? createPageEncoder() : options.encoder;
-  try {
-    if (encoder) await writeEncodedPages(pdf, source, boxes, total, encoder, onProgress);
-    else await writePngPages(pdf, source, boxes, total, onProgress);
-  } finally {
-    if (options.encoder === undefined) encoder?.close();
+  const encoding = options.pageEncoding ?? "pixels";
+  if (encoding === "plain") {
+    await writePngPages(pdf, source, boxes, total, onProgress);
+  } else {
+    const encoder = encoding === "pixels" ? createPageEncoder() : null;
+    try {
+      await writeEncodedPages(pdf, source, boxes, total, encoding, encoder, onProgress);
+    } finally {
+      encoder?.close();
+    }
   }
   setInformationFields(pdf);
   const bytes = await pdf.save();
@@ -142,38 +151,93 @@ async function writePngPages(
   }
 }
 
-// Page n + 1 renders on the script thread while page n is encoded by a worker; pages are
-// still added strictly in order, and at most PAGES_IN_FLIGHT rasters wait to be encoded.
+/** A white, opaque copy: what a reader shows of the raster on a white page, without alpha. */
+function opaqueCopy(canvas: HTMLCanvasElement): HTMLCanvasElement {
+  const copy = document.createElement("canvas");
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const ctx = copy.getContext("2d", { alpha: false });
+  if (!ctx) throw new Error("Could not get 2D canvas context");
+  ctx.fillStyle = "#ffffff";
+  ctx.fillRect(0, 0, copy.width, copy.height);
+  ctx.drawImage(canvas, 0, 0);
+  return copy;
+}
+
+function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => {
+      if (!blob) reject(new Error("Canvas blob generation failed"));
+      else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+    }, "image/png"),
+  );
+}
+
+type PageImage = { encoded: EncodedPage } | { png: Uint8Array };
+
+async function encodeRaster(
+  raster: HTMLCanvasElement,
+  encoding: PageEncoding,
+  encoder: PageEncoder | null,
+): Promise<PageImage> {
+  try {
+    if (encoding === "pixels" && encoder) {
+      const ctx = raster.getContext("2d");
+      if (!ctx) throw new Error("Could not get 2D canvas context");
+      const pixels = ctx.getImageData(0, 0, raster.width, raster.height);
+      return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
+    }
+    const png = await canvasPng(raster);
+    const encoded = pageFromPng(png);
+    return encoded ? { encoded } : { png };
+  } finally {
+    release(raster);
+  }
+}
+
+// Page n + 1 renders on the script thread while page n is being encoded; pages are still added
+// strictly in order, and only a few rasters (one per encoder, and PAGES_WAITING) are held.
 async function writeEncodedPages(
   pdf: PDFDocument,
   source: PdfDocument,
   boxes: readonly RedactionBox[],
   total: number,
-  encoder: PageEncoder,
+  encoding: PageEncoding,
+  encoder: PageEncoder | null,
   onProgress?: BurnProgress,
 ) {
-  const queue: { width: number; height: number; encoded: Promise<EncodedPage> }[] = [];
+  const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
+  const inFlight = (encoding === "pixels" && encoder ? encoder.parallel : 1) + PAGES_WAITING;
   const addOldest = async () => {
     const next = queue.shift()!;
-    addImagePage(pdf, embedEncodedPage(pdf, await next.encoded), next.width, next.height);
+    const image = await next.image;
+    if ("encoded" in image) {
+      addImagePage(pdf, embedEncodedPage(pdf, image.encoded), next.width, next.height);
+    } else {
+      const embedded = await pdf.embedPng(image.png);
+      pdf.addPage([next.width, next.height]).drawImage(embedded, {
+        x: 0,
+        y: 0,
+        width: next.width,
+        height: next.height,
+      });
+    }
   };
   try {
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
       const { page, canvas } = await renderPainted(source, pageNumber, boxes);
-      let pixels: ImageData;
+      let raster: HTMLCanvasElement;
       try {
-        const ctx = canvas.getContext("2d", { willReadFrequently: true });
-        if (!ctx) throw new Error("Could not get 2D canvas context");
-        pixels = ctx.getImageData(0, 0, canvas.width, canvas.height);
+        raster = opaqueCopy(canvas);
       } finally {
         release(canvas);
       }
-      const encoded = encoder.encode(pixels.data, pixels.width, pixels.height);
+      const image = encodeRaster(raster, encoding, encoder);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
-      encoded.catch(() => {});
-      queue.push({ width: page.width, height: page.height, encoded });
-      if (queue.length >= PAGES_IN_FLIGHT) await addOldest();
+      image.catch(() => {});
+      queue.push({ width: page.width, height: page.height, image });
+      if (queue.length >= inFlight) await addOldest();
     }
     while (queue.length > 0) await addOldest();
   } finally {
