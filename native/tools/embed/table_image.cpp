@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 
@@ -19,8 +20,9 @@ std::vector<SourceFile> readFrontEnd(const std::filesystem::path& folder) {
         if (!in) throw std::runtime_error("cannot read " + item.path().string());
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         if (in.bad()) throw std::runtime_error("cannot read " + item.path().string());
-        files.push_back(
-            {"/" + fs::relative(item.path(), folder).generic_string(), std::move(bytes)});
+        std::string key = "/";
+        key += fs::relative(item.path(), folder).generic_string();
+        files.push_back({std::move(key), std::move(bytes)});
     }
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
@@ -37,15 +39,22 @@ TableImage buildTableImage(std::span<const SourceFile> files) {
     image.seed = index.seed;
     image.displacements = std::move(index.displacements);
     image.entries.resize(files.size());
+    // Quality 11 is slow; the files are independent, so they are compressed side by side.
+    std::vector<std::future<std::vector<std::uint8_t>>> streams;
+    for (const SourceFile& file : files) {
+        streams.push_back(std::async(std::launch::async, [&file] {
+            std::vector<std::uint8_t> stream = compress(file.bytes, file.key);
+            // A stream that does not come back exactly, or with another window, must not ship.
+            if (declaredWindowBits(stream) != 22 ||
+                assets::decodeStream(stream, file.bytes.size()) != file.bytes) {
+                throw std::runtime_error("Brotli stream does not round-trip for " + file.key);
+            }
+            return stream;
+        }));
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const SourceFile& file = files[i];
-        std::vector<std::uint8_t> stream = compress(file.bytes, file.key);
-        // A stream that does not come back exactly, or with another window, must not ship.
-        if (declaredWindowBits(stream) != 22 ||
-            assets::decodeStream(stream, file.bytes.size()) != file.bytes) {
-            throw std::runtime_error("Brotli stream does not round-trip for " + file.key);
-        }
-        image.entries[index.slots[i]] = {file.key, std::move(stream), file.bytes.size(),
+        image.entries[index.slots[i]] = {file.key, streams[i].get(), file.bytes.size(),
                                          assets::contentChecksum(file.bytes)};
         if (isScriptKey(file.key)) image.cspHashes.push_back(cspHashSource(file.bytes));
     }
