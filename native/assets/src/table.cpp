@@ -1,5 +1,6 @@
 #include "siphash.hpp"
 #include "velmora/assets.hpp"
+#include "velmora/perfect_hash.hpp"
 
 namespace velmora::assets {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "velmora/assets.hpp"
+#include "velmora/perfect_hash.hpp"
 
 namespace velmora::embed {
 

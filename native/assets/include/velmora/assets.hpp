@@ -66,30 +66,6 @@ struct EmbeddedAssets {
 /// The generated table of this build of the front end (defined by the generated source).
 const EmbeddedAssets& embeddedAssets();
 
-/// The three 32-bit values the hash-and-displace index derives from one key.
-struct KeyHashes {
-    std::uint32_t bucket;
-    std::uint32_t first;
-    std::uint32_t second;
-};
-
-/// SipHash-1-3 (128-bit output) of the key bytes under the map's seed.
-KeyHashes hashKey(std::string_view key, std::uint64_t seed);
-
-/// The slot of a key in a map of `count` entries given its bucket's displacement pair.
-/// `count` must not be zero.
-inline std::size_t slotOf(const KeyHashes& hashes, DisplacementPair pair, std::size_t count) {
-    // Each factor is below 2^32, so the sum cannot wrap 64 bits.
-    const std::uint64_t mixed =
-        std::uint64_t{hashes.first} + std::uint64_t{pair.first} * hashes.second + pair.second;
-    return static_cast<std::size_t>(mixed % count);
-}
-
-/// The bucket (index into the displacement pairs) of a key; `pairCount` must not be zero.
-inline std::size_t bucketOf(const KeyHashes& hashes, std::size_t pairCount) {
-    return hashes.bucket % pairCount;
-}
-
 /// Finds the slot of a key, or nothing.
 const Entry* lookup(const PerfectHashTable& table, std::string_view key);
 const PageHashEntry* lookup(const PageHashMap& map, std::string_view key);
