@@ -93,13 +93,35 @@ interface Finding {
   valuePreview: string;
 }
 
+/** What one pass over the text tells about it, enough to skip rules that cannot match. */
+interface TextProfile {
+  digits: number;
+  hasAt: boolean;
+  hasMask: boolean;
+}
+
 interface Rule {
   kind: string;
   refCode: string;
   category: BoxCategory;
   type: BoxType;
   label: string;
+  /** False only when no match is possible; most statement lines fail every rule, cheaply here. */
+  mayFire(profile: TextProfile): boolean;
   find(text: string): Finding | null;
+}
+
+function profileOf(text: string): TextProfile {
+  let digits = 0;
+  let hasAt = false;
+  let hasMask = false;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 48 && code <= 57) digits++;
+    else if (code === 64) hasAt = true;
+    else if (code === 42 || code === 0x2022) hasMask = true;
+  }
+  return { digits, hasAt, hasMask };
 }
 
 const lastDigits = (text: string) => digitsOf(text).slice(-4);
@@ -113,6 +135,7 @@ const RULES: readonly Rule[] = [
     category: "identity",
     type: "ssn",
     label: "Social Security Number",
+    mayFire: (p) => p.digits >= 9,
     find(text) {
       const match = SSN.exec(text);
       return match && { match, group: 0, valuePreview: `SSN: ***-**-${match[0].slice(-4)}` };
@@ -124,6 +147,7 @@ const RULES: readonly Rule[] = [
     category: "identity",
     type: "nino",
     label: "National Insurance No",
+    mayFire: (p) => p.digits >= 6,
     find(text) {
       const match = NINO.exec(text);
       return match && { match, group: 0, valuePreview: `NINO: ${match[0].slice(0, 4)}...` };
@@ -135,6 +159,7 @@ const RULES: readonly Rule[] = [
     category: "financial",
     type: "credit_card",
     label: "Credit Card Number",
+    mayFire: (p) => p.digits >= 13,
     find(text) {
       const match = CARD.exec(text);
       if (!match || !isLuhnValid(match[0])) return null;
@@ -147,6 +172,7 @@ const RULES: readonly Rule[] = [
     category: "financial",
     type: "credit_card",
     label: "Masked Card Number",
+    mayFire: (p) => p.hasMask && p.digits >= 4,
     find(text) {
       const match = MASKED_CARD.exec(text);
       if (!match || !MASKED_CARD_CONTEXT.test(text)) return null;
@@ -159,6 +185,7 @@ const RULES: readonly Rule[] = [
     category: "financial",
     type: "bank_account",
     label: "IBAN Bank Account",
+    mayFire: (p) => p.digits >= 2,
     find(text) {
       const match = IBAN.exec(text);
       if (!match || !isIbanValid(match[0])) return null;
@@ -171,6 +198,7 @@ const RULES: readonly Rule[] = [
     category: "financial",
     type: "bank_account",
     label: "Bank Account / Sort Code",
+    mayFire: (p) => p.digits >= 6,
     find(text) {
       const match = BANK_NUMBER.exec(text);
       if (!match || digitsOf(match[1]).length < 6) return null;
@@ -183,6 +211,7 @@ const RULES: readonly Rule[] = [
     category: "contact",
     type: "email",
     label: "Direct Email",
+    mayFire: (p) => p.hasAt,
     find(text) {
       const match = EMAIL.exec(text);
       return match && { match, group: 0, valuePreview: match[0] };
@@ -194,6 +223,8 @@ const RULES: readonly Rule[] = [
     category: "contact",
     type: "phone",
     label: "Personal Phone",
+    // a labelled number may hold no digit at all
+    mayFire: () => true,
     find(text) {
       const mobile = UK_MOBILE.exec(text);
       const match = mobile ?? LABELLED_PHONE.exec(text);
@@ -215,7 +246,9 @@ function randomPart(): string {
 export function detectInTextItem(item: ScanItem, style: RedactionStyle): RedactionBox[] {
   const text = item.str.trim();
   if (text.length < 4) return [];
+  const profile = profileOf(text);
   for (const rule of RULES) {
+    if (!rule.mayFire(profile)) continue;
     const finding = rule.find(text);
     if (!finding) continue;
     return [
