@@ -44,6 +44,8 @@ describe("recognisers", () => {
     ["123-45-6789", "ssn", "SSN: ***-**-6789"],
     ["SSN 123 45 6789 on file", "ssn", "SSN: ***-**-6789"],
     ["123\u00a045\u00a06789", "ssn", "SSN: ***-**-6789"],
+    ["123\u202f45\ufeff6789", "ssn", "SSN: ***-**-6789"],
+    ["123\u200b45\u200b6789", null], // a zero-width space is no blank
     ["123456789", null],
     ["000-12-3456", null],
     ["666-12-3456", null],
@@ -58,6 +60,7 @@ describe("recognisers", () => {
     ["QQ123456C", null],
     ["DA123456C", null],
     ["AB123456E", null],
+    ["\u212aB123456C", null], // case folding is ASCII-only: the Kelvin sign is no K
     // card numbers
     ["4242 4242 4242 4242", "card", "Card: •••• 4242"],
     ["4242-4242-4242-4242", "card", "Card: •••• 4242"],
@@ -206,6 +209,7 @@ describe("word-precise boxes", () => {
     ["Contact jane@example.com now", "jane@example.com"],
     ["Card 4242 4242 4242 4242 123 ok", "4242 4242 4242 4242"],
     ["SSN: 123-45-6789", "123-45-6789"],
+    ["\u{1f4de} Mobile 07700 900 123", "07700 900 123"],
   ];
 
   it.each(cases)("boxes only %j's value words", (text, covered) => {
