@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +238,36 @@ TEST(ManifestTable, WindowIdentifierLengths) {
     EXPECT_EQ(longestId, "allow-set-visible-on-all-workspaces");
     EXPECT_EQ(longest, 35u);
     EXPECT_EQ(shortestIds, (std::vector<std::string>{"deny-hide", "deny-show"}));
+}
+
+TEST(ManifestTable, WindowCommandsOutsideTheDefaultSetAreTheSettersAndTwelveOthers) {
+    const PermissionManifest& window = manifest("core:window");
+    std::vector<std::string> outside;
+    for (const auto& [id, permission] : window.permissions) {
+        if (!id.starts_with("allow-")) continue;
+        const auto& members = window.defaultSet->members;
+        if (std::find(members.begin(), members.end(), id) == members.end()) {
+            outside.push_back(permission.allowedCommands.front());
+        }
+    }
+    std::vector<std::string> others;
+    std::size_t setters = 0, starters = 0;
+    for (const auto& command : outside) {
+        if (command.starts_with("set_")) {
+            ++setters;
+        } else if (command.starts_with("start_")) {
+            ++starters;
+        } else {
+            others.push_back(command);
+        }
+    }
+    EXPECT_EQ(outside.size(), 51u);
+    EXPECT_EQ(setters, 37u);
+    EXPECT_EQ(starters, 2u);
+    EXPECT_EQ(others, (std::vector<std::string>{"center", "close", "create", "destroy", "hide",
+                                                "maximize", "minimize", "request_user_attention",
+                                                "show", "toggle_maximize", "unmaximize",
+                                                "unminimize"}));
 }
 
 TEST(ManifestBuild, NamingRuleTurnsEveryUnderscoreIntoADash) {
