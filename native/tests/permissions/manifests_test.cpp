@@ -264,10 +264,10 @@ TEST(ManifestTable, WindowCommandsOutsideTheDefaultSetAreTheSettersAndTwelveOthe
     EXPECT_EQ(outside.size(), 51u);
     EXPECT_EQ(setters, 37u);
     EXPECT_EQ(starters, 2u);
-    EXPECT_EQ(others, (std::vector<std::string>{"center", "close", "create", "destroy", "hide",
-                                                "maximize", "minimize", "request_user_attention",
-                                                "show", "toggle_maximize", "unmaximize",
-                                                "unminimize"}));
+    EXPECT_EQ(others,
+              (std::vector<std::string>{"center", "close", "create", "destroy", "hide", "maximize",
+                                        "minimize", "request_user_attention", "show",
+                                        "toggle_maximize", "unmaximize", "unminimize"}));
 }
 
 TEST(ManifestBuild, NamingRuleTurnsEveryUnderscoreIntoADash) {
