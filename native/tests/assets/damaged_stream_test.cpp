@@ -10,9 +10,7 @@ using velmora::assets::AssetProvider;
 using velmora::assets::decodeStream;
 using velmora::assets::FetchStatus;
 
-std::string text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string sampleScript() {
     std::string script;

@@ -9,9 +9,7 @@ namespace {
 using velmora::assets::AssetProvider;
 using velmora::assets::serveRequest;
 
-std::string text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 const std::string kNulKey = std::string("/nul\0name.txt", 13);
 

@@ -16,9 +16,7 @@ constexpr std::array<std::uint32_t, 64> kRoundConstants{
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-std::uint32_t rotr(std::uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
+std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 void compressBlock(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
     std::array<std::uint32_t, 64> w{};
@@ -103,8 +101,6 @@ std::string cspHashSource(std::span<const std::uint8_t> fileBytes) {
     return "'sha256-" + base64(sha256(fileBytes)) + "'";
 }
 
-bool isScriptKey(std::string_view key) {
-    return key.ends_with(".js") || key.ends_with(".mjs");
-}
+bool isScriptKey(std::string_view key) { return key.ends_with(".js") || key.ends_with(".mjs"); }
 
 }  // namespace velmora::embed
