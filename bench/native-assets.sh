@@ -3,7 +3,7 @@
 # the front-end folder.
 #   bash bench/native-assets.sh              the current dist/ (run `npm run build` first)
 #   bash bench/native-assets.sh --projected  dist/ plus the libraries the finished front end
-#                                            ships (pdf.js and its worker, heic2any, the fonts),
+#                                            loads on demand (pdf.js and its worker, heic2any),
 #                                            taken from node_modules, for a figure at full size
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +17,6 @@ if [ "${1:-}" = "--projected" ]; then
   cp node_modules/pdfjs-dist/build/pdf.worker.min.mjs "$folder/assets/pdf.worker.min.mjs"
   cp node_modules/pdfjs-dist/build/pdf.min.mjs "$folder/assets/pdf.js"
   cp node_modules/heic2any/dist/heic2any.min.js "$folder/assets/heic2any.js"
-  for subset in latin latin-ext vietnamese; do
-    cp "node_modules/@fontsource-variable/plus-jakarta-sans/files/plus-jakarta-sans-$subset-wght-normal.woff2" \
-      "$folder/assets/"
-  done
 fi
 
 build=build/bench-native-assets
