@@ -1,4 +1,5 @@
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -277,6 +278,46 @@ describe("burned output bytes", () => {
       for (let y = 5; y < 470; y += 13)
         for (let x = 5; x < 1220; x += 17) expect(third.at(x, y)).toEqual([0, 0, 0]);
     });
+  });
+
+  it("hashes the burned PDF it hands out and certifies that digest", async () => {
+    const reply = await callInPage<{
+      output: string;
+      filename: string;
+      redactedSha256: string;
+      totalBoxesApplied: number;
+      certificateJson: string;
+      progress: string[];
+      committed: { kind: string; pages: number };
+    } | null>(
+      page,
+      HARNESS,
+      "burnSequencePdf",
+      Buffer.from(fixture).toString("base64"),
+      BOXES,
+      'Acme "Audit"',
+    );
+    expect(reply).not.toBeNull();
+    const bytes = Buffer.from(reply!.output, "base64");
+    const digest = createHash("sha256").update(bytes).digest("hex");
+    expect(reply!.redactedSha256).toBe(digest);
+    const certificate = JSON.parse(reply!.certificateJson);
+    expect(certificate.document.sanitized_sha256).toBe(digest);
+    expect(certificate.certified_by).toBe('Acme "Audit"');
+    expect(certificate.redaction_metrics.total_redactions_applied).toBe(4);
+    expect(reply!.filename).toBe("sanitized_statement.pdf");
+    expect(reply!.committed).toEqual({ kind: "pdf", pages: 3 });
+    expect(reply!.progress).toEqual([
+      "",
+      "Destructively burning PDF vector streams & scrub metadata...",
+      "Purging glyph vectors on page 1 of 3...",
+      "Purging glyph vectors on page 2 of 3...",
+      "Purging glyph vectors on page 3 of 3...",
+      "",
+    ]);
+    const file = join(dir, "sequence.pdf");
+    writeFileSync(file, bytes);
+    expect(execFileSync("pdftotext", [file, "-"]).toString().replace(/\s/g, "")).toBe("");
   });
 
   it("writes a burned photo as PNG with only image chunks and none of the source metadata", async () => {

@@ -69,3 +69,60 @@ export async function burnFixturePhoto(
     samples: samples.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data)),
   };
 }
+
+/**
+ * One PDF burn through the burn sequence with the real writers, digest and a pdf.js opener,
+ * over a minimal stand-in for the studio store.
+ */
+export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], firmName?: string) {
+  const { createBurnRedactions } = await import("../../src/burn/burnSequence");
+  const engine = await openTestPdf(fromBase64(pdfBase64));
+  const progress: string[] = [];
+  let committed: { kind: string; pages: number } | null = null;
+  const snapshot = {
+    doc: {
+      type: "pdf" as const,
+      name: "statement.pdf",
+      totalPages: engine.numPages,
+      originalSha256: "0".repeat(64),
+    },
+    boxes,
+    activeStyle: "blackout" as const,
+    stripExifGps: true,
+    engineDocument: engine,
+    cleanPhoto: null,
+    photoOnDisplay: null,
+    keptExifChunk: null,
+    burnedDocument: null,
+    burnedPhotoUrl: null,
+    sanitizedResult: null,
+  };
+  const burn = createBurnRedactions({
+    studio: {
+      read: () => snapshot,
+      setProgress: (_busy, text) => progress.push(text),
+      commit: (commit) => {
+        committed = {
+          kind: commit.kind,
+          pages: commit.kind === "pdf" ? commit.burnedDocument.numPages : 0,
+        };
+        if (commit.kind === "pdf") commit.burnedDocument.close();
+      },
+    },
+    openPdf: (file) => file.arrayBuffer().then((buffer) => openTestPdf(new Uint8Array(buffer))),
+    sanitizeExifChunk: () => null,
+    injectExifChunk: async (jpeg) => jpeg,
+  });
+  const result = await burn(firmName ? { firmName } : {});
+  engine.close();
+  if (!result) return null;
+  return {
+    output: await toBase64(result.blob),
+    filename: result.filename,
+    redactedSha256: result.redactedSha256,
+    totalBoxesApplied: result.totalBoxesApplied,
+    certificateJson: result.certificateJson,
+    progress,
+    committed,
+  };
+}

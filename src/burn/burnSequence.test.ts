@@ -206,7 +206,7 @@ describe("burn sequence", () => {
     });
     const first = await burn();
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.mocked(deps.digest).mockRejectedValueOnce(new Error("digest broke"));
+    vi.mocked(deps.digest!).mockRejectedValueOnce(new Error("digest broke"));
     expect(await burn()).toBeNull();
     expect(error).toHaveBeenCalledWith("Burn execution error:", expect.any(Error));
     expect(studio.state.sanitizedResult).toBe(first);

@@ -6,6 +6,7 @@
 // failure leaves the previous burn in place and nothing half made; a burn whose document,
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
 import type { RedactionBox, RedactionStyle } from "../detection/types";
+import { sha256Hex } from "../foundation/sha256";
 import type { OpenPdf, PdfDocument } from "../intake/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
@@ -82,7 +83,8 @@ export interface BurnStudio {
 export interface BurnDependencies {
   studio: BurnStudio;
   openPdf: OpenPdf;
-  digest: (data: Blob) => Promise<string>;
+  /** SHA-256 of the output as 64 lower-case hex digits; `sha256Hex` when omitted. */
+  digest?: (data: Blob) => Promise<string>;
   /** The kept metadata segment made safe to write back (upright, no thumbnail), or null when it cannot be. */
   sanitizeExifChunk: (chunk: Uint8Array) => Uint8Array | null | Promise<Uint8Array | null>;
   injectExifChunk: (jpeg: Blob, chunk: Uint8Array) => Promise<Blob>;
@@ -129,6 +131,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
   const createUrl = deps.createObjectUrl ?? ((data: Blob) => URL.createObjectURL(data));
   const revokeUrl = deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url));
   const now = deps.now ?? (() => new Date());
+  const digest = deps.digest ?? sha256Hex;
   const { studio } = deps;
   let running: Promise<SanitizedResult | null> | null = null;
 
@@ -178,7 +181,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
         throw new Error("Unsupported document state");
       }
 
-      const redactedSha256 = await deps.digest(output);
+      const redactedSha256 = await digest(output);
       const downloadUrl = createUrl(output);
       urls.push(downloadUrl);
       const durationMs = now().getTime() - startedAt;

@@ -1,11 +1,7 @@
 // The arithmetic of painting, kept apart from the canvas so that the figures can be checked
 // without a browser.
 import type { BoxRect } from "../detection/types";
-
-/** Nearest integer, a half going towards positive infinity. */
-function nearest(value: number): number {
-  return Math.floor(value + 0.5);
-}
+import { roundHalfUp as nearest } from "../foundation/rounding";
 
 export interface PixelRect {
   x: number;
