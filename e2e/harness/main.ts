@@ -4,7 +4,8 @@ import { getNativeCapabilities } from "../../src/foundation/nativeBridge";
 import { saveToDevice, shareOrDownload } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/detection/types";
 import { openPdf } from "../../src/intake/openPdf";
-import { loadPdfjs } from "../../src/intake/pdfjsEngine";
+import { detectOnPage } from "../../src/detection/scan";
+import { loadPdfjs, pdfjsPageText } from "../../src/intake/pdfjsEngine";
 import type { PdfDocument } from "../../src/intake/types";
 
 export interface HarnessError {
@@ -66,6 +67,41 @@ const harness = {
     const opened = await harness.open({ url });
     if ("error" in opened) return opened;
     return { id: opened.id, openMs: opened.openMs, numPages: opened.numPages };
+  },
+
+  /** The steps of an in-page open timed apart (milliseconds), for the benchmarks. */
+  async profileOpen(url: string) {
+    const pdfjs = await loadPdfjs();
+    const blob = await (await fetch(url)).blob();
+    const started = performance.now();
+    const task = pdfjs.getDocument({ data: new Uint8Array(await blob.arrayBuffer()) });
+    const pdf = await task.promise;
+    const times = { document: performance.now() - started, getPage: 0, text: 0, detect: 0 };
+    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
+      const t0 = performance.now();
+      const page = await pdf.getPage(pageNumber);
+      const t1 = performance.now();
+      const layout = await pdfjsPageText(page);
+      const t2 = performance.now();
+      detectOnPage(layout.items, pageNumber, "blackout");
+      times.getPage += t1 - t0;
+      times.text += t2 - t1;
+      times.detect += performance.now() - t2;
+    }
+    await task.destroy();
+    return times;
+  },
+
+  /** Renders pages first..last one after another at `scale`; yields each render's time. */
+  async timeRenders(id: number, first: number, last: number, scale = 2) {
+    const times: number[] = [];
+    for (let n = first; n <= last; n++) {
+      const started = performance.now();
+      const canvas = await documents[id].pages[n - 1].renderPage(scale);
+      times.push(performance.now() - started);
+      [canvas.width, canvas.height] = [0, 0];
+    }
+    return times;
   },
 
   /** Renders a page and keeps the canvas; yields its index and size. */
