@@ -24,6 +24,8 @@ export interface FakePdfjs {
   maxConcurrentReads: number;
   /** Bytes handed to `getDocument`. */
   received: Uint8Array[];
+  /** What each `render` was given. */
+  renders: { canvasContext: unknown; viewport: { width: number }; annotationMode?: number }[];
 }
 
 export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
@@ -33,6 +35,7 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
     requested: [],
     maxConcurrentReads: 0,
     received: [],
+    renders: [],
     module: {
       GlobalWorkerOptions: { workerSrc: "" },
       AnnotationMode: { ENABLE: 1, ENABLE_FORMS: 2 },
@@ -44,7 +47,7 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
             fake.requested.push(pageNumber);
             reading++;
             fake.maxConcurrentReads = Math.max(fake.maxConcurrentReads, reading);
-            return pageProxy(pages[pageNumber - 1], () => reading--);
+            return pageProxy(pages[pageNumber - 1], () => reading--, fake);
           },
         };
         return {
@@ -59,8 +62,12 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
   return fake;
 }
 
-function pageProxy(page: FakePage, done: () => void) {
+function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
   return {
+    render: (params: FakePdfjs["renders"][number]) => {
+      fake.renders.push(params);
+      return { promise: Promise.resolve() };
+    },
     getViewport: ({ scale }: { scale: number }) => ({
       width: page.width * scale,
       height: page.height * scale,

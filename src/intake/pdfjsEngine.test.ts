@@ -183,6 +183,54 @@ describe("opening with pdf.js", () => {
   });
 });
 
+describe("rendering with pdf.js", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+
+  function fakeCanvasDocument(context: object | null) {
+    const canvases: { width: number; height: number }[] = [];
+    vi.stubGlobal("document", {
+      createElement: () => {
+        const canvas = { width: 0, height: 0, getContext: () => context };
+        canvases.push(canvas);
+        return canvas;
+      },
+    });
+    return canvases;
+  }
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("fills a fresh canvas white, then draws the page with annotations and form values", async () => {
+    const drawn: string[] = [];
+    const context = {
+      set fillStyle(value: string) {
+        drawn.push(`fill ${value}`);
+      },
+      fillRect: (...args: number[]) => drawn.push(`rect ${args.join(" ")}`),
+    };
+    const canvases = fakeCanvasDocument(context);
+    const { engine, fake } = await engineWith([{ width: 2384, height: 3370 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const canvas = await doc.pages[0].renderPage();
+    expect(canvas).toBe(canvases[0]);
+    expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
+    expect(drawn).toEqual(["fill #ffffff", "rect 0 0 2898 4096"]);
+    expect(fake.renders).toHaveLength(1);
+    expect(fake.renders[0].canvasContext).toBe(context);
+    expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
+  });
+
+  it("rejects without a 2D context", async () => {
+    fakeCanvasDocument(null);
+    const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(doc.pages[0].renderPage(2)).rejects.toThrow("Could not get canvas context");
+    expect(fake.renders).toHaveLength(0);
+  });
+});
+
 describe("a library that cannot be loaded", () => {
   it("fails every later open with the same error", async () => {
     vi.resetModules();
