@@ -8,6 +8,8 @@ export interface FakePage {
   items?: unknown[];
   /** Reading this page's text fails. */
   fails?: boolean;
+  /** Drawing this page fails. */
+  renderFails?: boolean;
 }
 
 export interface FakePdfjs {
@@ -66,7 +68,9 @@ function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
   return {
     render: (params: FakePdfjs["renders"][number]) => {
       fake.renders.push(params);
-      return { promise: Promise.resolve() };
+      return {
+        promise: page.renderFails ? Promise.reject(new Error("Invalid image")) : Promise.resolve(),
+      };
     },
     getViewport: ({ scale }: { scale: number }) => ({
       width: page.width * scale,

@@ -222,6 +222,14 @@ describe("rendering with pdf.js", () => {
     expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
   });
 
+  it("passes a failed draw on and releases the canvas nobody will get", async () => {
+    const canvases = fakeCanvasDocument({ fillRect: () => {} });
+    const { engine } = await engineWith([{ width: 100, height: 100, renderFails: true }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(doc.pages[0].renderPage()).rejects.toThrow("Invalid image");
+    expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
+  });
+
   it("rejects without a 2D context", async () => {
     fakeCanvasDocument(null);
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);

@@ -157,10 +157,16 @@ async function renderPdfjsPage(
   context.fillRect(0, 0, canvas.width, canvas.height);
   // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
-  await page.render({
-    canvasContext: context,
-    viewport,
-    annotationMode: pdfjs.AnnotationMode.ENABLE,
-  }).promise;
+  try {
+    await page.render({
+      canvasContext: context,
+      viewport,
+      annotationMode: pdfjs.AnnotationMode.ENABLE,
+    }).promise;
+  } catch (err) {
+    // The caller never sees this canvas, so nobody else would release its pixels.
+    [canvas.width, canvas.height] = [0, 0];
+    throw err;
+  }
   return canvas;
 }
