@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { PDFDocument } from "pdf-lib";
@@ -186,6 +187,20 @@ describe("rendering", () => {
     };
     const ink = await inkBounds(canvas, fieldArea);
     expect(ink?.inked ?? 0).toBeGreaterThan(200);
+  });
+
+  it("opens a scanned page (an image, no text) without text or boxes, and draws the image", async () => {
+    const pdf = await PDFDocument.create();
+    const scan = await pdf.embedPng(
+      execFileSync("convert", ["-size", "200x100", "xc:#202020", "png:-"]),
+    );
+    pdf.addPage([400, 400]).drawImage(scan, { x: 100, y: 150, width: 200, height: 100 });
+    const doc = opened(await open(await pdf.save()));
+    expect([doc.pages[0].textItems, doc.pages[0].detectedBoxes]).toEqual([[], []]);
+    const { canvas } = await render(doc.id, 1);
+    const ink = await inkBounds(canvas);
+    const edges = [ink!.x, ink!.y, ink!.right, ink!.bottom];
+    [25, 37.5, 75, 62.5].forEach((edge, i) => expect(edges[i]).toBeCloseTo(edge, 0));
   });
 
   it("keeps a rotated page's displayed size and reads its text", async () => {
