@@ -88,7 +88,7 @@ export async function openPdfNative(file: Blob, style: RedactionStyle): Promise<
     return await buildNativeDocument(file, style, reply);
   } catch (err) {
     // The plugin holds the document already; release it before the open fails.
-    closeNativeDocument(reply?.docId);
+    if (reply?.docId !== undefined) closeNativeDocument(reply.docId);
     throw err;
   }
 }
