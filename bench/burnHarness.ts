@@ -2,7 +2,7 @@
 // reports the time, per-page progress times and the peak JS heap seen while it ran.
 import type { RedactionBox } from "../src/detection/types";
 import { burnPdf, type PageEncoding } from "../src/burn/writers";
-import { openTestPdf } from "../e2e/burn/pdfjsTestDocument";
+import { openTestPdf } from "../e2e/burn/testDocuments";
 
 interface MemoryInfo {
   usedJSHeapSize: number;

@@ -2,7 +2,7 @@
 // output bytes back to the test, which inspects them with the command-line tools.
 import type { RedactionBox } from "../../src/detection/types";
 import { burnImage, burnPdf, type PageEncoding } from "../../src/burn/writers";
-import { openTestPdf, pageTextCount } from "./pdfjsTestDocument";
+import { openTestPdf, pageTextCount } from "./testDocuments";
 
 function fromBase64(text: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
