@@ -156,7 +156,7 @@ function opaqueCopy(canvas: HTMLCanvasElement): HTMLCanvasElement {
   const copy = document.createElement("canvas");
   copy.width = canvas.width;
   copy.height = canvas.height;
-  const ctx = copy.getContext("2d", { alpha: false });
+  const ctx = copy.getContext("2d", { alpha: false, willReadFrequently: true });
   if (!ctx) throw new Error("Could not get 2D canvas context");
   ctx.fillStyle = "#ffffff";
   ctx.fillRect(0, 0, copy.width, copy.height);
@@ -175,24 +175,31 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 
 type PageImage = { encoded: EncodedPage } | { png: Uint8Array };
 
+// Each path lets go of the raster as soon as it has what it needs from it.
 async function encodeRaster(
   raster: HTMLCanvasElement,
   encoding: PageEncoding,
   encoder: PageEncoder | null,
 ): Promise<PageImage> {
-  try {
-    if (encoding === "pixels" && encoder) {
+  if (encoding === "pixels" && encoder) {
+    let pixels: ImageData;
+    try {
       const ctx = raster.getContext("2d");
       if (!ctx) throw new Error("Could not get 2D canvas context");
-      const pixels = ctx.getImageData(0, 0, raster.width, raster.height);
-      return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
+      pixels = ctx.getImageData(0, 0, raster.width, raster.height);
+    } finally {
+      release(raster);
     }
-    const png = await canvasPng(raster);
-    const encoded = pageFromPng(png);
-    return encoded ? { encoded } : { png };
+    return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
+  }
+  let png: Uint8Array;
+  try {
+    png = await canvasPng(raster);
   } finally {
     release(raster);
   }
+  const encoded = pageFromPng(png);
+  return encoded ? { encoded } : { png };
 }
 
 // Page n + 1 renders on the script thread while page n is being encoded; pages are still added
