@@ -40,6 +40,8 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
   const warm = await source.pages[0].renderPage(2);
   warm.width = 0;
   warm.height = 0;
+  // start from a collected heap so the peak shows what the burn itself holds
+  (globalThis as { gc?: () => void }).gc?.();
   const baseline = heapNow();
   let peak = baseline;
   const sampler = setInterval(() => (peak = Math.max(peak, heapNow())), 5);
