@@ -280,6 +280,27 @@ describe("burned output bytes", () => {
     });
   });
 
+  it("keeps a page too large for scale 2 at its full size in points, holding the clamped raster", async () => {
+    const big = await PDFDocument.create();
+    big.addPage([3000, 3000]).drawText("Oversized", { x: 100, y: 2800, size: 120 });
+    const reply = await callInPage<{ pdf: string }>(
+      page,
+      HARNESS,
+      "burnFixturePdf",
+      Buffer.from(await big.save()).toString("base64"),
+      [box(1, { x: 0, y: 0, w: 50, h: 10 })],
+      "pixels",
+    );
+    const file = join(dir, "big.pdf");
+    writeFileSync(file, Buffer.from(reply.pdf, "base64"));
+    const out = await PDFDocument.load(readFileSync(file), { updateMetadata: false });
+    expect(out.getPages().map((p) => [p.getWidth(), p.getHeight()])).toEqual([[3000, 3000]]);
+    execFileSync("qpdf", ["--qdf", "--object-streams=disable", file, `${file}.qdf`]);
+    const qdf = readFileSync(`${file}.qdf`).toString("latin1");
+    expect(qdf).toMatch(/\/Width 4000\s/);
+    expect(qdf).toMatch(/\/Height 4000\s/);
+  });
+
   it("hashes the burned PDF it hands out and certifies that digest", async () => {
     const reply = await callInPage<{
       output: string;
