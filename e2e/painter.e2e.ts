@@ -157,6 +157,21 @@ describe("redaction painter in Chromium", () => {
       for (let x = 20; x < 80; x++) expect(px(after, x, y)[3]).toBe(255);
   });
 
+  it("blurs what the boxes before it painted", async () => {
+    // black over the left half of the blur box: its left half comes out dark, none of it original
+    const { before, after } = await paint({
+      width: W,
+      height: H,
+      seed: 0,
+      boxes: [box("blackout", { x: 10, y: 20, w: 15, h: 40 }), box("blur", RECT)],
+    });
+    expect(px(before, 30, 40)).toEqual([128, 128, 128, 255]);
+    expect(px(after, 22, 40)[0]).toBeLessThan(40);
+    expect(px(after, 75, 40)[0]).toBeGreaterThan(100);
+    expect(px(after, 50, 40)[0]).toBeGreaterThan(px(after, 22, 40)[0]);
+    expect(px(after, 50, 40)[0]).toBeLessThan(px(after, 75, 40)[0]);
+  });
+
   it("turns a box about its centre: a wide box at 90 degrees paints a tall one", async () => {
     // 60 by 20 pixels centred on (50, 50); turned it covers x 40..59, y 20..79.
     const { before, after } = await paint({
