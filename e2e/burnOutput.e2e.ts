@@ -115,6 +115,16 @@ function renderPage(file: string, pageNumber: number) {
   return { width, height, at };
 }
 
+function renderBytes(file: string, pageNumber: number): Buffer {
+  return execFileSync(
+    "pdftoppm",
+    ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, file],
+    {
+      maxBuffer: 64 * 1024 * 1024,
+    },
+  );
+}
+
 function pngChunkTypes(bytes: Buffer): string[] {
   const types: string[] = [];
   expect([...bytes.subarray(0, 8)]).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
@@ -146,6 +156,7 @@ describe("burned output bytes", () => {
   let dir: string;
   let fixture: Uint8Array;
   let photo: Buffer;
+  const burnedFiles = new Map<string, string>();
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "velmora-burn-"));
@@ -210,6 +221,7 @@ describe("burned output bytes", () => {
       expect(reply.type).toBe("application/pdf");
       ({ textItems, progress } = reply);
       file = join(dir, `burned-${encoding}.pdf`);
+      burnedFiles.set(`${encoding}, as is`, file);
       writeFileSync(file, Buffer.from(reply.pdf, "base64"));
       execFileSync("qpdf", ["--qdf", "--object-streams=disable", file, `${file}.qdf`]);
       qdf = readFileSync(`${file}.qdf`).toString("latin1");
@@ -278,6 +290,40 @@ describe("burned output bytes", () => {
       for (let y = 5; y < 470; y += 13)
         for (let x = 5; x < 1220; x += 17) expect(third.at(x, y)).toEqual([0, 0, 0]);
     });
+  });
+
+  it.each(["no workers", "workers that fail to load", "no stream compressor"])(
+    "still burns where the platform has %s",
+    async (environment) => {
+      const reply = await callInPage<{ pdf: string; textItems: number }>(
+        page,
+        HARNESS,
+        "burnFixturePdf",
+        Buffer.from(fixture).toString("base64"),
+        BOXES,
+        "pixels",
+        environment,
+      );
+      expect(reply.textItems).toBe(0);
+      const file = join(dir, `burned-${environment.replace(/ /g, "-")}.pdf`);
+      writeFileSync(file, Buffer.from(reply.pdf, "base64"));
+      burnedFiles.set(`pixels, ${environment}`, file);
+    },
+  );
+
+  it("shows the same pixels whichever way the pages were encoded", () => {
+    const reference = burnedFiles.get("pixels, as is")!;
+    expect(burnedFiles.size).toBe(6);
+    for (let pageNumber = 1; pageNumber <= 3; pageNumber++) {
+      const expected = renderBytes(reference, pageNumber);
+      for (const [name, file] of burnedFiles) {
+        expect({ name, pageNumber, same: renderBytes(file, pageNumber).equals(expected) }).toEqual({
+          name,
+          pageNumber,
+          same: true,
+        });
+      }
+    }
   });
 
   it("keeps a page too large for scale 2 at its full size in points, holding the clamped raster", async () => {

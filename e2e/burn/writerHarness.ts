@@ -17,17 +17,43 @@ async function toBase64(blob: Blob): Promise<string> {
   return btoa(text);
 }
 
+/** Platforms without what the fast path uses, for the fallbacks' sake. */
+export type Environment =
+  "as is" | "no workers" | "workers that fail to load" | "no stream compressor";
+
+function withEnvironment(environment: Environment): () => void {
+  const scope = globalThis as Record<string, unknown>;
+  const saved = { Worker: scope.Worker, CompressionStream: scope.CompressionStream };
+  if (environment === "no workers") scope.Worker = undefined;
+  if (environment === "no stream compressor") scope.CompressionStream = undefined;
+  if (environment === "workers that fail to load") {
+    scope.Worker = class extends Worker {
+      constructor() {
+        super("/no-such-worker.js", { type: "module" });
+      }
+    };
+  }
+  return () => Object.assign(scope, saved);
+}
+
 export async function burnFixturePdf(
   pdfBase64: string,
   boxes: RedactionBox[],
   pageEncoding: PageEncoding,
+  environment: Environment = "as is",
 ) {
   const source = await openTestPdf(fromBase64(pdfBase64));
   const progress: string[] = [];
   try {
-    const blob = await burnPdf(source, boxes, (page, total) => progress.push(`${page}/${total}`), {
-      pageEncoding,
-    });
+    const restore = withEnvironment(environment);
+    let blob: Blob;
+    try {
+      blob = await burnPdf(source, boxes, (page, total) => progress.push(`${page}/${total}`), {
+        pageEncoding,
+      });
+    } finally {
+      restore();
+    }
     const bytes = new Uint8Array(await blob.arrayBuffer());
     return {
       pdf: await toBase64(blob),

@@ -1,7 +1,11 @@
-// A small pool of encoding workers, with the same encoding on the script thread where workers
-// or the platform compressor are missing.
+// A small pool of encoding workers. A worker proves it runs (answers a first message) before
+// any page is handed to it, so where workers cannot start (blocked, unsupported, failing to
+// load) pages are encoded on the script thread instead and the burn still succeeds.
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import type { EncodeReply, EncodeRequest } from "./pageEncoder.worker";
+
+/** How long a worker may take to start before the pool does without it. */
+const WORKER_START_TIMEOUT_MS = 5000;
 
 /** Encoders besides the script thread, leaving one core for rendering. */
 export function encoderCount(): number {
@@ -12,7 +16,7 @@ export function encoderCount(): number {
 export interface PageEncoder {
   /** Pages it can encode at once. */
   readonly parallel: number;
-  /** Takes ownership of the pixel buffer (it is transferred to a worker). */
+  /** Takes ownership of the pixel buffer (it may be transferred to a worker). */
   encode(pixels: Uint8ClampedArray, width: number, height: number): Promise<EncodedPage>;
   close(): void;
 }
@@ -22,64 +26,96 @@ interface Pending {
   reject: (error: Error) => void;
 }
 
-function startWorker(): Worker | null {
-  try {
-    return new Worker(new URL("./pageEncoder.worker.ts", import.meta.url), { type: "module" });
-  } catch {
-    return null;
-  }
-}
-
 const inlineEncoder: PageEncoder = {
   parallel: 1,
   encode: (pixels, width, height) => encodePage(pixels, width, height),
   close: () => {},
 };
 
+class PooledWorker {
+  readonly pending = new Map<number, Pending>();
+  readonly ready: Promise<boolean>;
+  private readonly worker: Worker;
+
+  constructor(worker: Worker) {
+    this.worker = worker;
+    this.ready = new Promise<boolean>((settle) => {
+      const timer = setTimeout(() => settle(false), WORKER_START_TIMEOUT_MS);
+      worker.onmessage = (event: MessageEvent<EncodeReply | { started: true }>) => {
+        const reply = event.data;
+        if ("started" in reply) {
+          clearTimeout(timer);
+          settle(true);
+          return;
+        }
+        const entry = this.pending.get(reply.id);
+        if (!entry) return;
+        this.pending.delete(reply.id);
+        if ("error" in reply) entry.reject(new Error(reply.error));
+        else entry.resolve({ width: reply.width, height: reply.height, data: reply.data });
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        clearTimeout(timer);
+        settle(false);
+        this.failAll(`Page encoder failed: ${event.message}`);
+      };
+    });
+    worker.postMessage({ start: true });
+  }
+
+  encode(id: number, pixels: Uint8ClampedArray, width: number, height: number) {
+    return new Promise<EncodedPage>((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      const request: EncodeRequest = { id, pixels: pixels.buffer as ArrayBuffer, width, height };
+      this.worker.postMessage(request, [request.pixels]);
+    });
+  }
+
+  failAll(message: string) {
+    for (const entry of this.pending.values()) entry.reject(new Error(message));
+    this.pending.clear();
+  }
+
+  terminate() {
+    this.failAll("Page encoder closed");
+    this.worker.terminate();
+  }
+}
+
+function startWorker(): PooledWorker | null {
+  try {
+    const worker = new Worker(new URL("./pageEncoder.worker.ts", import.meta.url), {
+      type: "module",
+    });
+    return new PooledWorker(worker);
+  } catch {
+    return null;
+  }
+}
+
+/** Null where the platform has no stream compressor; the caller then uses its PNG encoder. */
 export function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
   if (!canEncodePages()) return null;
   if (typeof Worker !== "function") return inlineEncoder;
-  const workers: Worker[] = [];
-  for (let i = 0; i < workerCount; i++) {
-    const worker = startWorker();
-    if (worker) workers.push(worker);
-  }
-  if (workers.length === 0) return inlineEncoder;
-
-  const pending = new Map<number, Pending>();
+  const started = Array.from({ length: workerCount }, startWorker).filter(
+    (worker): worker is PooledWorker => worker !== null,
+  );
+  if (started.length === 0) return inlineEncoder;
+  const running = Promise.all(started.map((worker) => worker.ready)).then((ready) =>
+    started.filter((_, i) => ready[i]),
+  );
   let nextId = 0;
-  const failAll = (message: string) => {
-    for (const entry of pending.values()) entry.reject(new Error(message));
-    pending.clear();
-  };
-  for (const worker of workers) {
-    worker.onmessage = (event: MessageEvent<EncodeReply>) => {
-      const reply = event.data;
-      const entry = pending.get(reply.id);
-      if (!entry) return;
-      pending.delete(reply.id);
-      if ("error" in reply) entry.reject(new Error(reply.error));
-      else entry.resolve({ width: reply.width, height: reply.height, data: reply.data });
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      failAll(`Page encoder failed: ${event.message}`);
-    };
-  }
   return {
-    parallel: workers.length,
-    encode(pixels, width, height) {
+    parallel: started.length,
+    async encode(pixels, width, height) {
+      const workers = await running;
+      if (workers.length === 0) return encodePage(pixels, width, height);
       const id = nextId++;
-      const worker = workers[id % workers.length];
-      return new Promise<EncodedPage>((resolve, reject) => {
-        pending.set(id, { resolve, reject });
-        const request: EncodeRequest = { id, pixels: pixels.buffer as ArrayBuffer, width, height };
-        worker.postMessage(request, [request.pixels]);
-      });
+      return workers[id % workers.length].encode(id, pixels, width, height);
     },
     close() {
-      failAll("Page encoder closed");
-      for (const worker of workers) worker.terminate();
+      for (const worker of started) worker.terminate();
     },
   };
 }

@@ -11,14 +11,20 @@ export interface EncodeRequest {
 export type EncodeReply =
   { id: number; data: Uint8Array; width: number; height: number } | { id: number; error: string };
 
-self.onmessage = async (event: MessageEvent<EncodeRequest>) => {
+const scope = self as unknown as Worker;
+
+self.onmessage = async (event: MessageEvent<EncodeRequest | { start: true }>) => {
+  if ("start" in event.data) {
+    scope.postMessage({ started: true });
+    return;
+  }
   const { id, pixels, width, height } = event.data;
   try {
     const page = await encodePage(new Uint8Array(pixels), width, height);
     const reply: EncodeReply = { id, ...page };
-    (self as unknown as Worker).postMessage(reply, [page.data.buffer as ArrayBuffer]);
+    scope.postMessage(reply, [page.data.buffer as ArrayBuffer]);
   } catch (error) {
     const reply: EncodeReply = { id, error: String(error) };
-    (self as unknown as Worker).postMessage(reply);
+    scope.postMessage(reply);
   }
 };
