@@ -61,6 +61,8 @@ interface BurnFigures {
   outputBytes: number;
   baselineHeap: number;
   peakHeap: number;
+  retainedHeap: number;
+  closedHeap: number;
 }
 
 const HARNESS = "/bench/burnHarness.ts";
@@ -117,7 +119,7 @@ async function main() {
       for (const encoding of ENCODINGS) {
         const run = runs[encoding];
         console.log(
-          `  burn, ${LABELS[encoding].padEnd(32)} ${perPage(run.ms)} ms/page  total ${run.ms.toFixed(0)} ms  output ${mb(run.outputBytes)} MB  heap ${mb(run.baselineHeap)} -> peak ${mb(run.peakHeap)} MB`,
+          `  burn, ${LABELS[encoding].padEnd(32)} ${perPage(run.ms)} ms/page  total ${run.ms.toFixed(0)} ms  output ${mb(run.outputBytes)} MB  heap ${mb(run.baselineHeap)} -> peak ${mb(run.peakHeap)} MB, ${mb(run.retainedHeap)} kept, ${mb(run.closedHeap)} once closed`,
         );
       }
       console.log(

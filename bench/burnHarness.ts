@@ -56,7 +56,13 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
   const ms = performance.now() - started;
   clearInterval(sampler);
   peak = Math.max(peak, heapNow());
+  const gc = (globalThis as { gc?: () => void }).gc;
+  gc?.();
+  const retainedHeap = heapNow();
   source.close();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  gc?.();
+  const closedHeap = heapNow();
   return {
     pages: source.numPages,
     ms,
@@ -64,6 +70,8 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
     outputBytes: blob.size,
     baselineHeap: baseline,
     peakHeap: peak,
+    retainedHeap,
+    closedHeap,
   };
 }
 
