@@ -10,7 +10,9 @@ import {
 } from "./fixtures/jpegBytes";
 import {
   app1MentionsLocation,
+  exifHasGpsDirectory,
   extractExifChunk,
+  hasLocationData,
   insertAfterStartOfImage,
   readExifOrientation,
   sanitizeExifChunk,
@@ -68,12 +70,22 @@ describe("location hints and the kept segment", () => {
       true,
     ],
     ["Latitude as text", jpeg([xmpSegment("Latitude 37.7")]), true],
-    ["binary-only GPS directory", jpeg([exifSegment({ entries: [GPS_POINTER] })]), false],
     ["GPS after the scan", jpeg([], [xmpSegment("GPS")]), false],
     ["gps in lower case", jpeg([xmpSegment("gps")]), false],
+    ["a GPS pointer into nothing", jpeg([exifSegment({ entries: [GPS_POINTER] })]), false],
   ])("%s → %s", (_name, bytes, expected) => {
-    expect(app1MentionsLocation(bytes)).toBe(expected);
+    expect(hasLocationData(bytes)).toBe(expected);
   });
+
+  it.each([true, false])(
+    "a binary GPS directory (little-endian %s) counts, without any word",
+    (little) => {
+      const bytes = jpeg([exifSegment({ little, entries: [MAKE, ORIENTATION(6)], gps: true })]);
+      expect(app1MentionsLocation(bytes)).toBe(false);
+      expect(exifHasGpsDirectory(bytes)).toBe(true);
+      expect(readExifOrientation(bytes)).toBe(6);
+    },
+  );
 
   it("keeps the first APP1 segment whole, XMP or Exif", () => {
     const xmp = xmpSegment("first");

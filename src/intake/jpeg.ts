@@ -11,6 +11,7 @@ const TAG_STRIP_OFFSETS = 273;
 const TAG_STRIP_BYTE_COUNTS = 279;
 const TAG_THUMBNAIL_OFFSET = 513;
 const TAG_THUMBNAIL_LENGTH = 514;
+const TAG_GPS_DIRECTORY = 34853;
 const EXIF_HEADER = [0x45, 0x78, 0x69, 0x66, 0x00, 0x00];
 
 export function isJpeg(bytes: Uint8Array): boolean {
@@ -75,10 +76,7 @@ function segmentBytes(bytes: Uint8Array, p: number, length: number): Uint8Array 
   return bytes.subarray(p, Math.min(bytes.length, p + length + 2));
 }
 
-/**
- * Whether any APP1 segment (Exif or XMP) mentions location as text. A binary GPS directory
- * that holds neither word is not found; this is a hint for the user, not a guarantee.
- */
+/** Whether any APP1 segment (Exif or XMP) mentions location as text ("GPS", "Latitude"). */
 export function app1MentionsLocation(bytes: Uint8Array): boolean {
   const latin1 = new TextDecoder("latin1");
   let found = false;
@@ -89,6 +87,32 @@ export function app1MentionsLocation(bytes: Uint8Array): boolean {
     return !found;
   });
   return found;
+}
+
+/**
+ * Whether an Exif segment links a non-empty GPS directory from IFD0. Cameras and phones write
+ * location this way, in binary, without any of the words the text test looks for.
+ */
+export function exifHasGpsDirectory(bytes: Uint8Array): boolean {
+  let found = false;
+  forEachJpegSegment(bytes, (marker, p) => {
+    if (marker !== MARKER_APP1 || !hasExifHeader(bytes, p)) return true;
+    try {
+      const tiff = new TiffReader(bytes, p + 10);
+      const ifd0 = tiff.directory(tiff.u32(tiff.at(4)));
+      const entry = ifd0.entries.find((e) => tiff.u16(e) === TAG_GPS_DIRECTORY);
+      if (entry !== undefined) found = tiff.directory(tiff.u32(entry + 8)).entries.length > 0;
+    } catch {
+      // a directory that cannot be walked says nothing either way; the text test still runs
+    }
+    return !found;
+  });
+  return found;
+}
+
+/** Location data in the photo's metadata, written as text or as an Exif GPS directory. */
+export function hasLocationData(bytes: Uint8Array): boolean {
+  return app1MentionsLocation(bytes) || exifHasGpsDirectory(bytes);
 }
 
 /** A copy of the first APP1 segment whole, or null when there is none before the scan. */

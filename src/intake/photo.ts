@@ -1,7 +1,7 @@
 import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "./canvasLimits";
 import { isHeicFile, readDeclaredSize, type PixelSize } from "./imageHeader";
 import {
-  app1MentionsLocation,
+  hasLocationData,
   insertAfterStartOfImage,
   isJpeg,
   readExifOrientation,
@@ -253,7 +253,7 @@ export async function scrubPhotoMetadata(
   try {
     const bytes = new Uint8Array(await converted.arrayBuffer());
     orientation = readExifOrientation(bytes);
-    hasGpsData = app1MentionsLocation(bytes);
+    hasGpsData = hasLocationData(bytes);
   } catch (error) {
     console.warn("Metadata parsing pass skipped:", error);
   }
