@@ -1,10 +1,14 @@
+import { readFileSync } from "node:fs";
+import { basename, join } from "node:path";
 import { createServer, type ViteDevServer } from "vite";
 
 /**
  * A Vite dev server on 127.0.0.1 that serves the source modules, so a browser test can
  * `import("/src/...")` parts that no screen uses yet. It writes nothing into dist/.
  */
-export async function startSourceServer(): Promise<{ url: string; close: () => Promise<void> }> {
+export async function startSourceServer(
+  options: { fixtureDir?: string } = {},
+): Promise<{ url: string; close: () => Promise<void> }> {
   const server: ViteDevServer = await createServer({
     configFile: false,
     root: process.cwd(),
@@ -20,6 +24,14 @@ export async function startSourceServer(): Promise<{ url: string; close: () => P
             response.setHeader("content-type", "text/html");
             response.end("<!doctype html><meta charset=utf-8><title>intake</title>");
           });
+          const { fixtureDir } = options;
+          if (fixtureDir) {
+            dev.middlewares.use("/fixtures/", (request, response) => {
+              const name = basename(decodeURIComponent(request.url ?? ""));
+              response.setHeader("content-type", "application/octet-stream");
+              response.end(readFileSync(join(fixtureDir, name)));
+            });
+          }
         },
       },
     ],
