@@ -1,3 +1,4 @@
+import { roundHalfUp } from "../foundation/rounding";
 import type { RedactionBox, RedactionStyle } from "./types";
 
 // Faces come only from the web view's own Shape Detection API; where it is missing the photo
@@ -22,10 +23,6 @@ const PAD_Y = 0.2;
 
 function faceDetectorOf(scope: unknown): FaceDetectorConstructor | undefined {
   return (scope as { FaceDetector?: FaceDetectorConstructor } | undefined)?.FaceDetector;
-}
-
-function roundHalfUp(value: number): number {
-  return Math.floor(value + 0.5);
 }
 
 /** One box per detected face, padded, in percent of the photo. */

@@ -1,4 +1,5 @@
 import type { BoxCategory, BoxRect, RedactionBox, RedactionStyle } from "../../detection/types";
+import { roundHalfUp } from "../../foundation/rounding";
 import { pushSnapshot, redoStep, undoStep } from "./history";
 import type { StudioState } from "./state";
 
@@ -140,11 +141,6 @@ export function randomSuffix(random: () => number): string {
   return random().toString(36).split(".")[1]?.slice(0, 4) ?? "";
 }
 
-/** Half up, as every shown percentage in the studio is rounded. */
-function roundPercent(value: number): number {
-  return Math.floor(value + 0.5);
-}
-
 export function addCustomBox(
   state: StudioState,
   page: number,
@@ -158,7 +154,7 @@ export function addCustomBox(
     category: "custom",
     type: "custom",
     label: `Custom Redaction #${n}`,
-    valuePreview: `Zone [${roundPercent(bbox.w)}% × ${roundPercent(bbox.h)}%]`,
+    valuePreview: `Zone [${roundHalfUp(bbox.w)}% × ${roundHalfUp(bbox.h)}%]`,
     bbox,
     active: true,
     page,
