@@ -214,6 +214,21 @@ describe("photo intake in Chromium", () => {
     await context.close();
   });
 
+  it("a photo whose object URL cannot be loaded is decoded through a data URL", async () => {
+    const { page, context } = await intakePage();
+    const size = await page.evaluate(async (bytes) => {
+      const { photo } = window.intake;
+      const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+      const revoked: string[] = [];
+      URL.createObjectURL = () => "blob:http://127.0.0.1/gone";
+      URL.revokeObjectURL = (url) => void revoked.push(url);
+      const image = await photo.decodeImageBlob(new Blob([data], { type: "image/jpeg" }));
+      return { width: image.naturalWidth, dataUrl: image.src.startsWith("data:"), revoked };
+    }, fixture("turned.jpg"));
+    expect(size).toEqual({ width: 300, dataUrl: true, revoked: ["blob:http://127.0.0.1/gone"] });
+    await context.close();
+  });
+
   it("the kept segment goes back sanitised: Orientation 1, no thumbnail", async () => {
     tool(
       "exiftool",
