@@ -11,6 +11,7 @@ import { startSourceServer } from "./sourceServer";
 type PhotoModule = typeof import("../src/intake/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
 type FacesModule = typeof import("../src/detection/faces");
+type ServicesModule = typeof import("../src/intake/loadServices");
 
 interface IntakeOutcome {
   width: number;
@@ -44,7 +45,12 @@ function app1Count(bytes: Uint8Array): number {
 
 declare global {
   interface Window {
-    intake: { photo: PhotoModule; store: StoreModule; faces: FacesModule };
+    intake: {
+      photo: PhotoModule;
+      store: StoreModule;
+      faces: FacesModule;
+      services: ServicesModule;
+    };
   }
 }
 
@@ -59,7 +65,8 @@ async function intakePage(): Promise<IsolatedPage> {
       'import * as photo from "/src/intake/photo.ts";',
       'import * as store from "/src/studio/store/studioStore.ts";',
       'import * as faces from "/src/detection/faces.ts";',
-      "window.intake = { photo, store, faces };",
+      'import * as services from "/src/intake/loadServices.ts";',
+      "window.intake = { photo, store, faces, services };",
     ].join("\n"),
   });
   await isolated.page.waitForFunction(() => window.intake !== undefined);
@@ -354,6 +361,60 @@ describe("loading bad files in Chromium", () => {
       busy: false,
       width: 300,
     });
+    await context.close();
+  });
+});
+
+describe("the load sequence with the real intake in Chromium", () => {
+  it("opens a printed PDF with its detections, refuses a locked one without an alert, then a photo", async () => {
+    const printer = await browser.newPage();
+    await printer.setContent("<p style='font: 14px sans-serif'>Social Security: 372-51-8406</p>");
+    writeFileSync(join(dir, "printed.pdf"), await printer.pdf({ format: "Letter" }));
+    await printer.close();
+    tool("qpdf", "--encrypt", "user", "owner", "256", "--", "printed.pdf", "locked.pdf");
+    const files = [
+      ["Statement.PDF", "", fixture("printed.pdf")],
+      ["locked.pdf", "application/pdf", fixture("locked.pdf")],
+      ["turned.jpg", "image/jpeg", fixture("turned.jpg")],
+    ];
+    const { page, context, consoleLines, pageErrors, foreignRequests } = await intakePage();
+    const outcome = await page.evaluate(async (files) => {
+      const { store: stores, services } = window.intake;
+      const alerts: string[] = [];
+      const store = stores.createStudioStore({
+        storage: null,
+        load: { ...services.defaultLoadServices, alert: (message) => alerts.push(message) },
+      });
+      const seen = [];
+      for (const [name, type, bytes] of files) {
+        const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
+        await store.operations.handleLoadFile(new File([data], name, { type }));
+        const state = store.getState();
+        seen.push({
+          doc: state.doc && {
+            type: state.doc.type,
+            pages: state.doc.totalPages,
+            gps: state.doc.gpsDetected ?? null,
+          },
+          boxes: state.boxes.map((box) => box.type),
+          open: state.openDocuments.length,
+          sha: state.doc?.originalSha256.length ?? 0,
+        });
+        if (state.doc) store.operations.resetStudio();
+      }
+      return { seen, alerts };
+    }, files);
+    expect(outcome.seen).toEqual([
+      { doc: { type: "pdf", pages: 1, gps: null }, boxes: ["ssn"], open: 1, sha: 64 },
+      { doc: null, boxes: [], open: 0, sha: 0 },
+      { doc: { type: "image", pages: 1, gps: true }, boxes: [], open: 0, sha: 64 },
+    ]);
+    expect(outcome.alerts).toEqual([]);
+    expect(
+      consoleLines.filter((line) => line.startsWith("error: Failed to load document or photo:")),
+    ).toHaveLength(1);
+    expect(pageErrors).toEqual([]);
+    expect(foreignRequests).toEqual([]);
     await context.close();
   });
 });
