@@ -221,6 +221,34 @@ describe("photo intake in Chromium", () => {
     await context.close();
   });
 
+  it("a photo beyond the canvas area limit comes out scaled within it, aspect kept", async () => {
+    const { page, context, pageErrors } = await intakePage();
+    const size = await page.evaluate(async () => {
+      const { photo } = window.intake;
+      const canvas = document.createElement("canvas");
+      canvas.width = 12000;
+      canvas.height = 6000;
+      const context = canvas.getContext("2d")!;
+      context.fillStyle = "#808080";
+      context.fillRect(0, 0, 12000, 6000);
+      const big = await new Promise<Blob>((resolve) =>
+        canvas.toBlob((b) => resolve(b!), "image/jpeg", 0.5),
+      );
+      canvas.width = 0;
+      const { cleanBlob } = await photo.scrubPhotoMetadata(
+        new File([big], "big.jpg", { type: "image/jpeg" }),
+      );
+      const image = await photo.decodeImageBlob(cleanBlob);
+      return { width: image.naturalWidth, height: image.naturalHeight, clean: cleanBlob !== big };
+    });
+    expect(size.clean).toBe(true);
+    expect(size.width * size.height).toBeLessThanOrEqual(2 ** 26);
+    expect(size.width * size.height).toBeGreaterThan(2 ** 26 * 0.99);
+    expect(size.width / size.height).toBeCloseTo(2, 2);
+    expect(pageErrors).toEqual([]);
+    await context.close();
+  });
+
   it("a photo whose object URL cannot be loaded is decoded through a data URL", async () => {
     const { page, context } = await intakePage();
     const size = await page.evaluate(async (bytes) => {
