@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createStudioStore } from "../studio/store/studioStore";
-import { fakePdf, makeBox } from "../studio/store/testing";
+import { fakePdf, makeBox } from "../studio/store/fakes.testing";
 import { exifSegment, jpeg } from "./fixtures/jpegBytes";
 import { LOAD_PROGRESS, PDF_LOCKED_ALERT, type LoadServices } from "./loadSequence";
 import type { PdfPage } from "./types";

@@ -3,7 +3,7 @@ import type { RedactionBox } from "../../detection/types";
 import * as ops from "./boxOperations";
 import { HISTORY_LIMIT } from "./history";
 import { createInitialState, type StudioState } from "./state";
-import { makeBox } from "./testing";
+import { makeBox } from "./fakes.testing";
 
 function stateWith(boxes: RedactionBox[], extra: Partial<StudioState> = {}): StudioState {
   return { ...createInitialState("light"), boxes, isBurned: true, ...extra };

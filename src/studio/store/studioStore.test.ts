@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { LoadServices } from "../../intake/loadSequence";
 import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
-import { fakePdf, makeBox } from "./testing";
+import { fakePdf, makeBox } from "./fakes.testing";
 import { STUDIO_STORE_KEYS } from "./types";
 
 function memoryStorage(initial: Record<string, string> = {}) {

@@ -118,8 +118,11 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
     redo: () => setState(boxes.redo(state)),
     pushHistorySnapshot: () => setState(boxes.pushHistorySnapshot(state)),
     addCustomBox: (page, bbox) => setState(boxes.addCustomBox(state, page, bbox, ids)),
-    burnRedactions: async (options) =>
-      services.burnRedactions ? services.burnRedactions(access, options) : null,
+    burnRedactions: async (options) => {
+      if (services.burnRedactions) return services.burnRedactions(access, options);
+      console.warn("Burn is not available in this studio");
+      return null;
+    },
     searchText: (term) => {
       const pages = state.engineDocument?.pages;
       if (!pages || !services.findTextOnPages) return [];
