@@ -21,10 +21,11 @@ let heic2anyLoading: Promise<Heic2any> | null = null;
 
 /** The HEIC decoder is large; it is fetched the first time a HEIC photo is opened. */
 function loadHeic2any(): Promise<Heic2any> {
-  heic2anyLoading ??= import("heic2any").then((module) => module.default);
-  heic2anyLoading.catch(() => {
-    heic2anyLoading = null;
-  });
+  if (!heic2anyLoading) {
+    heic2anyLoading = import("heic2any").then((module) => module.default);
+    // a failed fetch (offline before the chunk was cached) may succeed on the next photo
+    heic2anyLoading.catch(() => (heic2anyLoading = null));
+  }
   return heic2anyLoading;
 }
 
