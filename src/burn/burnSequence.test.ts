@@ -159,7 +159,7 @@ describe("burn sequence", () => {
       durationMs: 5,
     });
     expect(vi.mocked(deps.burnPdf!).mock.calls[0][1]).toEqual([boxes[0]]);
-    const [file, style] = vi.mocked(deps.openPdf).mock.calls[0];
+    const [file, style] = vi.mocked(deps.openPdf!).mock.calls[0];
     expect((file as File).name).toBe("sanitized_report.pdf");
     expect((file as File).type).toBe("application/pdf");
     expect(style).toBe("mosaic");

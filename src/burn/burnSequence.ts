@@ -7,6 +7,9 @@
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
 import type { RedactionBox, RedactionStyle } from "../detection/types";
 import { sha256Hex } from "../foundation/sha256";
+import { sanitizeExifChunk } from "../intake/jpeg";
+import { openPdf as openApplicationPdf } from "../intake/openPdf";
+import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument } from "../intake/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
@@ -80,14 +83,15 @@ export interface BurnStudio {
   commit(commit: BurnCommit): void;
 }
 
+/** What a burn calls out to; everything but the studio has the application's own default. */
 export interface BurnDependencies {
   studio: BurnStudio;
-  openPdf: OpenPdf;
+  openPdf?: OpenPdf;
   /** SHA-256 of the output as 64 lower-case hex digits; `sha256Hex` when omitted. */
   digest?: (data: Blob) => Promise<string>;
   /** The kept metadata segment made safe to write back (upright, no thumbnail), or null when it cannot be. */
-  sanitizeExifChunk: (chunk: Uint8Array) => Uint8Array | null | Promise<Uint8Array | null>;
-  injectExifChunk: (jpeg: Blob, chunk: Uint8Array) => Promise<Blob>;
+  sanitizeExifChunk?: (chunk: Uint8Array) => Uint8Array | null | Promise<Uint8Array | null>;
+  injectExifChunk?: (jpeg: Blob, chunk: Uint8Array) => Promise<Blob>;
   burnPdf?: typeof defaultBurnPdf;
   burnImage?: typeof defaultBurnImage;
   decodeImage?: (url: string) => Promise<HTMLImageElement>;
@@ -132,6 +136,9 @@ export function createBurnRedactions(deps: BurnDependencies) {
   const revokeUrl = deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url));
   const now = deps.now ?? (() => new Date());
   const digest = deps.digest ?? sha256Hex;
+  const openPdf = deps.openPdf ?? openApplicationPdf;
+  const sanitizeChunk = deps.sanitizeExifChunk ?? sanitizeExifChunk;
+  const injectChunk = deps.injectExifChunk ?? injectExifChunk;
   const { studio } = deps;
   let running: Promise<SanitizedResult | null> | null = null;
 
@@ -157,13 +164,13 @@ export function createBurnRedactions(deps: BurnDependencies) {
           studio.setProgress(true, pageProgress(page, total)),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
-        burnedDocument = await deps.openPdf(file, start.activeStyle);
+        burnedDocument = await openPdf(file, start.activeStyle);
         display = { kind: "pdf" };
       } else if (doc.type === "image" && start.photoOnDisplay) {
         studio.setProgress(true, start.stripExifGps ? PHOTO_STRIP_PROGRESS : PHOTO_KEEP_PROGRESS);
         let chunk: Uint8Array | null = null;
         if (!start.stripExifGps && start.keptExifChunk) {
-          chunk = await deps.sanitizeExifChunk(start.keptExifChunk);
+          chunk = await sanitizeChunk(start.keptExifChunk);
           if (!chunk) console.warn("Kept camera metadata could not be made safe; writing none");
         }
         mediaType = photoEncoding(start.stripExifGps, chunk);
@@ -171,7 +178,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
         output = await burnImage(source, applied, mediaType);
         if (chunk) {
           const encoded = output;
-          output = await deps.injectExifChunk(encoded, chunk);
+          output = await injectChunk(encoded, chunk);
           metadataWritten = output.size > encoded.size;
         }
         const photoUrl = createUrl(output);
