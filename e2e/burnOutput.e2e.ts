@@ -426,6 +426,83 @@ describe("burned output bytes", () => {
     );
   });
 
+  describe("a photo burn through the burn sequence", () => {
+    let camera: Buffer;
+    beforeAll(() => {
+      const file = join(dir, "camera.jpg");
+      const thumb = join(dir, "thumb.jpg");
+      execFileSync("convert", ["-size", "160x120", "gradient:#20ff20-#2020ff", file]);
+      execFileSync("convert", ["-size", "32x24", "xc:#ff0000", thumb]);
+      execFileSync("exiftool", [
+        "-q",
+        "-overwrite_original",
+        "-Orientation#=6",
+        "-Make=VelmoraCam",
+        "-GPSLatitude=51.5",
+        "-GPSLatitudeRef=N",
+        `-ThumbnailImage<=${thumb}`,
+        file,
+      ]);
+      camera = readFileSync(file);
+      const tags = exifTags(file);
+      expect(tags["EXIF:ThumbnailImage"]).toBeDefined();
+      expect(tags["EXIF:Orientation"]).toBe("Rotate 90 CW");
+    });
+
+    type PhotoReply = {
+      output: string;
+      type: string;
+      filename: string;
+      certificateJson: string;
+      shown: string;
+    };
+    const burnPhoto = (strip: boolean) =>
+      callInPage<PhotoReply | null>(
+        page,
+        HARNESS,
+        "burnSequencePhoto",
+        camera.toString("base64"),
+        [box(1, { x: 25, y: 25, w: 50, h: 50 })],
+        strip,
+      );
+
+    it("keeps only the sanitised camera segment when the metadata is kept", async () => {
+      const reply = (await burnPhoto(false))!;
+      expect(reply.type).toBe("image/jpeg");
+      expect(reply.filename).toBe("sanitized_holiday.jpg");
+      const bytes = Buffer.from(reply.output, "base64");
+      expect([...bytes.subarray(0, 4)]).toEqual([0xff, 0xd8, 0xff, 0xe1]);
+      expect(bytes.subarray(6, 12).toString("latin1")).toBe("Exif\0\0");
+      expect(jpegMarkers(bytes).filter((m) => m === 0xe1)).toHaveLength(1);
+      const file = join(dir, "kept.jpg");
+      writeFileSync(file, bytes);
+      const tags = exifTags(file);
+      expect(tags["EXIF:Orientation"]).toBe("Horizontal (normal)");
+      expect(tags["EXIF:Make"]).toBe("VelmoraCam");
+      expect(tags["EXIF:ThumbnailImage"]).toBeUndefined();
+      expect(JSON.parse(reply.certificateJson).redaction_metrics).toMatchObject({
+        metadata_scrubbed: false,
+        exif_gps_erased: false,
+      });
+    });
+
+    it("writes a PNG without any of it when the metadata is stripped", async () => {
+      const reply = (await burnPhoto(true))!;
+      expect(reply.type).toBe("image/png");
+      expect(reply.filename).toBe("sanitized_holiday.png");
+      const file = join(dir, "stripped.png");
+      writeFileSync(file, Buffer.from(reply.output, "base64"));
+      const tags = Object.keys(exifTags(file));
+      expect(tags.filter((k) => /^(EXIF|GPS|XMP|MakerNotes)/.test(k) || k.includes("GPS"))).toEqual(
+        [],
+      );
+      expect(JSON.parse(reply.certificateJson).redaction_metrics).toMatchObject({
+        metadata_scrubbed: true,
+        exif_gps_erased: true,
+      });
+    });
+  });
+
   it("encodes the JPEG for kept metadata with no metadata segment of its own", async () => {
     const reply = await callInPage<{ output: string; type: string; samples: number[][] }>(
       page,

@@ -152,3 +152,53 @@ export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], 
     committed,
   };
 }
+
+/** One photo burn through the burn sequence with the application's own photo modules. */
+export async function burnSequencePhoto(
+  photoBase64: string,
+  boxes: RedactionBox[],
+  stripExifGps: boolean,
+) {
+  const { createBurnRedactions } = await import("../../src/burn/burnSequence");
+  const { extractExifChunk } = await import("../../src/intake/jpeg");
+  const bytes = fromBase64(photoBase64);
+  const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
+  let shown: string | null = null;
+  const snapshot = {
+    doc: {
+      type: "image" as const,
+      name: "holiday.jpg",
+      totalPages: 1,
+      originalSha256: "0".repeat(64),
+    },
+    boxes,
+    activeStyle: "blackout" as const,
+    stripExifGps,
+    engineDocument: null,
+    cleanPhoto: photo,
+    photoOnDisplay: photo,
+    keptExifChunk: extractExifChunk(bytes),
+    burnedDocument: null,
+    burnedPhotoUrl: null,
+    sanitizedResult: null,
+  };
+  const burn = createBurnRedactions({
+    studio: {
+      read: () => snapshot,
+      setProgress: () => {},
+      commit: (commit) => {
+        if (commit.kind === "photo")
+          shown = `${commit.photo.naturalWidth}x${commit.photo.naturalHeight}`;
+      },
+    },
+  });
+  const result = await burn();
+  if (!result) return null;
+  return {
+    output: await toBase64(result.blob),
+    type: result.blob.type,
+    filename: result.filename,
+    certificateJson: result.certificateJson,
+    shown,
+  };
+}
