@@ -1,0 +1,113 @@
+#include "velmora/shell/probe.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmora::shell {
+
+std::optional<std::string> probeOptionsFromEnvironment() {
+    const char* value = std::getenv(std::string(kProbeVariable).c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+std::string javascriptStringLiteral(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string probeScript(std::string_view optionsJson) {
+    return "(function (optionsText) {\n" R"JS(
+  "use strict";
+  if (window.top !== window) return;
+  var channel = window.webkit.messageHandlers.)JS" +
+           std::string(kProbeChannel) + R"JS(;
+  var report = function (kind, data) {
+    var message = Object.assign({ kind: kind, at: performance.now() }, data || {});
+    channel.postMessage(JSON.stringify(message));
+  };
+  var options = {};
+  try { options = JSON.parse(optionsText) || {}; } catch (error) { report("bad-options", { error: String(error) }); }
+
+  var root = document.getElementById("root");
+  var painted = false;
+  var paint = function () {
+    if (painted || !root || root.childElementCount === 0) return;
+    painted = true;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        report("first-paint", {
+          rootChildren: root.childElementCount,
+          textLength: (document.body.innerText || "").length,
+          moduleScripts: document.querySelectorAll('script[type="module"]').length
+        });
+      });
+    });
+  };
+  if (root) {
+    new MutationObserver(paint).observe(root, { childList: true, subtree: true });
+    paint();
+  }
+
+  report("page", {
+    href: location.href,
+    secure: window.isSecureContext,
+    subtle: !!(window.crypto && window.crypto.subtle),
+    bridge: typeof (window.__VELMORA_BRIDGE__ && window.__VELMORA_BRIDGE__.invoke) === "function",
+    global: typeof window.__VELMORA__ === "object"
+  });
+
+  (options.invoke || []).forEach(function (command) {
+    window.__VELMORA_BRIDGE__.invoke(command, {}).then(
+      function (reply) { report("invoke", { command: command, ok: true, reply: reply }); },
+      function (error) { report("invoke", { command: command, ok: false, errorType: typeof error, error: error }); });
+  });
+
+  if (options.worker) {
+    try {
+      var worker = new Worker(options.worker, { type: "module" });
+      var settled = false;
+      worker.onmessage = function (event) {
+        if (settled) return;
+        settled = true;
+        report("worker", { ok: true, data: event.data });
+      };
+      worker.onerror = function (event) {
+        if (settled) return;
+        settled = true;
+        report("worker", { ok: false, error: String(event.message || "worker error") });
+      };
+    } catch (error) {
+      report("worker", { ok: false, error: String(error) });
+    }
+  }
+
+  if (options.download) {
+    var size = options.downloadSize || 262144;
+    var bytes = new Uint8Array(size);
+    for (var i = 0; i < size; i++) bytes[i] = (i * 7 + 3) % 251;
+    var url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = options.download;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    report("download-clicked", { size: size });
+  }
+})()JS" + "(" + javascriptStringLiteral(optionsJson) + ");\n";
+}
+
+}  // namespace velmora::shell
