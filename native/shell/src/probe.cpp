@@ -94,6 +94,29 @@ std::string probeScript(std::string_view optionsJson) {
     }
   }
 
+  if (options.pdfjs) {
+    var minimalPdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n" +
+      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n" +
+      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>endobj\n" +
+      "trailer<</Root 1 0 R>>\n%%EOF\n";
+    // A user script has no base address of its own for module names.
+    import(new URL(options.pdfjs.lib, location.href).href).then(function (pdfjs) {
+      pdfjs.GlobalWorkerOptions.workerSrc = new URL(options.pdfjs.worker, location.href).href;
+      return pdfjs.getDocument({ data: new TextEncoder().encode(minimalPdf) }).promise;
+    }).then(function (doc) {
+      return doc.getPage(1).then(function (page) {
+        report("pdfjs", { ok: true, pages: doc.numPages, width: page.view[2], height: page.view[3] });
+      });
+    }).catch(function (error) { report("pdfjs", { ok: false, error: String(error) }); });
+  }
+
+  if (options.escape) {
+    var popup = window.open("https://example.invalid/", "_blank");
+    report("popup", { opened: popup !== null && popup !== undefined });
+    setTimeout(function () { location.href = "https://example.invalid/elsewhere"; }, 0);
+    setTimeout(function () { report("still-here", { href: location.href }); }, 1500);
+  }
+
   if (options.download) {
     var size = options.downloadSize || 262144;
     var bytes = new Uint8Array(size);
@@ -107,7 +130,7 @@ std::string probeScript(std::string_view optionsJson) {
     link.remove();
     report("download-clicked", { size: size });
   }
-})()JS" + "(" + javascriptStringLiteral(optionsJson) + ");\n";
+})()JS" + javascriptStringLiteral(optionsJson) + ");\n";
 }
 
 }  // namespace velmora::shell

@@ -1,6 +1,7 @@
 // The names the page sees. The front end tests for the same two globals.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velmora::shell {
