@@ -78,6 +78,28 @@ TEST(ApplicationContext, GrantsTheNativeCommandsToTheLocalOriginOnly) {
     }
     EXPECT_FALSE(context.authority->admits("plugin:velmora-native|pdf-open", local));
     EXPECT_FALSE(context.authority->admits("plugin:log|log", local));
+#ifdef VELMORA_FULL_GRANTS
+    // The core default sets are granted too; the shell answers them as not found.
+    EXPECT_TRUE(context.authority->admits("plugin:window|title", local));
+    EXPECT_TRUE(context.authority->admits("plugin:app|bundle_type", {"velmora", "localhost", "any", ""}));
+    EXPECT_FALSE(context.authority->admits("plugin:window|close", local));
+    EXPECT_FALSE(context.authority->admits("plugin:core:window|title", local));
+    EXPECT_FALSE(context.authority->admits("plugin:window|title", {"https", "example.com", "main", "main"}));
+#endif
+}
+
+TEST(ApplicationContext, AFailurePartWayReleasesWhatWasBuiltAndProducesNothing) {
+    struct TrackedAssets final : shell::AssetSource {
+        bool* released;
+        explicit TrackedAssets(bool* flag) : released(flag) {}
+        ~TrackedAssets() override { *released = true; }
+        shell::AssetReply serve(std::string_view) const override { return {}; }
+    };
+    bool released = false;
+    ContextInputs inputs = compiledInInputs();
+    inputs.versionText = "1.0";  // fails after the asset provider exists
+    EXPECT_THROW((void)buildContext(inputs, std::make_unique<TrackedAssets>(&released)), std::runtime_error);
+    EXPECT_TRUE(released);
 }
 
 TEST(ApplicationContext, DecodesTheWindowIconToRgba) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "native_grants.hpp"
+#include "command_authority.hpp"
 
 extern "C" {
 extern const std::uint8_t velmora_icon_png_start[];
@@ -114,7 +114,7 @@ shell::ApplicationContext buildContext(const ContextInputs& inputs, std::unique_
     package.description = kPackageDescription;
     package.packageName = kPackageName;
 
-    auto authority = std::make_unique<GrantAuthority>(nativeGrantTable());
+    std::unique_ptr<shell::CommandAuthority> authority = buildAuthority();
 
     shell::ApplicationContext context;
     context.config = std::move(config);
