@@ -24,12 +24,13 @@ int main(int argc, char** argv) {
     }
     if (!gtk_init_check(nullptr, nullptr)) return 1;
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* probe = webkit_user_script_new(velmora::shell::probeScript("{}").c_str(),
-                                                     WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    WebKitUserScript* probe = webkit_user_script_new(
+        velmora::shell::probeScript("{}").c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
-    g_signal_connect(content, "script-message-received::velmoraProbe", G_CALLBACK(onProbe), nullptr);
+    g_signal_connect(content, "script-message-received::velmoraProbe", G_CALLBACK(onProbe),
+                     nullptr);
     webkit_user_content_manager_register_script_message_handler(content, "velmoraProbe");
 
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);

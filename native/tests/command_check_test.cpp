@@ -1,8 +1,9 @@
+#include "velmora/shell/command_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_backend.hpp"
 #include "native_grants.hpp"
-#include "velmora/shell/command_check.hpp"
 #include "velmora/shell/shell.hpp"
 
 namespace velmora {
@@ -37,7 +38,9 @@ struct Harness {
     }
 };
 
-std::unique_ptr<shell::CommandAuthority> nativeOnly() { return std::make_unique<GrantAuthority>(nativeGrantTable()); }
+std::unique_ptr<shell::CommandAuthority> nativeOnly() {
+    return std::make_unique<GrantAuthority>(nativeGrantTable());
+}
 
 struct Case {
     const char* name;
@@ -48,27 +51,43 @@ struct Case {
 
 TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
     const Case cases[] = {
-        {"granted probe, no handler", "plugin:velmora-native|is_available", kLocalMain, Refusal::notFound},
-        {"granted render, no handler", "plugin:velmora-native|pdf_render_page", kLocalMain, Refusal::notFound},
-        {"granted from another window", "plugin:velmora-native|save_file", {"velmora", "localhost", "other", ""},
+        {"granted probe, no handler", "plugin:velmora-native|is_available", kLocalMain,
+         Refusal::notFound},
+        {"granted render, no handler", "plugin:velmora-native|pdf_render_page", kLocalMain,
+         Refusal::notFound},
+        {"granted from another window",
+         "plugin:velmora-native|save_file",
+         {"velmora", "localhost", "other", ""},
          Refusal::notFound},
         {"unknown command", "plugin:velmora-native|read_disk", kLocalMain, Refusal::notGranted},
-        {"wrong case in plugin", "plugin:Velmora-Native|is_available", kLocalMain, Refusal::notGranted},
-        {"wrong case in command", "plugin:velmora-native|IS_AVAILABLE", kLocalMain, Refusal::notGranted},
-        {"dashes for underscores", "plugin:velmora-native|is-available", kLocalMain, Refusal::notGranted},
-        {"permission name instead", "plugin:velmora-native|allow-is-available", kLocalMain, Refusal::notGranted},
+        {"wrong case in plugin", "plugin:Velmora-Native|is_available", kLocalMain,
+         Refusal::notGranted},
+        {"wrong case in command", "plugin:velmora-native|IS_AVAILABLE", kLocalMain,
+         Refusal::notGranted},
+        {"dashes for underscores", "plugin:velmora-native|is-available", kLocalMain,
+         Refusal::notGranted},
+        {"permission name instead", "plugin:velmora-native|allow-is-available", kLocalMain,
+         Refusal::notGranted},
         {"trailing space", "plugin:velmora-native|is_available ", kLocalMain, Refusal::notGranted},
-        {"embedded NUL", std::string("plugin:velmora-native|is_available\0x", 36), kLocalMain, Refusal::notGranted},
+        {"embedded NUL", std::string("plugin:velmora-native|is_available\0x", 36), kLocalMain,
+         Refusal::notGranted},
         {"no command part", "plugin:velmora-native|", kLocalMain, Refusal::notGranted},
         {"no bar", "plugin:velmora-native", kLocalMain, Refusal::notGranted},
         {"core command not yet granted", "plugin:window|title", kLocalMain, Refusal::notGranted},
         {"empty command", "", kLocalMain, Refusal::malformed},
         {"application command", "greet", kLocalMain, Refusal::notFound},
-        {"remote https page", "plugin:velmora-native|is_available", {"https", "localhost", "main", "main"},
+        {"remote https page",
+         "plugin:velmora-native|is_available",
+         {"https", "localhost", "main", "main"},
          Refusal::foreignOrigin},
-        {"other host on the scheme", "plugin:velmora-native|is_available", {"velmora", "evil", "main", "main"},
+        {"other host on the scheme",
+         "plugin:velmora-native|is_available",
+         {"velmora", "evil", "main", "main"},
          Refusal::foreignOrigin},
-        {"no origin at all", "plugin:velmora-native|is_available", {"", "", "main", "main"}, Refusal::foreignOrigin},
+        {"no origin at all",
+         "plugin:velmora-native|is_available",
+         {"", "", "main", "main"},
+         Refusal::foreignOrigin},
     };
     Harness harness(nativeOnly());
     for (const Case& c : cases) {
@@ -80,7 +99,8 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
 
 TEST(CommandCheck, RejectionTextsNeverCarryAPluginErrorCode) {
     Harness harness(nativeOnly());
-    for (Refusal refusal : {Refusal::malformed, Refusal::foreignOrigin, Refusal::notGranted, Refusal::notFound})
+    for (Refusal refusal :
+         {Refusal::malformed, Refusal::foreignOrigin, Refusal::notGranted, Refusal::notFound})
         for (const char* code : {"PDF_LOCKED", "PHOTOS_PERMISSION_DENIED", "SAVE_UNSUPPORTED"})
             EXPECT_EQ(shell::refusalText(refusal).find(code), std::string_view::npos);
     // A page that names a code in its command must not get it echoed back.
@@ -97,7 +117,8 @@ TEST(CommandCheck, AdmittedCoreCommandsHaveNoHandler) {
         bool admits(std::string_view, const Caller&) const override { return true; }
     };
     Harness harness(std::make_unique<AdmitAll>());
-    for (const char* command : {"plugin:window|title", "plugin:app|version", "plugin:path|join", "plugin:nobody|x"}) {
+    for (const char* command :
+         {"plugin:window|title", "plugin:app|version", "plugin:path|join", "plugin:nobody|x"}) {
         auto outcome = harness.invoke(command);
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error().message, shell::refusalText(Refusal::notFound)) << command;
@@ -108,19 +129,21 @@ TEST(CommandCheck, AnAdmittedCommandReachesTheHandlerOfThePluginItNames) {
     struct AdmitAll : shell::CommandAuthority {
         bool admits(std::string_view, const Caller&) const override { return true; }
     };
-    shell::PluginDescriptor echo{"echo", [](shell::App&, shell::PluginApi) { return shell::success(); },
-                                 [](std::string_view command, std::string_view args)
-                                     -> std::optional<shell::Result<std::string>> {
-                                     if (command != "say") return std::nullopt;
-                                     return shell::Result<std::string>(std::string(args));
-                                 }};
+    shell::PluginDescriptor echo{
+        "echo", [](shell::App&, shell::PluginApi) { return shell::success(); },
+        [](std::string_view command,
+           std::string_view args) -> std::optional<shell::Result<std::string>> {
+            if (command != "say") return std::nullopt;
+            return shell::Result<std::string>(std::string(args));
+        }};
     std::vector<shell::PluginDescriptor> plugins;
     plugins.push_back(std::move(echo));
     Harness harness(std::make_unique<AdmitAll>(), std::move(plugins));
     auto said = harness.invoke("plugin:echo|say");
     ASSERT_TRUE(said.ok());
     EXPECT_EQ(*said, "{}");
-    EXPECT_EQ(harness.invoke("plugin:echo|shout").error().message, shell::refusalText(Refusal::notFound));
+    EXPECT_EQ(harness.invoke("plugin:echo|shout").error().message,
+              shell::refusalText(Refusal::notFound));
 }
 
 TEST(CommandCheck, TheCallerOriginComesFromThePageAddress) {
@@ -128,12 +151,15 @@ TEST(CommandCheck, TheCallerOriginComesFromThePageAddress) {
         const char* address;
         bool local;
     };
-    for (auto [address, local] : {Address{"velmora://localhost/index.html", true}, Address{"velmora://localhost", true},
-                                  Address{"velmora://localhost/?a#b", true}, Address{"velmora://localhost:80/", false},
-                                  Address{"velmora://localhost.evil.test/", false},
-                                  Address{"blob:velmora://localhost/0f2c", false}, Address{"about:blank", false},
-                                  Address{"https://localhost/", false}, Address{"", false}})
-        EXPECT_EQ(shell::isLocalOrigin(shell::callerFromPageAddress(address, "main", "main")), local) << address;
+    for (auto [address, local] :
+         {Address{"velmora://localhost/index.html", true}, Address{"velmora://localhost", true},
+          Address{"velmora://localhost/?a#b", true}, Address{"velmora://localhost:80/", false},
+          Address{"velmora://localhost.evil.test/", false},
+          Address{"blob:velmora://localhost/0f2c", false}, Address{"about:blank", false},
+          Address{"https://localhost/", false}, Address{"", false}})
+        EXPECT_EQ(shell::isLocalOrigin(shell::callerFromPageAddress(address, "main", "main")),
+                  local)
+            << address;
 }
 
 TEST(NativeGrants, HoldExactlyTheSevenNativeCommandsInByteOrder) {

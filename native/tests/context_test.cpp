@@ -8,7 +8,9 @@
 namespace velmora {
 namespace {
 
-shell::ApplicationContext built() { return buildContext(compiledInInputs(), testing::makeDirectoryAssets("/nonexistent")); }
+shell::ApplicationContext built() {
+    return buildContext(compiledInInputs(), testing::makeDirectoryAssets("/nonexistent"));
+}
 
 TEST(ApplicationContext, HoldsTheOneWindowMainDifferingFromTheDefaultInFiveSettings) {
     shell::ApplicationContext context = built();
@@ -53,8 +55,8 @@ TEST(ApplicationContext, CarriesIdentityBuildAndBundleSettings) {
     EXPECT_EQ(config.build.devUrl->path, "/");
     EXPECT_EQ(config.build.frontendDist, "../dist");
     EXPECT_EQ(config.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                             "icons/128x128@2x.png", "icons/icon.icns",
-                                                             "icons/icon.ico"}));
+                                                             "icons/128x128@2x.png",
+                                                             "icons/icon.icns", "icons/icon.ico"}));
 
     EXPECT_EQ(context.packageInfo.name, *config.productName);
     EXPECT_EQ(context.packageInfo.version, (shell::SemanticVersion{1, 0, 0, {}, {}}));
@@ -70,21 +72,24 @@ TEST(ApplicationContext, GrantsTheNativeCommandsToTheLocalOriginOnly) {
     shell::ApplicationContext context = built();
     ASSERT_NE(context.authority, nullptr);
     const shell::Caller local{"velmora", "localhost", "main", "main"};
-    for (const char* command : {"is_available", "pdf_open", "pdf_render_page", "pdf_close", "share_file",
-                                "save_image", "save_file"}) {
+    for (const char* command : {"is_available", "pdf_open", "pdf_render_page", "pdf_close",
+                                "share_file", "save_image", "save_file"}) {
         std::string key = std::string("plugin:velmora-native|") + command;
         EXPECT_TRUE(context.authority->admits(key, local)) << key;
-        EXPECT_FALSE(context.authority->admits(key, {"https", "example.com", "main", "main"})) << key;
+        EXPECT_FALSE(context.authority->admits(key, {"https", "example.com", "main", "main"}))
+            << key;
     }
     EXPECT_FALSE(context.authority->admits("plugin:velmora-native|pdf-open", local));
     EXPECT_FALSE(context.authority->admits("plugin:log|log", local));
 #ifdef VELMORA_FULL_GRANTS
     // The core default sets are granted too; the shell answers them as not found.
     EXPECT_TRUE(context.authority->admits("plugin:window|title", local));
-    EXPECT_TRUE(context.authority->admits("plugin:app|bundle_type", {"velmora", "localhost", "any", ""}));
+    EXPECT_TRUE(
+        context.authority->admits("plugin:app|bundle_type", {"velmora", "localhost", "any", ""}));
     EXPECT_FALSE(context.authority->admits("plugin:window|close", local));
     EXPECT_FALSE(context.authority->admits("plugin:core:window|title", local));
-    EXPECT_FALSE(context.authority->admits("plugin:window|title", {"https", "example.com", "main", "main"}));
+    EXPECT_FALSE(
+        context.authority->admits("plugin:window|title", {"https", "example.com", "main", "main"}));
 #endif
 }
 
@@ -98,7 +103,8 @@ TEST(ApplicationContext, AFailurePartWayReleasesWhatWasBuiltAndProducesNothing) 
     bool released = false;
     ContextInputs inputs = compiledInInputs();
     inputs.versionText = "1.0";  // fails after the asset provider exists
-    EXPECT_THROW((void)buildContext(inputs, std::make_unique<TrackedAssets>(&released)), std::runtime_error);
+    EXPECT_THROW((void)buildContext(inputs, std::make_unique<TrackedAssets>(&released)),
+                 std::runtime_error);
     EXPECT_TRUE(released);
 }
 
@@ -123,29 +129,34 @@ TEST(ApplicationContext, ReadsPaddedRowsOfAnRgbIcon) {
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            for (int c = 0; c < 3; ++c) pixels[y * stride + x * 3 + c] = static_cast<guchar>(y * 100 + x * 10 + c);
+            for (int c = 0; c < 3; ++c)
+                pixels[y * stride + x * 3 + c] = static_cast<guchar>(y * 100 + x * 10 + c);
     gchar* png = nullptr;
     gsize size = 0;
     ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", nullptr, nullptr));
     g_object_unref(pixbuf);
-    auto decoded = decodeIcon(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png), size));
+    auto decoded =
+        decodeIcon(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(png), size));
     g_free(png);
     ASSERT_TRUE(decoded.ok());
     std::vector<std::uint8_t> expected;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
-            expected.insert(expected.end(), {std::uint8_t(y * 100 + x * 10), std::uint8_t(y * 100 + x * 10 + 1),
-                                             std::uint8_t(y * 100 + x * 10 + 2), 255});
+            expected.insert(expected.end(),
+                            {std::uint8_t(y * 100 + x * 10), std::uint8_t(y * 100 + x * 10 + 1),
+                             std::uint8_t(y * 100 + x * 10 + 2), 255});
     EXPECT_EQ(decoded->rgba, expected);
 }
 
 TEST(ApplicationContext, WithoutAnIconResourceIsBuiltAllTheSameAndWarns) {
     ContextInputs inputs = compiledInInputs();
     const std::uint8_t broken[] = {0x89, 'P', 'N', 'G', 0, 1, 2};
-    for (std::span<const std::uint8_t> icon : {std::span<const std::uint8_t>{}, std::span<const std::uint8_t>(broken)}) {
+    for (std::span<const std::uint8_t> icon :
+         {std::span<const std::uint8_t>{}, std::span<const std::uint8_t>(broken)}) {
         inputs.iconPng = icon;
         ::testing::internal::CaptureStderr();
-        shell::ApplicationContext context = buildContext(inputs, testing::makeDirectoryAssets("/nonexistent"));
+        shell::ApplicationContext context =
+            buildContext(inputs, testing::makeDirectoryAssets("/nonexistent"));
         std::string warning = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(context.defaultWindowIcon.has_value());
         EXPECT_NE(warning.find(kIconWarning), std::string::npos) << warning;
@@ -158,7 +169,8 @@ TEST(ApplicationContext, AConstantThatDoesNotParseStopsTheBuilder) {
         std::string_view devServer;
         std::string_view version;
     };
-    for (auto [devServer, version] : {Bad{"localhost:5174", "1.0.0"}, Bad{kDevServerAddress, "1.0"}}) {
+    for (auto [devServer, version] :
+         {Bad{"localhost:5174", "1.0.0"}, Bad{kDevServerAddress, "1.0"}}) {
         ContextInputs inputs = compiledInInputs();
         inputs.devServerAddress = devServer;
         inputs.versionText = version;
@@ -166,7 +178,9 @@ TEST(ApplicationContext, AConstantThatDoesNotParseStopsTheBuilder) {
             (void)buildContext(inputs, testing::makeDirectoryAssets("/nonexistent"));
             ADD_FAILURE() << "built a context from " << devServer << " and " << version;
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("called `Result::unwrap()` on an `Err` value: ", 0), 0u)
+            EXPECT_EQ(
+                std::string(error.what()).rfind("called `Result::unwrap()` on an `Err` value: ", 0),
+                0u)
                 << error.what();
         }
     }

@@ -38,7 +38,9 @@ std::string windowProperty(unsigned long window, const std::string& property) {
 }
 
 void closeLikeAWindowManager(unsigned long window) {
-    ASSERT_EQ(std::system((std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(window)).c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(window)).c_str()),
+        0);
 }
 
 std::vector<std::uint8_t> probeDownloadBytes(std::size_t size) {
@@ -58,17 +60,21 @@ TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus
     ASSERT_TRUE(window.has_value()) << host.standardError();
     ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
 
-    EXPECT_NE(windowProperty(*window, "_NET_WM_NAME").find("\"" + kTitle + "\""), std::string::npos);
+    EXPECT_NE(windowProperty(*window, "_NET_WM_NAME").find("\"" + kTitle + "\""),
+              std::string::npos);
     std::string info = commandOutput("xwininfo -id " + std::to_string(*window));
     EXPECT_NE(info.find("Width: 1280\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 850\n"), std::string::npos) << info;
-    EXPECT_NE(windowProperty(*window, "WM_NORMAL_HINTS").find("program specified minimum size: 480 by 600"),
+    EXPECT_NE(windowProperty(*window, "WM_NORMAL_HINTS")
+                  .find("program specified minimum size: 480 by 600"),
               std::string::npos);
 
     // The page really drew something: many colours and no single flat tone.
     std::string shot = host.home() + "/shot.png";
-    ASSERT_EQ(std::system(("import -window " + std::to_string(*window) + " '" + shot + "'").c_str()), 0);
-    std::string stats = commandOutput("convert '" + shot + "' -format '%k %[fx:standard_deviation]' info:");
+    ASSERT_EQ(
+        std::system(("import -window " + std::to_string(*window) + " '" + shot + "'").c_str()), 0);
+    std::string stats =
+        commandOutput("convert '" + shot + "' -format '%k %[fx:standard_deviation]' info:");
     unsigned colours = 0;
     double deviation = 0;
     ASSERT_EQ(std::sscanf(stats.c_str(), "%u %lf", &colours, &deviation), 2) << stats;
@@ -85,7 +91,9 @@ TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailability
     auto page = host.waitForReport("\"page\"", 30s);
     ASSERT_TRUE(page.has_value()) << host.standardError();
     EXPECT_NE(page->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *page;
-    EXPECT_NE(page->find(R"("secure":true,"subtle":true,"bridge":true,"global":true)"), std::string::npos) << *page;
+    EXPECT_NE(page->find(R"("secure":true,"subtle":true,"bridge":true,"global":true)"),
+              std::string::npos)
+        << *page;
 
     auto painted = host.waitForReport("\"first-paint\"", 30s);
     ASSERT_TRUE(painted.has_value()) << host.standardError();
@@ -94,7 +102,9 @@ TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailability
 
     auto probe = host.waitForReport("velmora-native|is_available", 20s);
     ASSERT_TRUE(probe.has_value());
-    EXPECT_NE(probe->find(R"("ok":false,"errorType":"string","error":"command not found")"), std::string::npos) << *probe;
+    EXPECT_NE(probe->find(R"("ok":false,"errorType":"string","error":"command not found")"),
+              std::string::npos)
+        << *probe;
     auto open = host.waitForReport("velmora-native|pdf_open", 20s);
     ASSERT_TRUE(open.has_value());
     EXPECT_NE(open->find(R"("error":"command not found")"), std::string::npos) << *open;
@@ -110,14 +120,16 @@ TEST(DesktopHost, StaysOnTheLocalOriginAndOpensNoPopUps) {
     EXPECT_NE(popup->find(R"("opened":false)"), std::string::npos) << *popup;
     auto stayed = host.waitForReport("\"still-here\"", 20s);
     ASSERT_TRUE(stayed.has_value()) << host.standardError();
-    EXPECT_NE(stayed->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *stayed;
+    EXPECT_NE(stayed->find(R"("href":"velmora://localhost/index.html")"), std::string::npos)
+        << *stayed;
     EXPECT_EQ(host.visibleWindows(), 1);
 }
 
 TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
     const std::size_t size = 3 * 1024 * 1024 + 17;
-    DesktopSession host(hostOptions(R"({"download":"sanitized_bank statement.pdf","downloadSize":)" +
-                                    std::to_string(size) + "}"));
+    DesktopSession host(
+        hostOptions(R"({"download":"sanitized_bank statement.pdf","downloadSize":)" +
+                    std::to_string(size) + "}"));
     fs::create_directories(host.downloadFolder());
     const fs::path existing = fs::path(host.downloadFolder()) / "sanitized_bank statement.pdf";
     std::ofstream(existing) << "the user's own file";
@@ -132,18 +144,21 @@ TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
 }
 
 TEST(DesktopHost, KeepsADownloadWithPathTricksInsideTheDownloadFolder) {
-    DesktopSession host(hostOptions(R"({"download":"../../escape\u0001d.pdf","downloadSize":1000})"));
+    DesktopSession host(
+        hostOptions(R"({"download":"../../escape\u0001d.pdf","downloadSize":1000})"));
     auto finished = host.waitForReport("\"download-finished\"", 40s);
     ASSERT_TRUE(finished.has_value()) << host.standardError();
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(host.downloadFolder())) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(host.downloadFolder()))
+        files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     std::string name = files[0].filename().string();
     EXPECT_NE(name.find("escape"), std::string::npos) << name;
     EXPECT_NE(name[0], '.') << name;
     for (char c : name) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << name;
     EXPECT_EQ(fileBytes(files[0]), probeDownloadBytes(1000));
-    EXPECT_FALSE(fs::exists(fs::path(host.downloadFolder()).parent_path().parent_path() / "escaped.pdf"));
+    EXPECT_FALSE(
+        fs::exists(fs::path(host.downloadFolder()).parent_path().parent_path() / "escaped.pdf"));
 }
 
 // The page's PDF engine runs its worker as a module script; WebKit loads one from the local
@@ -152,7 +167,8 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
     std::string worker;
     if (haveRealHost() && fs::exists(std::string(VELMORA_DIST_DIR) + "/assets"))
         for (const auto& entry : fs::directory_iterator(std::string(VELMORA_DIST_DIR) + "/assets"))
-            if (entry.path().filename().string().rfind("pdf.worker", 0) == 0 && entry.path().extension() == ".mjs")
+            if (entry.path().filename().string().rfind("pdf.worker", 0) == 0 &&
+                entry.path().extension() == ".mjs")
                 worker = "/assets/" + entry.path().filename().string();
 
     DesktopSession::Options options;
@@ -163,7 +179,8 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
         // A fixture front end: the built page plus the PDF library and its worker.
         fixture = fs::temp_directory_path() / ("velmora-pdfjs-" + std::to_string(::getpid()));
         fs::create_directories(fixture + "/pdfjs");
-        fs::copy(VELMORA_DIST_DIR, fixture, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(VELMORA_DIST_DIR, fixture,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const char* file : {"pdf.min.mjs", "pdf.worker.min.mjs"})
             fs::copy_file(std::string(VELMORA_PDFJS_DIR) + "/" + file, fixture + "/pdfjs/" + file,
                           fs::copy_options::overwrite_existing);
@@ -181,7 +198,9 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
         if (!fixture.empty()) {
             auto opened = host.waitForReport("\"pdfjs\"", 40s);
             ASSERT_TRUE(opened.has_value()) << host.standardError();
-            EXPECT_NE(opened->find(R"("ok":true,"pages":1,"width":200,"height":100)"), std::string::npos) << *opened;
+            EXPECT_NE(opened->find(R"("ok":true,"pages":1,"width":200,"height":100)"),
+                      std::string::npos)
+                << *opened;
         }
     }
     if (!fixture.empty()) fs::remove_all(fixture);
@@ -193,7 +212,8 @@ TEST(DesktopHost, WithoutADisplayEndsWithStatus101AndTheShellsMessage) {
     DesktopSession host(options);
     EXPECT_EQ(host.waitForExit(30s), 101);
     EXPECT_EQ(host.standardError(),
-              "velmora-studio: an error occurred while building the application: failed to open the display: "
+              "velmora-studio: an error occurred while building the application: failed to open "
+              "the display: "
               "no display is set\n");
 }
 

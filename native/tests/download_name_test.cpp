@@ -1,8 +1,8 @@
+#include "velmora/shell/download_name.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "velmora/shell/download_name.hpp"
 
 namespace velmora::shell {
 namespace {
@@ -17,7 +17,10 @@ TEST(DownloadName, SuggestedNamesBecomeOnePlainNameInsideTheFolder) {
         {"../../etc/passwd", "etcpasswd"},
         {"..\\..\\boot.ini", "boot.ini"},
         {"/abs/path/file.png", "abspathfile.png"},
-        {"a\x01" "b\nc\x7f" "d.json", "abcd.json"},
+        {"a\x01"
+         "b\nc\x7f"
+         "d.json",
+         "abcd.json"},
         {std::string("nul\0byte.pdf", 12), "nulbyte.pdf"},
         {"..", "download"},
         {".", "download"},
@@ -28,9 +31,12 @@ TEST(DownloadName, SuggestedNamesBecomeOnePlainNameInsideTheFolder) {
         {"Velmora_Certificate_sanitized_x.json", "Velmora_Certificate_sanitized_x.json"},
         {"résumé — final.pdf", "résumé — final.pdf"},
         {"bad\xff\xfeutf8.pdf", "badutf8.pdf"},
-        {"c1\xc2\x85" "control.pdf", "c1control.pdf"},
+        {"c1\xc2\x85"
+         "control.pdf",
+         "c1control.pdf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(sanitizeDownloadName(c.suggested), c.expected) << c.suggested;
+    for (const Case& c : cases)
+        EXPECT_EQ(sanitizeDownloadName(c.suggested), c.expected) << c.suggested;
 }
 
 TEST(DownloadName, LongNamesKeepTheirExtensionAndWholeCharacters) {
@@ -48,8 +54,9 @@ TEST(DownloadName, ExistingFilesAreNeverReplaced) {
     EXPECT_EQ(firstFreeName("fresh.pdf", taken), "fresh.pdf");
     EXPECT_EQ(firstFreeName("report.pdf", taken), "report (3).pdf");
     EXPECT_EQ(firstFreeName("notes", taken), "notes (2)");
-    EXPECT_EQ(firstFreeName("archive.tar.gz", [](const std::string& n) { return n == "archive.tar.gz"; }),
-              "archive.tar (2).gz");
+    EXPECT_EQ(
+        firstFreeName("archive.tar.gz", [](const std::string& n) { return n == "archive.tar.gz"; }),
+        "archive.tar (2).gz");
     EXPECT_EQ(firstFreeName("x", [](const std::string&) { return true; }), std::nullopt);
 }
 

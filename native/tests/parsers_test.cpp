@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "velmora/shell/parsers.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velmora::shell {
 namespace {
@@ -16,8 +16,8 @@ TEST(SemanticVersion, ParsesReleasesAndIdentifiers) {
 }
 
 TEST(SemanticVersion, RefusesMalformedText) {
-    for (const char* text : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.x", "1.0.0-", "1.0.0-01", "1.0.0+",
-                             "1..0", "18446744073709551616.0.0", " 1.0.0"})
+    for (const char* text : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.x", "1.0.0-", "1.0.0-01",
+                             "1.0.0+", "1..0", "18446744073709551616.0.0", " 1.0.0"})
         EXPECT_FALSE(parseSemanticVersion(text).ok()) << text;
 }
 
@@ -38,8 +38,9 @@ TEST(Url, ParsesTheDevelopmentServerAddress) {
 }
 
 TEST(Url, RefusesWhatIsNotAnAbsoluteAddress) {
-    for (const char* text : {"", "localhost:5174", "/index.html", "http:/x", "http://", "http://host:99999/",
-                             "http://user@host/", "http://ho st/", "blob:velmora://localhost/x", "1http://x/"})
+    for (const char* text :
+         {"", "localhost:5174", "/index.html", "http:/x", "http://", "http://host:99999/",
+          "http://user@host/", "http://ho st/", "blob:velmora://localhost/x", "1http://x/"})
         EXPECT_FALSE(parseUrl(text).ok()) << text;
 }
 

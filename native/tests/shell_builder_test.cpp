@@ -8,11 +8,12 @@ namespace {
 
 using velmora::testing::FakeBackend;
 
-PluginDescriptor recordingPlugin(const std::string& name, std::vector<std::string>& log, FakeBackend& backend) {
+PluginDescriptor recordingPlugin(const std::string& name, std::vector<std::string>& log,
+                                 FakeBackend& backend) {
     auto built = PluginBuilder(name)
                      .setup([name, &log, &backend](App&, PluginApi api) {
-                         log.push_back("setup " + std::string(api.name()) + " windows=" +
-                                       std::to_string(backend.windows.size()));
+                         log.push_back("setup " + std::string(api.name()) +
+                                       " windows=" + std::to_string(backend.windows.size()));
                          return success();
                      })
                      .build();
@@ -70,8 +71,8 @@ TEST(ShellBuilder, SetsUpCorePluginsThenOursBeforeAnyWindowAndTheAppAfterIt) {
     ASSERT_TRUE(ran.ok());
     EXPECT_EQ(*ran, 7);
     EXPECT_EQ(log.back(), "app setup windows=1");
-    EXPECT_EQ(backend.log, (std::vector<std::string>{"open window layer", "loop running", "create window main",
-                                                     "loop ended"}));
+    EXPECT_EQ(backend.log, (std::vector<std::string>{"open window layer", "loop running",
+                                                     "create window main", "loop ended"}));
 }
 
 TEST(ShellBuilder, AFailingWindowLayerOrPluginFailsTheBuild) {
@@ -83,7 +84,8 @@ TEST(ShellBuilder, AFailingWindowLayerOrPluginFailsTheBuild) {
 
     FakeBackend backend;
     Builder builder(backend);
-    builder.plugin(PluginDescriptor{"broken", [](App&, PluginApi) -> Status { return Error{"no"}; }, {}});
+    builder.plugin(
+        PluginDescriptor{"broken", [](App&, PluginApi) -> Status { return Error{"no"}; }, {}});
     auto failed = std::move(builder).build(oneWindow());
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().message, "failed to set up plugin `broken`: no");
@@ -127,7 +129,8 @@ TEST(ShellBuilderDeathTest, RunEndsTheProcessWithTheLoopsCodeOr101) {
             auto app = Builder(backend).build(oneWindow());
             std::move(app).value().run({});
         },
-        ::testing::ExitedWithCode(101), "velmora-studio: failed to create window `main`: no web view");
+        ::testing::ExitedWithCode(101),
+        "velmora-studio: failed to create window `main`: no web view");
 }
 
 }  // namespace

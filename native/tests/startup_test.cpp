@@ -1,3 +1,5 @@
+#include "startup.hpp"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "native_plugin.hpp"
-#include "startup.hpp"
 
 namespace velmora {
 namespace {
@@ -30,7 +31,8 @@ public:
     }
     void setAppSetupStep(shell::AppSetupStep step) override {
         auto* target = step.target<shell::Status (*)(shell::App&)>();
-        say(std::string("set app setup step ") + (target && *target == &appSetupHook ? "appSetupHook" : "other"));
+        say(std::string("set app setup step ") +
+            (target && *target == &appSetupHook ? "appSetupHook" : "other"));
         if (beforeThread) beforeThread();
     }
     shell::Status build(shell::ApplicationContext context) override {
@@ -69,7 +71,8 @@ TEST(StartupDeathTest, RunsTheSevenStepsInTheirFixedOrder) {
             runShellWith(shell, kNoAssets, namingContext);
         },
         ::testing::ExitedWithCode(0),
-        "^\\[create builder\\]\n\\[register plugin velmora-native\\]\n\\[set app setup step appSetupHook\\]\n"
+        "^\\[create builder\\]\n\\[register plugin velmora-native\\]\n\\[set app setup step "
+        "appSetupHook\\]\n"
         "\\[context built on velmora-context\\]\n\\[build with 1 window\\(s\\)\\]\n\\[run\\]\n$");
 }
 
@@ -81,7 +84,8 @@ TEST(StartupDeathTest, AContextBuilderFailureEndsWith101AndNoBuild) {
         },
         ::testing::ExitedWithCode(101),
         "\\[set app setup step appSetupHook\\]\n"
-        "thread 'velmora-context' failed: called `Result::unwrap\\(\\)` on an `Err` value: empty host\n"
+        "thread 'velmora-context' failed: called `Result::unwrap\\(\\)` on an `Err` value: empty "
+        "host\n"
         "velmora-studio: the generated application context failed during its creation\n$");
 }
 
@@ -94,7 +98,8 @@ TEST(StartupDeathTest, ABuildFailureEndsWith101BeforeTheLoop) {
         },
         ::testing::ExitedWithCode(101),
         "\\[build with 1 window\\(s\\)\\]\n"
-        "velmora-studio: an error occurred while building the application: failed to open the display\n$");
+        "velmora-studio: an error occurred while building the application: failed to open the "
+        "display\n$");
 }
 
 // Leaves just enough address space that no 8 MiB stack fits.
@@ -116,7 +121,8 @@ TEST(StartupDeathTest, AThreadThatCannotBeCreatedEndsWith101) {
         },
         ::testing::ExitedWithCode(101),
         "\\[set app setup step appSetupHook\\]\n"
-        "velmora-studio: unable to create thread with 8MiB stack: Resource temporarily unavailable\n$");
+        "velmora-studio: unable to create thread with 8MiB stack: Resource temporarily "
+        "unavailable\n$");
 }
 
 TEST(StartupDeathTest, RunningOutOfMemoryAbortsInsteadOf101) {

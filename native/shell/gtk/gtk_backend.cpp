@@ -32,7 +32,9 @@ bool isLocalAddress(std::string_view address) {
     return startsWith(address, std::string(kLocalOrigin) + "/") || address == kLocalOrigin;
 }
 
-bool isInPageData(std::string_view address) { return startsWith(address, "blob:") || startsWith(address, "data:"); }
+bool isInPageData(std::string_view address) {
+    return startsWith(address, "blob:") || startsWith(address, "data:");
+}
 
 std::string downloadFolder() {
     const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -62,12 +64,14 @@ public:
         if (!gtk_init_check(nullptr, nullptr)) {
             const char* display = g_getenv("DISPLAY");
             return Error{std::string("failed to open the display") +
-                         (display && *display ? std::string(" ") + display : std::string(": no display is set"))};
+                         (display && *display ? std::string(" ") + display
+                                              : std::string(": no display is set"))};
         }
         return success();
     }
 
-    Status createWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon, WindowHost& host) override;
+    Status createWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon,
+                        WindowHost& host) override;
 
     Result<int> runLoop(const std::function<Status()>& onReady) override {
         ready_ = &onReady;
@@ -118,8 +122,10 @@ private:
     static gboolean onLoopReady(gpointer data) {
         auto* self = static_cast<GtkBackend*>(data);
         self->guarded([self] {
-            if (Status ready = (*self->ready_)(); !ready) self->fail(ready.error().message);
-            else if (self->openWindows_ == 0) gtk_main_quit();
+            if (Status ready = (*self->ready_)(); !ready)
+                self->fail(ready.error().message);
+            else if (self->openWindows_ == 0)
+                gtk_main_quit();
         });
         return G_SOURCE_REMOVE;
     }
@@ -148,8 +154,8 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         std::string_view address = webkit_uri_scheme_request_get_uri(request);
         std::string_view origin = kLocalOrigin;
         if (!startsWith(address, origin) ||
-            (address.size() > origin.size() && address[origin.size()] != '/' && address[origin.size()] != '?' &&
-             address[origin.size()] != '#')) {
+            (address.size() > origin.size() && address[origin.size()] != '/' &&
+             address[origin.size()] != '?' && address[origin.size()] != '#')) {
             GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
             webkit_uri_scheme_request_finish_error(request, error);
             g_error_free(error);
@@ -161,11 +167,11 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         AssetReply reply = window->host->serveAsset(path);
         auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
         GBytesPtr bytes(g_bytes_new_with_free_func(
-            body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
-            body));
+            body->data(), body->size(),
+            [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
         GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-        GObjectPtr<WebKitURISchemeResponse> response(
-            webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+        GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
+            stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
         webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status),
                                               reply.status == 200 ? "OK" : "Internal Server Error");
         webkit_uri_scheme_response_set_content_type(response.get(), reply.mimeType.c_str());
@@ -182,13 +188,13 @@ std::string stringProperty(JSCValue* object, const char* name) {
     return text ? text.get() : "";
 }
 
-gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                         gpointer data) {
+gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
+                         WebKitScriptMessageReply* reply, gpointer data) {
     auto* window = static_cast<Window*>(data);
     window->backend->guarded([&] {
         if (!jsc_value_is_object(message)) {
-            webkit_script_message_reply_return_error_message(reply,
-                                                              std::string(refusalText(Refusal::malformed)).c_str());
+            webkit_script_message_reply_return_error_message(
+                reply, std::string(refusalText(Refusal::malformed)).c_str());
             return;
         }
         std::string command = stringProperty(message, "command");
@@ -202,10 +208,12 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScr
         Caller caller = callerFromPageAddress(address ? address : "", window->label, window->label);
         Result<std::string> outcome = window->host->invoke(command, args, caller);
         if (!outcome) {
-            webkit_script_message_reply_return_error_message(reply, outcome.error().message.c_str());
+            webkit_script_message_reply_return_error_message(reply,
+                                                             outcome.error().message.c_str());
             return;
         }
-        GObjectPtr<JSCValue> value(jsc_value_new_from_json(jsc_value_get_context(message), outcome->c_str()));
+        GObjectPtr<JSCValue> value(
+            jsc_value_new_from_json(jsc_value_get_context(message), outcome->c_str()));
         webkit_script_message_reply_return_value(reply, value.get());
     });
     return TRUE;
@@ -223,22 +231,28 @@ void onProbeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, g
 
 // ---- navigation and downloads ----------------------------------------------------------------
 
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer data) {
     auto* window = static_cast<Window*>(data);
     window->backend->guarded([&] {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            if (webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_use(decision);
-            else webkit_policy_decision_download(decision);
+            if (webkit_response_policy_decision_is_mime_type_supported(response))
+                webkit_policy_decision_use(decision);
+            else
+                webkit_policy_decision_download(decision);
             return;
         }
         auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-        std::string_view address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(navigation);
+        std::string_view address =
+            webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
         if (isInPageData(address)) {
             webkit_policy_decision_download(decision);
-        } else if (!newWindow && (isLocalAddress(address) || address == "about:blank" || address == "about:srcdoc")) {
+        } else if (!newWindow && (isLocalAddress(address) || address == "about:blank" ||
+                                  address == "about:srcdoc")) {
             webkit_policy_decision_use(decision);
         } else {
             // Pop-ups and every other origin stay out; the web view never leaves the front end.
@@ -249,7 +263,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 // Reserves a fresh file in the folder, so that nothing that exists is ever replaced.
-std::optional<std::string> reserveDownloadPath(const std::string& folder, const std::string& suggested) {
+std::optional<std::string> reserveDownloadPath(const std::string& folder,
+                                               const std::string& suggested) {
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::nullopt;
     bool failed = false;
     std::string name = sanitizeDownloadName(suggested);
@@ -294,7 +309,8 @@ void onDownloadFinished(WebKitDownload* download, gpointer data) {
         const char* destination = webkit_download_get_destination(download);
         GCharPtr path(destination ? g_filename_from_uri(destination, nullptr, nullptr) : nullptr);
         std::string where = path ? path.get() : (destination ? destination : "");
-        window->backend->probeLine("{\"kind\":\"download-finished\",\"path\":" + javascriptStringLiteral(where) + "}");
+        window->backend->probeLine(
+            "{\"kind\":\"download-finished\",\"path\":" + javascriptStringLiteral(where) + "}");
     });
 }
 
@@ -302,7 +318,8 @@ void onDownloadFailed(WebKitDownload* download, GError* error, gpointer data) {
     auto* window = static_cast<Window*>(data);
     window->backend->guarded([&] {
         const char* destination = webkit_download_get_destination(download);
-        std::fprintf(stderr, "velmora-studio: download failed: %s\n", error ? error->message : "unknown error");
+        std::fprintf(stderr, "velmora-studio: download failed: %s\n",
+                     error ? error->message : "unknown error");
         if (destination) {
             // Leave no empty or partial file behind under the reserved name.
             GCharPtr path(g_filename_from_uri(destination, nullptr, nullptr));
@@ -338,17 +355,20 @@ void onWindowDestroyed(GtkWidget*, gpointer data) {
 // ---- window ----------------------------------------------------------------------------------
 
 void applyIcon(GtkWindow* widget, const RgbaImage& icon) {
-    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) return;
+    if (icon.width == 0 || icon.height == 0 ||
+        icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+        return;
     GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                           static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                                           static_cast<int>(icon.width * 4)));
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
     gtk_window_set_icon(widget, pixbuf.get());
 }
 
 void applyWindowSettings(GtkWindow* widget, const WindowConfig& config) {
     gtk_window_set_title(widget, config.title.c_str());
-    gtk_window_set_default_size(widget, static_cast<int>(config.width), static_cast<int>(config.height));
+    gtk_window_set_default_size(widget, static_cast<int>(config.width),
+                                static_cast<int>(config.height));
     GdkGeometry geometry{};
     int hints = 0;
     if (config.minWidth || config.minHeight) {
@@ -361,7 +381,9 @@ void applyWindowSettings(GtkWindow* widget, const WindowConfig& config) {
         geometry.max_height = static_cast<int>(config.maxHeight.value_or(G_MAXINT16));
         hints |= GDK_HINT_MAX_SIZE;
     }
-    if (hints) gtk_window_set_geometry_hints(widget, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    if (hints)
+        gtk_window_set_geometry_hints(widget, nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(hints));
     gtk_window_set_resizable(widget, config.resizable);
     gtk_window_set_decorated(widget, config.decorations);
     gtk_window_set_deletable(widget, config.closable);
@@ -372,7 +394,8 @@ void applyWindowSettings(GtkWindow* widget, const WindowConfig& config) {
     gtk_window_set_skip_taskbar_hint(widget, config.skipTaskbar);
     if (config.visibleOnAllWorkspaces) gtk_window_stick(widget);
     if (config.center) gtk_window_set_position(widget, GTK_WIN_POS_CENTER);
-    if (config.x && config.y) gtk_window_move(widget, static_cast<int>(*config.x), static_cast<int>(*config.y));
+    if (config.x && config.y)
+        gtk_window_move(widget, static_cast<int>(*config.x), static_cast<int>(*config.y));
     if (config.maximized) gtk_window_maximize(widget);
     if (config.fullscreen) gtk_window_fullscreen(widget);
 }
@@ -393,7 +416,8 @@ void applyWebViewSettings(WebKitWebView* view, const WindowConfig& config, bool 
     }
 }
 
-Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon, WindowHost& host) {
+Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon,
+                                WindowHost& host) {
     auto window = std::make_unique<Window>();
     window->backend = this;
     window->host = &host;
@@ -403,7 +427,8 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     if (!window->context) return Error{"failed to create the web context"};
     WebKitWebContext* context = window->context.get();
     const std::string scheme(kLocalScheme);
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &onSchemeRequest, window.get(), nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &onSchemeRequest, window.get(),
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -411,29 +436,31 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
 
     window->content.reset(webkit_user_content_manager_new());
     WebKitUserContentManager* content = window->content.get();
-    WebKitUserScript* bridge = webkit_user_script_new(bridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* bridge =
+        webkit_user_script_new(bridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
     const std::string channel(kMessageChannel);
-    g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(), G_CALLBACK(onBridgeMessage),
-                     window.get());
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, channel.c_str(), nullptr))
+    g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(),
+                     G_CALLBACK(onBridgeMessage), window.get());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, channel.c_str(), nullptr))
         return Error{"failed to register the script bridge"};
     if (probeOptions_) {
         const std::string probeChannel(kProbeChannel);
-        WebKitUserScript* probe =
-            webkit_user_script_new(probeScript(*probeOptions_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        WebKitUserScript* probe = webkit_user_script_new(
+            probeScript(*probeOptions_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, probe);
         webkit_user_script_unref(probe);
-        g_signal_connect(content, ("script-message-received::" + probeChannel).c_str(), G_CALLBACK(onProbeMessage),
-                         window.get());
+        g_signal_connect(content, ("script-message-received::" + probeChannel).c_str(),
+                         G_CALLBACK(onProbeMessage), window.get());
         webkit_user_content_manager_register_script_message_handler(content, probeChannel.c_str());
     }
 
-    GtkWidget* view = GTK_WIDGET(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "user-content-manager", content, nullptr));
     if (!view) return Error{"failed to create the web view"};
     window->view = WEBKIT_WEB_VIEW(view);
     applyWebViewSettings(window->view, config, probing());
@@ -449,8 +476,10 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     g_signal_connect(widget, "destroy", G_CALLBACK(onWindowDestroyed), window.get());
     ++openWindows_;
 
-    std::string address = config.url.external ? config.url.value : std::string(kLocalOrigin) + "/" + config.url.value;
-    if (config.url.external && !isLocalAddress(address)) return Error{"the window's address is not the local origin"};
+    std::string address =
+        config.url.external ? config.url.value : std::string(kLocalOrigin) + "/" + config.url.value;
+    if (config.url.external && !isLocalAddress(address))
+        return Error{"the window's address is not the local origin"};
     webkit_web_view_load_uri(window->view, address.c_str());
     if (config.visible) gtk_widget_show_all(widget);
     windows_.push_back(std::move(window));

@@ -11,7 +11,8 @@ const std::string& bridgeScript() {
   "use strict";
   if (window.top !== window) return;
   var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers[")JS") + std::string(kMessageChannel) + R"JS("];
+  var channel = handlers && handlers[")JS") +
+                                      std::string(kMessageChannel) + R"JS("];
   if (!channel) return;
   var post = channel.postMessage.bind(channel);
   var textOf = function (error) {
@@ -31,8 +32,10 @@ const std::string& bridgeScript() {
   var fixed = function (name, value) {
     Object.defineProperty(window, name, { value: Object.freeze(value), writable: false, configurable: false, enumerable: false });
   };
-  fixed(")JS" + std::string(kPageBridgeName) + R"JS(", { invoke: invoke });
-  fixed(")JS" + std::string(kShellGlobalName) + R"JS(", {});
+  fixed(")JS" + std::string(kPageBridgeName) +
+                                      R"JS(", { invoke: invoke });
+  fixed(")JS" + std::string(kShellGlobalName) +
+                                      R"JS(", {});
 })();
 )JS";
     return script;

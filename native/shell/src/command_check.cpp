@@ -6,10 +6,14 @@ namespace velmora::shell {
 
 std::string_view refusalText(Refusal refusal) {
     switch (refusal) {
-    case Refusal::malformed: return "command refused: the command name is malformed";
-    case Refusal::foreignOrigin: return "command refused: the calling page is not the application's own";
-    case Refusal::notGranted: return "command refused: not granted to this page";
-    case Refusal::notFound: return "command not found";
+        case Refusal::malformed:
+            return "command refused: the command name is malformed";
+        case Refusal::foreignOrigin:
+            return "command refused: the calling page is not the application's own";
+        case Refusal::notGranted:
+            return "command refused: not granted to this page";
+        case Refusal::notFound:
+            return "command not found";
     }
     return "command refused";
 }
@@ -44,7 +48,8 @@ CheckOutcome checkCommand(std::string_view command, const Caller& caller,
     }
     std::string_view rest = command.substr(prefix.size());
     std::size_t bar = rest.find('|');
-    if (bar == 0 || bar == std::string_view::npos || bar + 1 == rest.size()) return Refusal::notGranted;
+    if (bar == 0 || bar == std::string_view::npos || bar + 1 == rest.size())
+        return Refusal::notGranted;
     if (!authority.admits(command, caller)) return Refusal::notGranted;
     return Dispatch{std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1))};
 }

@@ -12,7 +12,11 @@ constexpr unsigned kMaxNumbered = 9999;
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t lead = byte(at);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -44,7 +48,8 @@ std::string sanitizeDownloadName(std::string_view suggested) {
             continue;
         }
         char c = suggested[i];
-        bool drop = length == 1 && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\');
+        bool drop = length == 1 &&
+                    (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\');
         if (!drop) clean.append(suggested.substr(i, length));
         i += length;
     }
@@ -56,7 +61,8 @@ std::string sanitizeDownloadName(std::string_view suggested) {
 
     if (clean.size() > kNameMax) {
         std::size_t dot = clean.rfind('.');
-        std::string extension = dot != std::string::npos && clean.size() - dot <= 16 ? clean.substr(dot) : "";
+        std::string extension =
+            dot != std::string::npos && clean.size() - dot <= 16 ? clean.substr(dot) : "";
         std::string_view stem = std::string_view(clean).substr(0, clean.size() - extension.size());
         clean = std::string(cutAtCharacter(stem, kNameMax - extension.size())) + extension;
     }
@@ -72,8 +78,9 @@ std::optional<std::string> firstFreeName(const std::string& name,
     std::string extension = dot == std::string::npos ? "" : name.substr(dot);
     for (unsigned n = 2; n <= kMaxNumbered; ++n) {
         std::string suffix = " (" + std::to_string(n) + ")";
-        std::string candidate = std::string(cutAtCharacter(stem, kNameMax - suffix.size() - extension.size())) +
-                                suffix + extension;
+        std::string candidate =
+            std::string(cutAtCharacter(stem, kNameMax - suffix.size() - extension.size())) +
+            suffix + extension;
         if (!taken(candidate)) return candidate;
     }
     return std::nullopt;

@@ -37,7 +37,8 @@ Result<std::vector<std::string>> parseIdentifiers(std::string_view text, bool nu
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? dot : dot - start);
         if (part.empty()) return Error{"empty identifier segment in " + std::string(what)};
         bool numeric = true;
         for (char c : part) {
@@ -72,7 +73,8 @@ Result<Url> parseUrl(std::string_view text) {
     std::size_t authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
     rest = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
-    if (authority.find('@') != std::string_view::npos) return Error{"user information is not supported"};
+    if (authority.find('@') != std::string_view::npos)
+        return Error{"user information is not supported"};
     std::size_t portColon = authority.rfind(':');
     std::string_view host = authority.substr(0, portColon);
     if (portColon != std::string_view::npos) {

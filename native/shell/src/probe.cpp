@@ -29,7 +29,8 @@ std::string javascriptStringLiteral(std::string_view text) {
 }
 
 std::string probeScript(std::string_view optionsJson) {
-    return "(function (optionsText) {\n" R"JS(
+    return "(function (optionsText) {\n"
+           R"JS(
   "use strict";
   if (window.top !== window) return;
   var channel = window.webkit.messageHandlers.)JS" +
@@ -130,7 +131,8 @@ std::string probeScript(std::string_view optionsJson) {
     link.remove();
     report("download-clicked", { size: size });
   }
-})()JS" + javascriptStringLiteral(optionsJson) + ");\n";
+})()JS" + javascriptStringLiteral(optionsJson) +
+           ");\n";
 }
 
 }  // namespace velmora::shell

@@ -27,8 +27,8 @@ Result<PluginDescriptor> PluginBuilder::build() {
 }
 
 const std::vector<std::string>& corePluginNames() {
-    static const std::vector<std::string> names = {"app",  "event", "image",   "menu",  "path",
-                                                   "resources", "tray", "webview", "window"};
+    static const std::vector<std::string> names = {"app",       "event", "image",   "menu",  "path",
+                                                   "resources", "tray",  "webview", "window"};
     return names;
 }
 
@@ -50,13 +50,16 @@ struct App::State final : WindowHost {
             bool admits(std::string_view, const Caller&) const override { return false; }
         };
         static const RefuseAll refuseAll;
-        const CommandAuthority& authority =
-            context.authority ? *context.authority : static_cast<const CommandAuthority&>(refuseAll);
+        const CommandAuthority& authority = context.authority
+                                                ? *context.authority
+                                                : static_cast<const CommandAuthority&>(refuseAll);
         CheckOutcome outcome = checkCommand(command, caller, authority);
-        if (auto* refusal = std::get_if<Refusal>(&outcome)) return Error{std::string(refusalText(*refusal))};
+        if (auto* refusal = std::get_if<Refusal>(&outcome))
+            return Error{std::string(refusalText(*refusal))};
         const auto& dispatch = std::get<Dispatch>(outcome);
-        auto plugin = std::find_if(plugins.begin(), plugins.end(),
-                                   [&](const PluginDescriptor& p) { return p.name == dispatch.plugin; });
+        auto plugin = std::find_if(plugins.begin(), plugins.end(), [&](const PluginDescriptor& p) {
+            return p.name == dispatch.plugin;
+        });
         if (dispatch.plugin.empty() || plugin == plugins.end() || !plugin->handler)
             return Error{std::string(refusalText(Refusal::notFound))};
         if (auto reply = plugin->handler(dispatch.command, argsJson)) return std::move(*reply);
@@ -93,10 +96,12 @@ Result<App> Builder::build(ApplicationContext context) && {
     state->context = std::move(context);
     state->setup = std::move(setup_);
     for (const std::string& name : corePluginNames())
-        state->plugins.push_back(PluginDescriptor{name, [](App&, PluginApi) { return success(); }, {}});
+        state->plugins.push_back(
+            PluginDescriptor{name, [](App&, PluginApi) { return success(); }, {}});
     for (PluginDescriptor& plugin : plugins_) {
         if (isReservedPluginName(plugin.name) ||
-            std::find(corePluginNames().begin(), corePluginNames().end(), plugin.name) != corePluginNames().end())
+            std::find(corePluginNames().begin(), corePluginNames().end(), plugin.name) !=
+                corePluginNames().end())
             return Error{"plugin name `" + plugin.name + "` collides with one of the shell's own"};
         state->plugins.push_back(std::move(plugin));
     }
@@ -115,11 +120,14 @@ Result<int> App::runLoop(EventCallback callback) {
     return state.backend->runLoop([this, &state, &callback]() -> Status {
         for (const WindowConfig& window : state.context.config.app.windows) {
             if (!window.create) continue;
-            if (Status created = state.backend->createWindow(window, state.context.defaultWindowIcon, state);
+            if (Status created =
+                    state.backend->createWindow(window, state.context.defaultWindowIcon, state);
                 !created)
-                return Error{"failed to create window `" + window.label + "`: " + created.error().message};
+                return Error{"failed to create window `" + window.label +
+                             "`: " + created.error().message};
         }
-        if (Status ran = state.setup(*this); !ran) return Error{"application setup failed: " + ran.error().message};
+        if (Status ran = state.setup(*this); !ran)
+            return Error{"application setup failed: " + ran.error().message};
         if (callback) callback(RunEvent{RunEvent::Kind::ready});
         return success();
     });

@@ -18,7 +18,9 @@ namespace {
 
 template <class T>
 T unwrap(shell::Result<T> result) {
-    if (!result) throw std::runtime_error("called `Result::unwrap()` on an `Err` value: " + result.error().message);
+    if (!result)
+        throw std::runtime_error("called `Result::unwrap()` on an `Err` value: " +
+                                 result.error().message);
     return std::move(result).value();
 }
 
@@ -50,8 +52,8 @@ shell::Config buildConfiguration(const ContextInputs& inputs) {
     config.app.windows.push_back(mainWindowConfig());
     config.build.devUrl = unwrap(shell::parseUrl(inputs.devServerAddress));
     config.build.frontendDist = std::string(kFrontendDist);
-    config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                           "icons/icon.ico"};
+    config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                           "icons/icon.icns", "icons/icon.ico"};
     return config;
 }
 
@@ -69,12 +71,14 @@ shell::Result<shell::RgbaImage> decodeIcon(std::span<const std::uint8_t> png) {
         return shell::Error{reason};
     }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+        gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
         g_object_unref(loader);
         return shell::Error{"the icon is not an 8-bit RGB image"};
     }
     const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf),
+              stride = gdk_pixbuf_get_rowstride(pixbuf);
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
     shell::RgbaImage image;
     image.width = static_cast<std::uint32_t>(width);
@@ -85,14 +89,16 @@ shell::Result<shell::RgbaImage> decodeIcon(std::span<const std::uint8_t> png) {
         const guchar* row = pixels + std::size_t(y) * stride;
         for (int x = 0; x < width; ++x) {
             const guchar* pixel = row + std::size_t(x) * channels;
-            image.rgba.insert(image.rgba.end(), {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : guchar{255}});
+            image.rgba.insert(image.rgba.end(), {pixel[0], pixel[1], pixel[2],
+                                                 channels == 4 ? pixel[3] : guchar{255}});
         }
     }
     g_object_unref(loader);
     return image;
 }
 
-shell::ApplicationContext buildContext(const ContextInputs& inputs, std::unique_ptr<shell::AssetSource> assets) {
+shell::ApplicationContext buildContext(const ContextInputs& inputs,
+                                       std::unique_ptr<shell::AssetSource> assets) {
     // Locals are destroyed in reverse order of construction, which is the release order a
     // failure part-way needs.
     shell::Config config = buildConfiguration(inputs);
@@ -102,8 +108,9 @@ shell::ApplicationContext buildContext(const ContextInputs& inputs, std::unique_
     if (auto decoded = decodeIcon(inputs.iconPng)) {
         icon = std::move(decoded).value();
     } else {
-        std::fprintf(stderr, "velmora-studio: warning: %.*s%s\n", static_cast<int>(kIconWarning.size()),
-                     kIconWarning.data(), decoded.error().message.c_str());
+        std::fprintf(stderr, "velmora-studio: warning: %.*s%s\n",
+                     static_cast<int>(kIconWarning.size()), kIconWarning.data(),
+                     decoded.error().message.c_str());
     }
 
     std::string versionText(inputs.versionText);

@@ -15,7 +15,8 @@ namespace velmora {
 inline constexpr std::string_view kProductName = "Velmora Studio";
 inline constexpr std::string_view kProductVersion = "1.0.0";
 inline constexpr std::string_view kIdentifier = "com.velmora.studio.desktop";
-inline constexpr std::string_view kWindowTitle = "Velmora Studio — 100% On-Device Document & Photo Sanitizer";
+inline constexpr std::string_view kWindowTitle =
+    "Velmora Studio — 100% On-Device Document & Photo Sanitizer";
 inline constexpr std::string_view kDevServerAddress = "http://localhost:5174/";
 inline constexpr std::string_view kFrontendDist = "../dist";
 inline constexpr std::string_view kPackageAuthors = "you";
@@ -41,7 +42,8 @@ shell::Result<shell::RgbaImage> decodeIcon(std::span<const std::uint8_t> png);
 
 /// Throws on a constant that does not parse; whatever was built is released, newest first, on
 /// the way out.
-shell::ApplicationContext buildContext(const ContextInputs& inputs, std::unique_ptr<shell::AssetSource> assets);
+shell::ApplicationContext buildContext(const ContextInputs& inputs,
+                                       std::unique_ptr<shell::AssetSource> assets);
 
 /// What the context creation thread runs.
 shell::ApplicationContext buildApplicationContext(const assets::EmbeddedAssets& assets);

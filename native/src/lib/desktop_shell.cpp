@@ -1,8 +1,8 @@
 #include <optional>
 
-#include "velmora/shell/gtk_backend.hpp"
 #include "fatal.hpp"
 #include "startup.hpp"
+#include "velmora/shell/gtk_backend.hpp"
 
 namespace velmora {
 namespace {
@@ -12,7 +12,9 @@ public:
     DesktopShell() : backend_(shell::makeGtkBackend()) {}
 
     void createBuilder() override { builder_.emplace(*backend_); }
-    void registerPlugin(shell::PluginDescriptor plugin) override { builder_->plugin(std::move(plugin)); }
+    void registerPlugin(shell::PluginDescriptor plugin) override {
+        builder_->plugin(std::move(plugin));
+    }
     void setAppSetupStep(shell::AppSetupStep step) override { builder_->setup(std::move(step)); }
 
     shell::Status build(shell::ApplicationContext context) override {

@@ -9,7 +9,8 @@ public:
 
     shell::AssetReply serve(std::string_view requestPath) const override {
         assets::AssetResponse response = assets::serveRequest(provider_, requestPath);
-        return shell::AssetReply{response.status, std::move(response.mimeType), std::move(response.body)};
+        return shell::AssetReply{response.status, std::move(response.mimeType),
+                                 std::move(response.body)};
     }
 
 private:

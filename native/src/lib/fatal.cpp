@@ -6,7 +6,8 @@
 namespace velmora {
 
 void fatalError(std::string_view message) {
-    std::fprintf(stderr, "velmora-studio: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "velmora-studio: %.*s\n", static_cast<int>(message.size()),
+                 message.data());
     std::fflush(stderr);
     std::exit(kStartupFailureStatus);
 }

@@ -8,7 +8,9 @@ shell::ApplicationContext buildApplicationContext(const assets::EmbeddedAssets& 
     return buildContext(compiledInInputs(), makeEmbeddedAssetSource(assets));
 }
 
-void runShell() { runShellWith(*makeDesktopShell(), assets::embeddedAssets(), buildApplicationContext); }
+void runShell() {
+    runShellWith(*makeDesktopShell(), assets::embeddedAssets(), buildApplicationContext);
+}
 
 void hostMain() { runShell(); }
 

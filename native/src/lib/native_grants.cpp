@@ -26,15 +26,17 @@ bool GlobPattern::matches(std::string_view text) const {
 }
 
 GrantTable nativeGrantTable() {
-    static constexpr std::string_view commands[] = {"is_available", "pdf_close",  "pdf_open",  "pdf_render_page",
-                                                    "save_file",    "save_image", "share_file"};
+    static constexpr std::string_view commands[] = {"is_available",    "pdf_close", "pdf_open",
+                                                    "pdf_render_page", "save_file", "save_image",
+                                                    "share_file"};
     GrantTable table;
     for (std::string_view command : commands) {
         GrantRecord record;
         record.windows.emplace_back("*");
         std::vector<GrantRecord> records;
         records.push_back(std::move(record));
-        table.insert_or_assign(std::string(kNativeCommandPrefix) + std::string(command), std::move(records));
+        table.insert_or_assign(std::string(kNativeCommandPrefix) + std::string(command),
+                               std::move(records));
     }
     return table;
 }

@@ -5,7 +5,8 @@
 namespace velmora {
 
 shell::PluginDescriptor nativePluginInit() {
-    auto descriptor = shell::PluginBuilder(std::string(kNativePluginName)).setup(nativePluginSetup).build();
+    auto descriptor =
+        shell::PluginBuilder(std::string(kNativePluginName)).setup(nativePluginSetup).build();
     if (!descriptor) fatalError(descriptor.error().message);
     return std::move(descriptor).value();
 }

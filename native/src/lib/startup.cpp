@@ -45,8 +45,8 @@ struct AttrGuard {
 
 }  // namespace
 
-std::optional<shell::ApplicationContext> buildContextOnOwnThread(const assets::EmbeddedAssets& assets,
-                                                                 ContextBuilder build) {
+std::optional<shell::ApplicationContext> buildContextOnOwnThread(
+    const assets::EmbeddedAssets& assets, ContextBuilder build) {
     ContextThreadJob job{&assets, build, std::nullopt};
     pthread_t thread;
     {

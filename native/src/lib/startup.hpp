@@ -14,8 +14,10 @@ namespace velmora {
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 inline constexpr std::string_view kContextThreadName = "velmora-context";  // Linux allows 15 bytes
 inline constexpr std::string_view kThreadFailure = "unable to create thread with 8MiB stack";
-inline constexpr std::string_view kContextFailureLine = "the generated application context failed during its creation";
-inline constexpr std::string_view kBuildFailure = "an error occurred while building the application";
+inline constexpr std::string_view kContextFailureLine =
+    "the generated application context failed during its creation";
+inline constexpr std::string_view kBuildFailure =
+    "an error occurred while building the application";
 
 using ContextBuilder = shell::ApplicationContext (*)(const assets::EmbeddedAssets&);
 
@@ -35,10 +37,11 @@ std::unique_ptr<StartupShell> makeDesktopShell();
 
 /// The context creation thread's outcome: the context, or nothing when its body failed (the
 /// failure has been reported). Ends the process when the thread cannot be created.
-std::optional<shell::ApplicationContext> buildContextOnOwnThread(const assets::EmbeddedAssets& assets,
-                                                                 ContextBuilder build);
+std::optional<shell::ApplicationContext> buildContextOnOwnThread(
+    const assets::EmbeddedAssets& assets, ContextBuilder build);
 
-[[noreturn]] void runShellWith(StartupShell& shell, const assets::EmbeddedAssets& assets, ContextBuilder build);
+[[noreturn]] void runShellWith(StartupShell& shell, const assets::EmbeddedAssets& assets,
+                               ContextBuilder build);
 
 [[noreturn]] void runShell();
 void hostMain();

@@ -31,7 +31,8 @@ DesktopSession::DesktopSession(const Options& options) {
     home_ = mkdtemp(pattern);
     downloads_ = home_ + "/Downloads here";
     std::filesystem::create_directories(home_ + "/.config");
-    std::ofstream(home_ + "/.config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads_ << "\"\n";
+    std::ofstream(home_ + "/.config/user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << downloads_ << "\"\n";
 
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return;
@@ -47,15 +48,19 @@ DesktopSession::DesktopSession(const Options& options) {
         setenv("XDG_CACHE_HOME", (home_ + "/.cache").c_str(), 1);
         setenv("GTK_A11Y", "none", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        if (options.probe.empty()) unsetenv("VELMORA_TEST_PROBE");
-        else setenv("VELMORA_TEST_PROBE", options.probe.c_str(), 1);
+        if (options.probe.empty())
+            unsetenv("VELMORA_TEST_PROBE");
+        else
+            setenv("VELMORA_TEST_PROBE", options.probe.c_str(), 1);
         if (options.withoutDisplay) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
-        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : options.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         // Arguments are ignored by the host; pass one to show it.
-        execl(options.binary.c_str(), options.binary.c_str(), "--ignored-argument", static_cast<char*>(nullptr));
+        execl(options.binary.c_str(), options.binary.c_str(), "--ignored-argument",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -97,27 +102,32 @@ bool DesktopSession::readLines(std::chrono::milliseconds budget) {
     return true;
 }
 
-std::optional<std::string> DesktopSession::waitForReport(const std::string& needle, std::chrono::seconds timeout) {
+std::optional<std::string> DesktopSession::waitForReport(const std::string& needle,
+                                                         std::chrono::seconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         for (std::size_t i = 0; i < reports_.size(); ++i)
             if (reports_[i].find(needle) != std::string::npos) return reports_[i];
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        if (!readLines(std::chrono::milliseconds(200))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!readLines(std::chrono::milliseconds(200)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
 int DesktopSession::visibleWindows() {
-    std::string ids = commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name . 2>/dev/null");
+    std::string ids = commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid_) +
+                                    " --name . 2>/dev/null");
     return static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
 
-std::optional<unsigned long> DesktopSession::waitForWindow(const std::string& title, std::chrono::seconds timeout) {
+std::optional<unsigned long> DesktopSession::waitForWindow(const std::string& title,
+                                                           std::chrono::seconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         readLines(std::chrono::milliseconds(0));
-        std::string ids = commandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
-                                        " --name '^" + title + "' 2>/dev/null");
+        std::string ids =
+            commandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
+                          " --name '^" + title + "' 2>/dev/null");
         if (!ids.empty()) return std::stoul(ids);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -30,9 +30,11 @@ public:
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     /// The next probe report (the JSON after "probe: ") whose text contains `needle`.
-    std::optional<std::string> waitForReport(const std::string& needle, std::chrono::seconds timeout);
+    std::optional<std::string> waitForReport(const std::string& needle,
+                                             std::chrono::seconds timeout);
     /// The visible window of this process whose title begins with `title`, once it is mapped.
-    std::optional<unsigned long> waitForWindow(const std::string& title, std::chrono::seconds timeout);
+    std::optional<unsigned long> waitForWindow(const std::string& title,
+                                               std::chrono::seconds timeout);
     int visibleWindows();
     /// The exit status, or nothing when the process did not end in time (it is then killed).
     std::optional<int> waitForExit(std::chrono::seconds timeout);

@@ -31,11 +31,13 @@ public:
         for (const std::string& candidate : {path, std::string("/index.html")}) {
             std::ifstream file(folder_ + candidate, std::ios::binary);
             if (!file) continue;
-            std::vector<std::uint8_t> body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            std::vector<std::uint8_t> body((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
             return shell::AssetReply{200, mimeFor(candidate), std::move(body)};
         }
         std::string text = "asset not found: " + path.substr(1);
-        return shell::AssetReply{500, "text/plain", std::vector<std::uint8_t>(text.begin(), text.end())};
+        return shell::AssetReply{500, "text/plain",
+                                 std::vector<std::uint8_t>(text.begin(), text.end())};
     }
 
 private:

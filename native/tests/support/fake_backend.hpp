@@ -26,7 +26,8 @@ public:
         return shell::success();
     }
 
-    shell::Status createWindow(const shell::WindowConfig& window, const std::optional<shell::RgbaImage>&,
+    shell::Status createWindow(const shell::WindowConfig& window,
+                               const std::optional<shell::RgbaImage>&,
                                shell::WindowHost& windowHost) override {
         log.push_back("create window " + window.label);
         if (windowFailure) return shell::Error{*windowFailure};

@@ -9,9 +9,11 @@
 int main() {
     velmora::prepareProcess();
     static const velmora::assets::EmbeddedAssets none{};
-    velmora::runShellWith(*velmora::makeDesktopShell(), none, [](const velmora::assets::EmbeddedAssets&) {
-        const char* folder = std::getenv("VELMORA_HARNESS_DIR");
-        return velmora::buildContext(velmora::compiledInInputs(),
-                                     velmora::testing::makeDirectoryAssets(folder ? folder : "."));
-    });
+    velmora::runShellWith(*velmora::makeDesktopShell(), none,
+                          [](const velmora::assets::EmbeddedAssets&) {
+                              const char* folder = std::getenv("VELMORA_HARNESS_DIR");
+                              return velmora::buildContext(
+                                  velmora::compiledInInputs(),
+                                  velmora::testing::makeDirectoryAssets(folder ? folder : "."));
+                          });
 }

@@ -32,8 +32,8 @@ using AppSetupStep = std::function<Status(App&)>;
 
 /// A plugin's answer to one command: nothing when it handles no such command, otherwise the reply
 /// as JSON text or an error.
-using CommandHandler =
-    std::function<std::optional<Result<std::string>>(std::string_view command, std::string_view argsJson)>;
+using CommandHandler = std::function<std::optional<Result<std::string>>(std::string_view command,
+                                                                        std::string_view argsJson)>;
 
 struct PluginDescriptor {
     std::string name;
