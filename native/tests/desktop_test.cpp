@@ -69,6 +69,9 @@ TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus
                   .find("program specified minimum size: 480 by 600"),
               std::string::npos);
 
+    EXPECT_NE(windowProperty(*window, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        << "the window carries the program's own 32 by 32 icon";
+
     // The page really drew something: many colours and no single flat tone.
     std::string shot = host.home() + "/shot.png";
     ASSERT_EQ(
