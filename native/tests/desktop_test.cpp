@@ -209,6 +209,19 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
     if (!fixture.empty()) fs::remove_all(fixture);
 }
 
+TEST(DesktopHost, AnErrorThrownInsideACallbackEndsTheLoopWithStatus101) {
+    DesktopSession::Options options;
+    options.binary = VELMORA_HARNESS;
+    options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
+    options.probe = R"({"fetch":"/throw-in-callback"})";
+    DesktopSession host(options);
+    EXPECT_EQ(host.waitForExit(30s), 101);
+    EXPECT_NE(host.standardError().find(
+                  "velmora-studio: error in a shell callback: the fixture was asked to fail\n"),
+              std::string::npos)
+        << host.standardError();
+}
+
 TEST(DesktopHost, WithoutADisplayEndsWithStatus101AndTheShellsMessage) {
     DesktopSession::Options options = hostOptions();
     options.withoutDisplay = true;

@@ -76,6 +76,12 @@ std::string probeScript(std::string_view optionsJson) {
       function (error) { report("invoke", { command: command, ok: false, errorType: typeof error, error: error }); });
   });
 
+  if (options.fetch) {
+    fetch(options.fetch).then(
+      function (response) { report("fetch", { status: response.status }); },
+      function (error) { report("fetch", { error: String(error) }); });
+  }
+
   if (options.worker) {
     try {
       var worker = new Worker(options.worker, { type: "module" });

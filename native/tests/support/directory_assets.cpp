@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace velmora::testing {
 namespace {
@@ -28,6 +29,8 @@ public:
         std::string path(requestPath.substr(0, requestPath.find_first_of("?#")));
         if (path.empty() || path == "/") path = "/index.html";
         if (path.find("..") != std::string::npos) path = "/index.html";
+        // Lets a desktop test see what the shell does with an error thrown inside a callback.
+        if (path == kThrowingPath) throw std::runtime_error("the fixture was asked to fail");
         for (const std::string& candidate : {path, std::string("/index.html")}) {
             std::ifstream file(folder_ + candidate, std::ios::binary);
             if (!file) continue;

@@ -4,10 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "velmora/shell/context.hpp"
 
 namespace velmora::testing {
+
+/// A request for this path throws from inside the asset source.
+inline constexpr std::string_view kThrowingPath = "/throw-in-callback";
 
 std::unique_ptr<shell::AssetSource> makeDirectoryAssets(std::string folder);
 
