@@ -214,6 +214,10 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
         }
         GObjectPtr<JSCValue> value(
             jsc_value_new_from_json(jsc_value_get_context(message), outcome->c_str()));
+        if (!value) {
+            webkit_script_message_reply_return_error_message(reply, "the reply is not valid JSON");
+            return;
+        }
         webkit_script_message_reply_return_value(reply, value.get());
     });
     return TRUE;
