@@ -24,12 +24,15 @@ TEST(EmbeddedAssetSource, PassesEveryFileThroughWithItsStatusAndType) {
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        std::string key = "/" + fs::relative(entry.path(), dist).generic_string();
+        // Built by insertion: GCC 12 misreads "/" + string as an overlapping copy.
+        std::string key = fs::relative(entry.path(), dist).generic_string();
+        key.insert(key.begin(), '/');
         shell::AssetReply reply = source->serve(key);
         EXPECT_EQ(reply.status, 200) << key;
         EXPECT_EQ(reply.body, fileBytes(entry.path())) << key;
-        if (key.ends_with(".js") || key.ends_with(".mjs"))
+        if (key.ends_with(".js") || key.ends_with(".mjs")) {
             EXPECT_EQ(reply.mimeType, "text/javascript") << key;
+        }
     }
     EXPECT_GT(files, 0u);
 }
