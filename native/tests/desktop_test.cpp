@@ -2,6 +2,7 @@
 // the front end on its local origin, the bridge, downloads, closing, and start without a display.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -207,6 +208,13 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
         }
     }
     if (!fixture.empty()) fs::remove_all(fixture);
+}
+
+TEST(DesktopHost, EndsWithStatus0OnTheSystemsQuitRequest) {
+    DesktopSession host(hostOptions("{}"));
+    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
+    host.sendSignal(SIGTERM);
+    EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
 }
 
 TEST(DesktopHost, AnErrorThrownInsideACallbackEndsTheLoopWithStatus101) {

@@ -114,6 +114,10 @@ std::optional<std::string> DesktopSession::waitForReport(const std::string& need
     }
 }
 
+void DesktopSession::sendSignal(int signal) {
+    if (pid_ > 0 && !status_) kill(pid_, signal);
+}
+
 int DesktopSession::visibleWindows() {
     std::string ids = commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid_) +
                                     " --name . 2>/dev/null");

@@ -36,6 +36,7 @@ public:
     std::optional<unsigned long> waitForWindow(const std::string& title,
                                                std::chrono::seconds timeout);
     int visibleWindows();
+    void sendSignal(int signal);
     /// The exit status, or nothing when the process did not end in time (it is then killed).
     std::optional<int> waitForExit(std::chrono::seconds timeout);
 
