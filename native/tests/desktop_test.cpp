@@ -91,7 +91,8 @@ TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus
 
 TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailabilityProbe) {
     DesktopSession host(hostOptions(
-        R"({"invoke":["plugin:velmora-native|is_available","plugin:velmora-native|pdf_open","plugin:window|title"]})"));
+        R"({"invoke":["plugin:velmora-native|is_available","plugin:velmora-native|pdf_open","plugin:window|title"],)"
+        R"("fetch":["/","/studio/page?x=1"]})"));
     auto page = host.waitForReport("\"page\"", 30s);
     ASSERT_TRUE(page.has_value()) << host.standardError();
     EXPECT_NE(page->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *page;
@@ -103,6 +104,15 @@ TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailability
     ASSERT_TRUE(painted.has_value()) << host.standardError();
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("rootChildren":[1-9])"))) << *painted;
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("moduleScripts":[1-9])"))) << *painted;
+
+    // Unknown paths get the page shell, and no page carries a content-security header: the
+    // configuration has no policy.
+    for (const char* path : {R"("path":"/",)", R"("path":"/studio/page?x=1",)"}) {
+        auto fetched = host.waitForReport(path, 20s);
+        ASSERT_TRUE(fetched.has_value()) << path;
+        EXPECT_NE(fetched->find(R"("status":200,"type":"text/html","csp":null)"), std::string::npos)
+            << *fetched;
+    }
 
     auto probe = host.waitForReport("velmora-native|is_available", 20s);
     ASSERT_TRUE(probe.has_value());

@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
+#include <libsoup/soup.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -175,6 +176,10 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status),
                                               reply.status == 200 ? "OK" : "Internal Server Error");
         webkit_uri_scheme_response_set_content_type(response.get(), reply.mimeType.c_str());
+        // The type also goes in as a header, so that fetch() in the page sees it.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", reply.mimeType.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
         webkit_uri_scheme_request_finish_with_response(request, response.get());
     });
 }

@@ -76,11 +76,18 @@ std::string probeScript(std::string_view optionsJson) {
       function (error) { report("invoke", { command: command, ok: false, errorType: typeof error, error: error }); });
   });
 
-  if (options.fetch) {
-    fetch(options.fetch).then(
-      function (response) { report("fetch", { status: response.status }); },
-      function (error) { report("fetch", { error: String(error) }); });
-  }
+  [].concat(options.fetch || []).forEach(function (path) {
+    fetch(path).then(
+      function (response) {
+        report("fetch", {
+          path: path,
+          status: response.status,
+          type: response.headers.get("content-type"),
+          csp: response.headers.get("content-security-policy")
+        });
+      },
+      function (error) { report("fetch", { path: path, error: String(error) }); });
+  });
 
   if (options.worker) {
     try {
