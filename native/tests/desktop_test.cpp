@@ -227,6 +227,25 @@ TEST(DesktopHost, EndsWithStatus0OnTheSystemsQuitRequest) {
     EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
 }
 
+TEST(DesktopHost, ReloadsTheFrontEndWhenTheWebProcessDies) {
+    DesktopSession host(hostOptions("{}"));
+    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
+    ASSERT_EQ(host.reports().size(), 2u);
+    std::string webProcess =
+        commandOutput("pgrep -P " + std::to_string(host.pid()) + " -f WebKitWebProcess");
+    ASSERT_FALSE(webProcess.empty());
+    ASSERT_EQ(std::system(("kill -KILL " + webProcess.substr(0, webProcess.find('\n'))).c_str()),
+              0);
+
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (host.reports().size() < 4 && std::chrono::steady_clock::now() < deadline)
+        host.waitForReport("\"never\"", 1s);
+    ASSERT_EQ(host.reports().size(), 4u) << host.standardError();
+    EXPECT_NE(host.reports()[3].find("\"first-paint\""), std::string::npos) << host.reports()[3];
+    EXPECT_NE(host.standardError().find("the web view's process ended (crashed)"),
+              std::string::npos);
+}
+
 TEST(DesktopHost, AnErrorThrownInsideACallbackEndsTheLoopWithStatus101) {
     DesktopSession::Options options;
     options.binary = VELMORA_HARNESS;

@@ -54,6 +54,7 @@ struct Window {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitUserContentManager> content;
+    gint64 lastReload = 0;
 };
 
 class GtkBackend final : public Backend {
@@ -354,6 +355,26 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer dat
     });
 }
 
+// A web process that dies (out of memory on a huge file, a crash) leaves a blank window; the
+// front end is reloaded so that the user gets the start screen back. A process that dies again
+// right after its reload is left alone rather than restarted in a loop.
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    window->backend->guarded([&] {
+        std::fprintf(stderr, "velmora-studio: the web view's process ended (%s)\n",
+                     reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                     : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "ended by the shell"
+                                                                        : "crashed");
+        gint64 now = g_get_monotonic_time();
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ||
+            now - window->lastReload < 10 * G_USEC_PER_SEC)
+            return;
+        window->lastReload = now;
+        webkit_web_view_reload(view);
+    });
+}
+
 GtkWidget* onCreateWebView(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void onWindowDestroyed(GtkWidget*, gpointer data) {
@@ -475,6 +496,8 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     applyWebViewSettings(window->view, config, probing());
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), window.get());
     g_signal_connect(view, "create", G_CALLBACK(onCreateWebView), window.get());
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
+                     window.get());
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!widget) return Error{"failed to create the window"};

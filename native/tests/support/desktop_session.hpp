@@ -37,6 +37,7 @@ public:
                                                std::chrono::seconds timeout);
     int visibleWindows();
     void sendSignal(int signal);
+    pid_t pid() const { return pid_; }
     /// The exit status, or nothing when the process did not end in time (it is then killed).
     std::optional<int> waitForExit(std::chrono::seconds timeout);
 
