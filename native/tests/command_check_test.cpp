@@ -4,6 +4,7 @@
 
 #include "fake_backend.hpp"
 #include "native_grants.hpp"
+#include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/shell.hpp"
 
 namespace velmora {
@@ -187,6 +188,22 @@ TEST(NativeGrants, GlobPatternsMatchLabels) {
     EXPECT_TRUE(GlobPattern("m*n").matches("main"));
     EXPECT_FALSE(GlobPattern("m*x").matches("main"));
     EXPECT_FALSE(GlobPattern("main").matches("mainx"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(BridgeScript, DefinesThePageBridgeAndTheShellGlobalUnderTheSharedNames) {
+    EXPECT_EQ(shell::kPageBridgeName, "__VELMORA_BRIDGE__");
+    EXPECT_EQ(shell::kShellGlobalName, "__VELMORA__");
+    const std::string& script = shell::bridgeScript();
+    EXPECT_NE(script.find("fixed(\"__VELMORA_BRIDGE__\", { invoke: invoke })"), std::string::npos);
+    EXPECT_NE(script.find("fixed(\"__VELMORA__\", {})"), std::string::npos);
+    EXPECT_NE(script.find("if (window.top !== window) return;"), std::string::npos)
+        << "the top frame only";
 }
 
 }  // namespace
