@@ -158,9 +158,9 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         if (!startsWith(address, origin) ||
             (address.size() > origin.size() && address[origin.size()] != '/' &&
              address[origin.size()] != '?' && address[origin.size()] != '#')) {
-            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+            g_autoptr(GError) error =
+                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
             webkit_uri_scheme_request_finish_error(request, error);
-            g_error_free(error);
             return;
         }
         std::string path(address.substr(origin.size()));

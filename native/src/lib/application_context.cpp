@@ -59,23 +59,18 @@ shell::Config buildConfiguration(const ContextInputs& inputs) {
 
 shell::Result<shell::RgbaImage> decodeIcon(std::span<const std::uint8_t> png) {
     if (png.empty()) return shell::Error{"the icon resource is empty"};
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) return shell::Error{"no PNG decoder is available"};
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     bool written = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error);
     bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
-    if (!written || !closed) {
-        std::string reason = error ? error->message : "the icon does not decode";
-        if (error) g_error_free(error);
-        g_object_unref(loader);
-        return shell::Error{reason};
-    }
-    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (!written || !closed)
+        return shell::Error{error ? error->message : "the icon does not decode"};
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);  // owned by the loader
     if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-        gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
-        g_object_unref(loader);
+        gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_n_channels(pixbuf) < 3)
         return shell::Error{"the icon is not an 8-bit RGB image"};
-    }
     const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
     const int channels = gdk_pixbuf_get_n_channels(pixbuf),
               stride = gdk_pixbuf_get_rowstride(pixbuf);
@@ -93,7 +88,6 @@ shell::Result<shell::RgbaImage> decodeIcon(std::span<const std::uint8_t> png) {
                                                  channels == 4 ? pixel[3] : guchar{255}});
         }
     }
-    g_object_unref(loader);
     return image;
 }
 
