@@ -100,6 +100,18 @@ function coldStart(binary: string, args: string[], env: Record<string, string>):
   });
 }
 
+// A web process now and then dies during start-up under Xvfb; such a run is repeated once and
+// counted, rather than ending the benchmark.
+let restarted = 0;
+async function withRetry(start: () => Promise<Sample>): Promise<Sample> {
+  try {
+    return await start();
+  } catch {
+    restarted++;
+    return start();
+  }
+}
+
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -168,8 +180,8 @@ async function main() {
   const samples = { host: [] as Sample[], bare: [] as Sample[] };
   for (let i = 0; i < RUNS; i++) {
     // Alternate, so that drift in the machine's load touches both alike.
-    samples.host.push(await coldStart(host.binary, [], host.env));
-    samples.bare.push(await coldStart(bare, [join(fileDist, "index.html")], {}));
+    samples.host.push(await withRetry(() => coldStart(host.binary, [], host.env)));
+    samples.bare.push(await withRetry(() => coldStart(bare, [join(fileDist, "index.html")], {})));
   }
   const summary = (list: Sample[]) => ({
     paint: median(list.map((s) => s.firstPaintMs)),
@@ -181,6 +193,8 @@ async function main() {
   const mib = (kib: number) => (kib / 1024).toFixed(1);
 
   console.log(`host: ${host.name}`);
+  if (restarted)
+    console.log(`(${restarted} run(s) ended before the first paint and were repeated)`);
   console.log(`cold start to first paint, median of ${RUNS}:`);
   console.log(
     `  host ${ours.paint.toFixed(0)} ms, bare launcher ${reference.paint.toFixed(0)} ms, ratio ${(ours.paint / reference.paint).toFixed(2)} (target at most 1.15)`,
