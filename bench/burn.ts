@@ -103,6 +103,13 @@ async function main() {
       }
       const ours = runs.pixels;
       await page.goto(`${dev.url}/e2e/burn/blank.html`);
+      const rendered = await callInPage<{ ms: number; baselineHeap: number; retainedHeap: number }>(
+        page,
+        HARNESS,
+        "renderOnly",
+        base64,
+      );
+      await page.goto(`${dev.url}/e2e/burn/blank.html`);
       const stages = await callInPage<Record<string, number>>(
         page,
         "/bench/burnHarness.ts",
@@ -122,6 +129,9 @@ async function main() {
           `  burn, ${LABELS[encoding].padEnd(32)} ${perPage(run.ms)} ms/page  total ${run.ms.toFixed(0)} ms  output ${mb(run.outputBytes)} MB  heap ${mb(run.baselineHeap)} -> peak ${mb(run.peakHeap)} MB, ${mb(run.retainedHeap)} kept, ${mb(run.closedHeap)} once closed`,
         );
       }
+      console.log(
+        `  ${"render only, rasters dropped".padEnd(37)} ${perPage(rendered.ms)} ms/page  heap ${mb(rendered.baselineHeap)} -> ${mb(rendered.retainedHeap)} MB kept by the open source`,
+      );
       console.log(
         `  pdftoppm + img2pdf                     ${perPage(native.ms)} ms/page  total ${native.ms.toFixed(0)} ms  output ${mb(native.outputBytes)} MB  (render ${native.renderMs.toFixed(0)} ms)`,
       );

@@ -47,7 +47,7 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
   const sampler = setInterval(() => (peak = Math.max(peak, heapNow())), 5);
   const marks: number[] = [];
   const started = performance.now();
-  const blob = await burnPdf(
+  let blob: Blob | null = await burnPdf(
     source,
     boxesFor(source.numPages),
     () => marks.push(performance.now() - started),
@@ -56,6 +56,8 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
   const ms = performance.now() - started;
   clearInterval(sampler);
   peak = Math.max(peak, heapNow());
+  const outputBytes = blob.size;
+  blob = null;
   const gc = (globalThis as { gc?: () => void }).gc;
   gc?.();
   const retainedHeap = heapNow();
@@ -67,7 +69,7 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
     pages: source.numPages,
     ms,
     marks,
-    outputBytes: blob.size,
+    outputBytes,
     baselineHeap: baseline,
     peakHeap: peak,
     retainedHeap,
@@ -124,4 +126,24 @@ export async function profileStages(pdfBase64: string) {
     Object.entries(totals).map(([stage, ms]) => [stage, ms / source.numPages]),
   );
   return perPage as typeof totals;
+}
+
+/** The heap after rendering every page once and dropping the rasters: what the source keeps. */
+export async function renderOnly(pdfBase64: string) {
+  const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
+  const source = await openTestPdf(bytes);
+  const gc = (globalThis as { gc?: () => void }).gc;
+  gc?.();
+  const baselineHeap = heapNow();
+  const started = performance.now();
+  for (const page of source.pages) {
+    const canvas = await page.renderPage(2);
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  const ms = performance.now() - started;
+  gc?.();
+  const retainedHeap = heapNow();
+  source.close();
+  return { ms, baselineHeap, retainedHeap };
 }
