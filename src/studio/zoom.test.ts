@@ -41,9 +41,9 @@ describe("fitting the page to the viewport", () => {
     },
     {
       name: "never below 0.15",
-      viewportWidth: 200,
-      viewportHeight: 200,
-      windowWidth: 639,
+      viewportWidth: 400,
+      viewportHeight: 180,
+      windowWidth: 1400,
       zoom: 0.15,
     },
   ])("$name", ({ zoom, ...viewport }) => {
