@@ -25,7 +25,7 @@ function press(props: KeyboardShortcutsProps, key: string, mods: Mods = {}, tagN
     metaKey: !!mods.meta,
     shiftKey: !!mods.shift,
     altKey: !!mods.alt,
-    target: { tagName },
+    target: { tagName } as unknown as EventTarget,
     preventDefault: vi.fn(),
   };
   handleShortcutKey(event, props);
