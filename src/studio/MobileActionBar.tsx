@@ -50,7 +50,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               aria-label="Undo"
               disabled={!props.canUndo}
               className={`${BUTTON} px-2.5 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
-              onClick={props.onUndo}
+              onClick={() => props.onUndo()}
             >
               <Undo2 className="h-4 w-4" />
             </button>
@@ -60,7 +60,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               aria-label="Redo"
               disabled={!props.canRedo}
               className={`${BUTTON} px-2.5 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
-              onClick={props.onRedo}
+              onClick={() => props.onRedo()}
             >
               <Redo2 className="h-4 w-4" />
             </button>
@@ -76,7 +76,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
                   ? "bg-blue-50 text-blue-600"
                   : "bg-blue-500/15 text-blue-400"
             }`}
-            onClick={props.onToggleMobileSidebar}
+            onClick={() => props.onToggleMobileSidebar()}
           >
             <Sparkles className="h-4 w-4" />
             {`AI (${props.activeCount})`}
@@ -91,7 +91,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               className={`${BUTTON} px-2.5 ${
                 light ? "bg-rose-50 text-rose-600" : "bg-rose-500/10 text-rose-400"
               }`}
-              onClick={props.onClearCanvas}
+              onClick={() => props.onClearCanvas()}
             >
               <Trash2 className="h-4 w-4" />
             </button>
@@ -104,7 +104,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
                 ? "bg-emerald-600"
                 : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500"
             }`}
-            onClick={props.onBurnRedactions}
+            onClick={() => props.onBurnRedactions()}
           >
             <Flame className="h-4 w-4" />
             {props.isBurned ? "Burned ✓" : `Burn (${props.activeCount})`}
@@ -113,7 +113,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
             type="button"
             title="Export & Share Sanitized File"
             className={`${BUTTON} bg-blue-600 text-white shadow-sm`}
-            onClick={props.onOpenExportModal}
+            onClick={() => props.onOpenExportModal()}
           >
             <Share2 className="h-4 w-4" />
             Export

@@ -242,7 +242,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
               type="button"
               title="Close Assistant"
               className={`rounded-lg p-1 ${light ? "hover:bg-black/5" : "hover:bg-white/10"}`}
-              onClick={props.onCloseMobile}
+              onClick={() => props.onCloseMobile?.()}
             >
               <X className="h-4 w-4" />
             </button>

@@ -290,7 +290,7 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
             type="button"
             title="Remove Redaction Box (Delete)"
             className="flex h-4 w-4 items-center justify-center rounded hover:bg-rose-500/30"
-            onClick={props.onRemove}
+            onClick={() => props.onRemove()}
           >
             <X className="h-3 w-3" />
           </button>

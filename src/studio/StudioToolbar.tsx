@@ -153,7 +153,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
             aria-label="Undo"
             disabled={!props.canUndo}
             className={`${BUTTON} ${plain} disabled:cursor-not-allowed disabled:opacity-30`}
-            onClick={props.onUndo}
+            onClick={() => props.onUndo()}
           >
             <Undo2 className="h-4 w-4" />
           </button>
@@ -163,7 +163,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
             aria-label="Redo"
             disabled={!props.canRedo}
             className={`${BUTTON} ${plain} disabled:cursor-not-allowed disabled:opacity-30`}
-            onClick={props.onRedo}
+            onClick={() => props.onRedo()}
           >
             <Redo2 className="h-4 w-4" />
           </button>
@@ -231,7 +231,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
                 ? "bg-rose-50 text-rose-600 hover:bg-rose-100"
                 : "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20"
             }`}
-            onClick={props.onClearCanvas}
+            onClick={() => props.onClearCanvas()}
           >
             <Trash2 className="h-3.5 w-3.5" />
             Clear
@@ -248,7 +248,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
               ? "bg-emerald-600 hover:bg-emerald-500"
               : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500 hover:brightness-110"
           }`}
-          onClick={props.onBurnRedactions}
+          onClick={() => props.onBurnRedactions()}
         >
           <Flame className="h-4 w-4" />
           {props.isBurned ? "Burned ✓" : `Burn (${props.activeCount})`}
@@ -257,7 +257,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
           type="button"
           title="Export / Download: Save sanitized document and audit certificate"
           className={`${BUTTON} hidden bg-blue-600 text-white shadow-sm hover:bg-blue-500 md:inline-flex`}
-          onClick={props.onOpenExportModal}
+          onClick={() => props.onOpenExportModal()}
         >
           <Download className="h-4 w-4" />
           Export
