@@ -17,7 +17,7 @@ export interface MobileActionBarProps {
 }
 
 const BUTTON =
-  "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-3 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95";
+  "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-2.5 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95";
 
 /** The bottom bar of narrow windows: history, the assistant drawer, burn and export. */
 export function MobileActionBar(props: MobileActionBarProps) {
@@ -37,8 +37,8 @@ export function MobileActionBar(props: MobileActionBarProps) {
         paddingRight: "max(env(safe-area-inset-right, 0px), 8px)",
       }}
     >
-      <div className="flex h-[52px] items-center justify-between gap-2">
-        <div className="flex items-center gap-2">
+      <div className="flex h-[52px] items-center justify-between gap-1.5">
+        <div className="flex items-center gap-1.5">
           <div
             className={`flex items-center rounded-xl border p-0.5 ${
               light ? "border-[#e5e5ea] bg-[#f5f5f7]" : "border-white/10 bg-[#181c27]"
@@ -49,7 +49,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               title="Undo"
               aria-label="Undo"
               disabled={!props.canUndo}
-              className={`${BUTTON} px-2.5 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
+              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
               onClick={() => props.onUndo()}
             >
               <Undo2 className="h-4 w-4" />
@@ -59,7 +59,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               title="Redo"
               aria-label="Redo"
               disabled={!props.canRedo}
-              className={`${BUTTON} px-2.5 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
+              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
               onClick={() => props.onRedo()}
             >
               <Redo2 className="h-4 w-4" />
@@ -82,13 +82,13 @@ export function MobileActionBar(props: MobileActionBarProps) {
             {`AI (${props.activeCount})`}
           </button>
         </div>
-        <div className="flex items-center gap-2">
+        <div className="flex items-center gap-1.5">
           {props.totalBoxesCount > 0 && (
             <button
               type="button"
               title="Clear all zones"
               aria-label="Clear all zones"
-              className={`${BUTTON} px-2.5 ${
+              className={`${BUTTON} px-2 ${
                 light ? "bg-rose-50 text-rose-600" : "bg-rose-500/10 text-rose-400"
               }`}
               onClick={() => props.onClearCanvas()}

@@ -296,6 +296,7 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
           </button>
         </div>
       )}
+      {/* The knob stacks above the bar: on a narrow box the bar would otherwise hide it. */}
       {isSelected && (
         <>
           {RESIZE_HANDLES.map((handle) => (
@@ -312,11 +313,11 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
               onPointerDown={(event) => startResize(event, handle.type)}
             />
           ))}
-          <div className="pointer-events-none absolute -top-5 left-1/2 h-5 w-0.5 -translate-x-1/2 bg-blue-500" />
+          <div className="pointer-events-none absolute -top-5 left-1/2 z-50 h-5 w-0.5 -translate-x-1/2 bg-blue-500" />
           <div
             data-handle="rotate"
             title={`Rotate redaction box (${angle}°)`}
-            className={`group absolute -top-8 left-1/2 z-30 flex h-5 w-5 -translate-x-1/2 items-center justify-center rounded-full border-2 border-blue-500 bg-white text-blue-600 shadow ${
+            className={`group absolute -top-8 left-1/2 z-50 flex h-5 w-5 -translate-x-1/2 items-center justify-center rounded-full border-2 border-blue-500 bg-white text-blue-600 shadow ${
               activeGesture === "rotate" ? "cursor-grabbing" : "cursor-grab"
             }`}
             style={{ touchAction: "none" }}

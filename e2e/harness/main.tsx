@@ -1,0 +1,189 @@
+import "@fontsource-variable/plus-jakarta-sans";
+import "../../src/index.css";
+import { StrictMode, useCallback, useState } from "react";
+import { createRoot } from "react-dom/client";
+import type { RedactionStyle } from "../../src/detection/types";
+import { DocumentCanvas } from "../../src/studio/DocumentCanvas";
+import { FindRedactPanel } from "../../src/studio/FindRedactPanel";
+import { useKeyboardShortcuts } from "../../src/studio/keyboard";
+import { MobileActionBar } from "../../src/studio/MobileActionBar";
+import { RedactionAssistantPanel } from "../../src/studio/RedactionAssistantPanel";
+import { StudioToolbar } from "../../src/studio/StudioToolbar";
+import { WIDE_WINDOW } from "../../src/studio/styles";
+import { largeDocument, statementDocument, threePageDocument } from "./fixtures";
+import { getState, ops, useHarnessState } from "./state";
+
+// Wires the views the way the application root does, over the harness state holder.
+function Editor() {
+  const s = useHarnessState();
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const doc = s.doc;
+  const selected = s.boxes.find((box) => box.id === s.selectedBoxId);
+  const activeCount = s.boxes.filter((box) => box.active).length;
+  const multiPage = !!doc && doc.totalPages > 1;
+  const closeDrawerWhenNarrow = () => {
+    if (window.innerWidth < WIDE_WINDOW) setDrawerOpen(false);
+  };
+
+  useKeyboardShortcuts({
+    selectedBoxId: s.selectedBoxId,
+    onRemoveSelectedBox: ops.removeBox,
+    onDeselect: () => ops.setSelectedBoxId(null),
+    onSetTool: ops.setActiveTool,
+    onSetStyle: (style: RedactionStyle) => {
+      ops.setActiveStyle(style);
+      const id = getState().selectedBoxId;
+      if (id) ops.updateBoxStyle(id, style);
+    },
+    onUndo: ops.undo,
+    onRedo: ops.redo,
+    onNextPage: multiPage
+      ? () => ops.setCurrentPage(Math.min(doc.totalPages, getState().currentPage + 1))
+      : undefined,
+    onPrevPage: multiPage
+      ? () => ops.setCurrentPage(Math.max(1, getState().currentPage - 1))
+      : undefined,
+  });
+
+  const onSearch = useCallback((query: string) => ops.searchText(query), []);
+  if (!doc) return <p>no document</p>;
+  const light = s.theme === "light";
+  return (
+    <div
+      className={`flex h-dvh w-screen flex-col overflow-hidden select-none ${
+        light ? "bg-[#f5f5f7] text-[#1d1d1f]" : "bg-[#0b0c10] text-zinc-100"
+      }`}
+      style={{ fontFamily: '"Plus Jakarta Sans Variable", sans-serif' }}
+    >
+      <StudioToolbar
+        activeTool={s.activeTool}
+        activeStyle={s.activeStyle}
+        customColor={s.customColor}
+        activeCount={activeCount}
+        totalBoxesCount={s.boxes.length}
+        isBurned={s.isBurned}
+        theme={s.theme}
+        hasSelectedBox={!!s.selectedBoxId}
+        selectedBoxStyle={selected?.style}
+        selectedBoxColor={selected?.customColor}
+        canUndo={s.undoStack.length > 0}
+        canRedo={s.redoStack.length > 0}
+        onUndo={ops.undo}
+        onRedo={ops.redo}
+        onSetTool={ops.setActiveTool}
+        onSetStyle={(style, color) => {
+          ops.setActiveStyle(style);
+          if (color) ops.setCustomColor(color);
+          if (s.selectedBoxId) ops.updateBoxStyle(s.selectedBoxId, style, color);
+        }}
+        onApplyStyleToAll={ops.applyStyleToAll}
+        onClearCanvas={ops.clearAllBoxes}
+        onBurnRedactions={() => ops.setBurned(true)}
+        onOpenExportModal={() => {}}
+      />
+      <div className="flex min-h-0 flex-1">
+        <RedactionAssistantPanel
+          boxes={s.boxes}
+          selectedBoxId={s.selectedBoxId}
+          hoveredBoxId={s.hoveredBoxId}
+          theme={s.theme}
+          isOpenOnMobile={drawerOpen}
+          onCloseMobile={() => setDrawerOpen(false)}
+          onSelectBox={(id) => {
+            ops.setSelectedBoxId(id);
+            closeDrawerWhenNarrow();
+          }}
+          onHoverBox={ops.setHoveredBoxId}
+          onToggleActive={ops.toggleBoxActive}
+          onRemoveBox={ops.removeBox}
+          onApproveAll={ops.approveAllInCategory}
+          onDismissAll={ops.dismissAllInCategory}
+          onUpdateStyle={ops.updateBoxStyle}
+          onJumpToPage={(page) => {
+            ops.setCurrentPage(page);
+            closeDrawerWhenNarrow();
+          }}
+          topSlot={
+            <FindRedactPanel
+              theme={s.theme}
+              onSearch={onSearch}
+              onRedactAll={ops.addSearchBoxes}
+              onJumpToPage={ops.setCurrentPage}
+            />
+          }
+        />
+        <div className="relative min-w-0 flex-1">
+          <DocumentCanvas
+            document={doc}
+            currentPage={s.currentPage}
+            pdfPages={doc.pages}
+            photoImageElement={null}
+            boxes={s.boxes}
+            selectedBoxId={s.selectedBoxId}
+            hoveredBoxId={s.hoveredBoxId}
+            activeTool={s.activeTool}
+            zoom={s.zoom}
+            isBurned={s.isBurned}
+            theme={s.theme}
+            onZoomChange={ops.setZoom}
+            onTransformStart={ops.pushHistorySnapshot}
+            onSelectBox={ops.setSelectedBoxId}
+            onUpdateBBox={ops.updateBoxBBox}
+            onRemoveBox={ops.removeBox}
+            onUpdateStyle={ops.updateBoxStyle}
+            onAddCustomBox={ops.addCustomBox}
+          />
+          <div
+            data-testid="page-indicator"
+            className="pointer-events-none absolute bottom-3 left-1/2 -translate-x-1/2 rounded-full bg-black/60 px-3 py-1 text-xs text-white"
+          >
+            {s.currentPage} / {doc.totalPages}
+          </div>
+        </div>
+      </div>
+      <MobileActionBar
+        activeCount={activeCount}
+        totalBoxesCount={s.boxes.length}
+        isBurned={s.isBurned}
+        theme={s.theme}
+        canUndo={s.undoStack.length > 0}
+        canRedo={s.redoStack.length > 0}
+        onUndo={ops.undo}
+        onRedo={ops.redo}
+        onBurnRedactions={() => ops.setBurned(true)}
+        onOpenExportModal={() => {}}
+        onToggleMobileSidebar={() => setDrawerOpen((open) => !open)}
+        isMobileSidebarOpen={drawerOpen}
+        onClearCanvas={ops.clearAllBoxes}
+      />
+    </div>
+  );
+}
+
+const documents = {
+  statement: statementDocument,
+  threePage: threePageDocument,
+  large: largeDocument,
+};
+
+declare global {
+  interface Window {
+    harness: {
+      load: (name: keyof typeof documents, theme?: "light" | "dark") => void;
+      state: typeof getState;
+      ops: typeof ops;
+    };
+  }
+}
+
+window.harness = {
+  load: (name, theme) => ops.load(documents[name](), theme),
+  state: getState,
+  ops,
+};
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <Editor />
+  </StrictMode>,
+);
