@@ -1,5 +1,5 @@
 import { Search, X } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { FindHit } from "../detection/types";
 
 export interface FindRedactPanelProps {
@@ -23,14 +23,22 @@ export function addedText(count: number): string {
   return count === 0 ? "Already redacted." : `Added ${count}. Review the boxes, then Burn.`;
 }
 
-/** Search the opened PDF's text and turn every occurrence into a box. */
-export function FindRedactPanel({
-  theme,
-  onSearch,
-  onRedactAll,
-  onJumpToPage,
-}: FindRedactPanelProps) {
+/**
+ * Search the opened PDF's text and turn every occurrence into a box. It re-renders only for a
+ * new theme or a new search (a new document): the root rebuilds it on every box edit, and an
+ * input re-rendered by React has its attributes written again, which restyles the whole panel.
+ */
+export const FindRedactPanel = memo(FindRedactPanelView, (before, after) => {
+  return before.theme === after.theme && before.onSearch === after.onSearch;
+});
+
+function FindRedactPanelView(props: FindRedactPanelProps) {
+  const { theme, onSearch } = props;
   const light = theme === "light";
+  const latest = useRef(props);
+  useEffect(() => {
+    latest.current = props;
+  });
   const [input, setInput] = useState("");
   const [query, setQuery] = useState("");
   const [added, setAdded] = useState<number | null>(null);
@@ -49,8 +57,8 @@ export function FindRedactPanel({
 
   function redactAllMatches() {
     if (matches.length === 0) return;
-    setAdded(onRedactAll(matches, query));
-    if (pages.length > 0) onJumpToPage(pages[0]);
+    setAdded(latest.current.onRedactAll(matches, query));
+    if (pages.length > 0) latest.current.onJumpToPage(pages[0]);
   }
 
   const muted = light ? "text-gray-500" : "text-zinc-400";

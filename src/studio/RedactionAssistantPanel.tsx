@@ -176,6 +176,17 @@ const BoxRow = memo(function BoxRow(props: {
   );
 });
 
+// Rows go in runs whose rendering the browser skips while they are off screen: with thousands of
+// boxes, every frame of a drag on the canvas would otherwise walk every row.
+const ROWS_PER_CHUNK = 25;
+
+function chunks(boxes: RedactionBox[]): RedactionBox[][] {
+  const runs: RedactionBox[][] = [];
+  for (let i = 0; i < boxes.length; i += ROWS_PER_CHUNK)
+    runs.push(boxes.slice(i, i + ROWS_PER_CHUNK));
+  return runs;
+}
+
 /** The review list: every box of the document, grouped by category, with its controls. */
 export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
   const { boxes, theme, isOpenOnMobile = false, isImageDoc = false, stripExifGps = true } = props;
@@ -367,15 +378,22 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
                   </div>
                 </div>
                 {!isCollapsed &&
-                  members.map((box) => (
-                    <BoxRow
-                      key={box.id}
-                      box={box}
-                      isSelected={props.selectedBoxId === box.id}
-                      isHovered={props.hoveredBoxId === box.id}
-                      light={light}
-                      handlers={handlers}
-                    />
+                  chunks(members).map((chunk, index) => (
+                    <div
+                      key={index}
+                      className="[contain-intrinsic-size:auto_1200px] [content-visibility:auto]"
+                    >
+                      {chunk.map((box) => (
+                        <BoxRow
+                          key={box.id}
+                          box={box}
+                          isSelected={props.selectedBoxId === box.id}
+                          isHovered={props.hoveredBoxId === box.id}
+                          light={light}
+                          handlers={handlers}
+                        />
+                      ))}
+                    </div>
                   ))}
               </div>
             );
