@@ -16,7 +16,7 @@ await build({
   build: {
     outDir,
     emptyOutDir: true,
-    rollupOptions: { input: "e2e/harness/index.html" },
+    rollupOptions: { input: "e2e/views-harness/index.html" },
   },
 });
 const server = await preview({
@@ -27,7 +27,7 @@ const server = await preview({
 });
 const address = server.httpServer.address();
 if (!address || typeof address === "string") throw new Error("no port");
-const url = `http://127.0.0.1:${address.port}/e2e/harness/index.html`;
+const url = `http://127.0.0.1:${address.port}/e2e/views-harness/index.html`;
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
@@ -40,8 +40,8 @@ try {
   // tsx keeps function names with a helper that the page does not have.
   await page.addInitScript("window.__name = (fn) => fn");
   await page.goto(url);
-  await page.waitForFunction(() => !!window.harness);
-  await page.evaluate(() => window.harness.load("large"));
+  await page.waitForFunction(() => !!window.studioViews);
+  await page.evaluate(() => window.studioViews.load("large"));
   await page.waitForSelector('[data-box-id="b-1-0"]');
   await page.waitForTimeout(500);
 
@@ -109,13 +109,13 @@ try {
     mutations.disconnect();
 
     const switchStart = performance.now();
-    window.harness.ops.setCurrentPage(2);
+    window.studioViews.ops.setCurrentPage(2);
     await afterScheduledWork();
     document.querySelector('[data-box-id="b-2-0"]')!.getBoundingClientRect();
     const pageSwitch = performance.now() - switchStart;
 
     const searchStart = performance.now();
-    const hits = window.harness.ops.searchText("acme ltd");
+    const hits = window.studioViews.ops.searchText("acme ltd");
     const search = performance.now() - searchStart;
 
     await nextFrame();
@@ -125,7 +125,7 @@ try {
       return sorted[Math.floor(sorted.length / 2)];
     };
     return {
-      boxes: window.harness.state().boxes.length,
+      boxes: window.studioViews.state().boxes.length,
       medianStepWorkMs: median(work),
       maxStepWorkMs: Math.max(...work),
       medianFrameMs: median(frames),

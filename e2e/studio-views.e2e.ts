@@ -2,7 +2,7 @@ import type { Browser, Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openIsolatedPage } from "./browser";
-import { startHarnessServer } from "./harness/server";
+import { startHarnessServer } from "./views-harness/server";
 
 // The studio's views mounted on the harness page and driven as a user would: keys, drags and
 // presses on the product's own labels; results read back from the pixels on screen.
@@ -40,8 +40,8 @@ async function openStudio(
   });
   const { page } = isolated;
   await page.goto(harnessUrl);
-  await page.waitForFunction(() => !!window.harness);
-  await page.evaluate(([name, theme]) => window.harness.load(name, theme), [
+  await page.waitForFunction(() => !!window.studioViews);
+  await page.evaluate(([name, theme]) => window.studioViews.load(name, theme), [
     document,
     options.theme ?? "dark",
   ] as const);
@@ -93,7 +93,7 @@ async function pixels(page: Page, points: { x: number; y: number }[]): Promise<R
 const near = (actual: Rgb, expected: Rgb, tolerance = 6) =>
   actual.every((value, i) => Math.abs(value - expected[i]) <= tolerance);
 
-const boxesOf = (page: Page) => page.evaluate(() => window.harness.state().boxes);
+const boxesOf = (page: Page) => page.evaluate(() => window.studioViews.state().boxes);
 const boxOf = async (page: Page, id: string) => (await boxesOf(page)).find((box) => box.id === id)!;
 
 describe("drawing zones and the history keys", () => {
@@ -216,7 +216,7 @@ describe("styles", () => {
     await page.getByText("Deep Navy").click();
     await expect(page.getByText("Preset Palettes").count()).resolves.toBe(0);
     expect(await boxOf(page, "iban-01")).toMatchObject({ style: "custom", customColor: "#0f172a" });
-    expect(await page.evaluate(() => window.harness.state().activeStyle)).toBe("custom");
+    expect(await page.evaluate(() => window.studioViews.state().activeStyle)).toBe("custom");
     expect(near(await probe(), [0x0f, 0x17, 0x2a])).toBe(true);
     await page.context().close();
   });
@@ -239,7 +239,7 @@ describe("styles", () => {
     for (const key of ["1", "d", "2", "Backspace", "Backspace", "Backspace", "Backspace"]) {
       await find.press(key);
     }
-    const state = await page.evaluate(() => window.harness.state());
+    const state = await page.evaluate(() => window.studioViews.state());
     expect(state.boxes).toHaveLength(4);
     expect(state.selectedBoxId).toBe("iban-01");
     expect(state.activeTool).toBe("select");
@@ -268,7 +268,7 @@ describe("review panel", () => {
     const { page } = await openStudio("threePage");
     await page.getByText("Credit Card", { exact: true }).click();
     await page.getByTestId("page-indicator").getByText("3 / 3").waitFor();
-    expect(await page.evaluate(() => window.harness.state().selectedBoxId)).toBe("card-p3");
+    expect(await page.evaluate(() => window.studioViews.state().selectedBoxId)).toBe("card-p3");
     await page.locator('[data-box-id="card-p3"]').waitFor();
     await page.keyboard.press("ArrowLeft");
     await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
@@ -322,7 +322,7 @@ describe("narrow window", () => {
     expect(fontSize).toBe("16px");
     await page.getByText("Email Address").click();
     await page.getByTestId("assistant-drawer").waitFor({ state: "detached" });
-    expect(await page.evaluate(() => window.harness.state().selectedBoxId)).toBe("eml-01");
+    expect(await page.evaluate(() => window.studioViews.state().selectedBoxId)).toBe("eml-01");
     await page.context().close();
   });
 });

@@ -64,7 +64,7 @@ export function findTextOnPages(pages: readonly PdfPage[], query: string): FindH
         pos = idx + needle.length;
         const from = folded.start[idx];
         const to = folded.end[idx + needle.length - 1];
-        const box = locator?.locate(from, to - from) ?? itemBox;
+        const box = locator?.(from, to - from) ?? itemBox;
         const key = rectKey(box);
         if (seen.has(key)) continue;
         seen.add(key);

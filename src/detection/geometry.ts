@@ -1,30 +1,46 @@
 import type { BoxRect, WordBox } from "./types";
 
-// Stand-in until the detection geometry lands on main; same names and results.
+/** Padding in percentage points added on each side of a text rectangle. */
 export const BOX_PADDING_PCT = 0.2;
 
+/**
+ * The rectangle grown by the padding on every side and kept on the page. The width and height
+ * grow by the full double padding before the clamp, so a rectangle pushed against the left or
+ * top edge still ends a full padding past its right or bottom edge.
+ */
 export function padBox(x: number, y: number, w: number, h: number): BoxRect {
-  const px = Math.max(0, x - BOX_PADDING_PCT);
-  const py = Math.max(0, y - BOX_PADDING_PCT);
+  const left = Math.max(0, x - BOX_PADDING_PCT);
+  const top = Math.max(0, y - BOX_PADDING_PCT);
   return {
-    x: px,
-    y: py,
-    w: Math.min(100 - px, w + 2 * BOX_PADDING_PCT),
-    h: Math.min(100 - py, h + 2 * BOX_PADDING_PCT),
+    x: left,
+    y: top,
+    w: Math.min(100 - left, w + 2 * BOX_PADDING_PCT),
+    h: Math.min(100 - top, h + 2 * BOX_PADDING_PCT),
   };
 }
 
-export function makeWordLocator(words: readonly WordBox[]) {
-  return {
-    locate(start: number, length: number): BoxRect | null {
-      const end = start + length;
-      const hit = words.filter((word) => word.start < end && word.end > start);
-      if (hit.length === 0) return null;
-      const left = Math.min(...hit.map((word) => word.x));
-      const top = Math.min(...hit.map((word) => word.y));
-      const right = Math.max(...hit.map((word) => word.x + word.w));
-      const bottom = Math.max(...hit.map((word) => word.y + word.h));
-      return padBox(left, top, right - left, bottom - top);
-    },
+/** Padded rectangle of the words that a character range of a text item touches. */
+export type WordLocator = (start: number, length: number) => BoxRect | null;
+
+/**
+ * Turns the word boxes of one text item into a locator. A range that covers part of a word takes
+ * the whole word; a range that falls between words (or past them) yields null.
+ */
+export function makeWordLocator(words: readonly WordBox[]): WordLocator {
+  return (start, length) => {
+    const end = start + length;
+    let left = Infinity;
+    let top = Infinity;
+    let right = -Infinity;
+    let bottom = -Infinity;
+    for (const word of words) {
+      if (word.start >= end || word.end <= start) continue;
+      left = Math.min(left, word.x);
+      top = Math.min(top, word.y);
+      right = Math.max(right, word.x + word.w);
+      bottom = Math.max(bottom, word.y + word.h);
+    }
+    if (left === Infinity) return null;
+    return padBox(left, top, right - left, bottom - top);
   };
 }

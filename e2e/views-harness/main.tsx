@@ -168,7 +168,7 @@ const documents = {
 
 declare global {
   interface Window {
-    harness: {
+    studioViews: {
       load: (name: keyof typeof documents, theme?: "light" | "dark") => void;
       state: typeof getState;
       ops: typeof ops;
@@ -176,7 +176,7 @@ declare global {
   }
 }
 
-window.harness = {
+window.studioViews = {
   load: (name, theme) => ops.load(documents[name](), theme),
   state: getState,
   ops,

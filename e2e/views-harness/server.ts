@@ -11,12 +11,12 @@ export async function startHarnessServer(): Promise<{ url: string; server: ViteD
     cacheDir: "node_modules/.vite-views-harness",
     server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false, ws: false },
     optimizeDeps: {
-      entries: ["e2e/harness/index.html"],
+      entries: ["e2e/views-harness/index.html"],
       include: ["react", "react-dom", "react-dom/client", "react/jsx-dev-runtime", "lucide-react"],
     },
   });
   await server.listen();
   const address = server.httpServer?.address();
   if (!address || typeof address === "string") throw new Error("harness server has no port");
-  return { url: `http://127.0.0.1:${address.port}/e2e/harness/index.html`, server };
+  return { url: `http://127.0.0.1:${address.port}/e2e/views-harness/index.html`, server };
 }

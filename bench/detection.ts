@@ -1,0 +1,113 @@
+// Scans synthetic bank-statement pages and reports text items per second at three document sizes,
+// so that both the speed and the linearity of the page scan show.
+//   npm run bench:detection
+
+import { detectOnPage } from "../src/detection/scan";
+import type { TextItem } from "../src/detection/types";
+
+const ITEMS_PER_PAGE = 80;
+const SENSITIVE_SHARE = 0.05;
+const PAGE_COUNTS = [50, 200, 800];
+const RUNS = 11;
+
+// A small fixed-seed generator keeps every run on the same text.
+function makeRandom(seed: number) {
+  let state = seed >>> 0;
+  return () => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+}
+
+function makeLines(random: () => number) {
+  const pick = <T>(list: readonly T[]) => list[Math.floor(random() * list.length)];
+  const int = (below: number) => Math.floor(random() * below);
+  const digits = (n: number) => Array.from({ length: n }, () => int(10)).join("");
+  const money = () => `${int(3000).toLocaleString("en-GB")}.${digits(2)}`;
+  const day = () => `${1 + int(28)} ${pick(["Jan", "Feb", "Mar", "Apr", "May", "Jun"])} 2026`;
+  const payee = () =>
+    pick([
+      "TESCO STORES",
+      "SAINSBURYS S/MKT",
+      "TFL TRAVEL CH",
+      "AMAZON MKTPLACE",
+      "PRET A MANGER",
+      "BRITISH GAS",
+      "THAMES WATER",
+      "COUNCIL TAX",
+      "NETFLIX.COM",
+      "SHELL 4421",
+    ]);
+  const ordinary = [
+    () => `${day()}  ${payee()} ${digits(4)} LONDON  -${money()}  ${money()}`,
+    () => `${day()}  Direct Debit to ${payee()}  ${money()}`,
+    () => `${day()}  Card payment ${payee()}  ${money()}`,
+    () => `Opening balance ${money()}`,
+    () => `Closing balance on ${day()} ${money()}`,
+    () => `Page ${1 + int(12)} of 12`,
+    () => "Thank you for banking with Velmora Bank plc. Calls may be recorded.",
+    () => `Interest earned this period ${money()} gross at ${int(5)}.${digits(2)}% AER`,
+    () => `Standing order ${digits(6)} ref ${pick(["RENT", "SAVINGS", "LOAN"])} ${money()}`,
+    () => "Your deposit is eligible for protection under the scheme up to 85,000 per person.",
+    () => `Statement period ${day()} to ${day()}`,
+    () => `${payee()}`,
+  ];
+  const sensitive = [
+    () => `SSN ${1 + int(599)}-${10 + int(89)}-${1000 + int(8999)}`,
+    () => `NI number AB ${digits(2)} ${digits(2)} ${digits(2)} C`,
+    () => "Card number 4242 4242 4242 4242",
+    () => `Visa ending **** ${digits(4)}`,
+    () => "IBAN GB82 WEST 1234 5698 7654 32",
+    () => `Sort Code: ${digits(2)}-${digits(2)}-${digits(2)}  Account Number ${digits(8)}`,
+    () => `Contact j.smith${int(100)}@example.co.uk for queries`,
+    () => `Mobile: 07700 ${digits(3)} ${digits(3)}`,
+  ];
+  return () => (random() < SENSITIVE_SHARE ? pick(sensitive) : pick(ordinary))();
+}
+
+function makePages(pageCount: number): TextItem[][] {
+  const random = makeRandom(2026);
+  const nextLine = makeLines(random);
+  return Array.from({ length: pageCount }, () =>
+    Array.from({ length: ITEMS_PER_PAGE }, (_, i) => ({
+      str: nextLine(),
+      leftPct: 8 + random() * 4,
+      topPct: 5 + (i * 90) / ITEMS_PER_PAGE,
+      widthPct: 40 + random() * 40,
+      heightPct: 1.1,
+    })),
+  );
+}
+
+function scanAll(pages: TextItem[][]): number {
+  let boxes = 0;
+  for (let p = 0; p < pages.length; p++) boxes += detectOnPage(pages[p], p + 1, "blackout").length;
+  return boxes;
+}
+
+// Warm the engine up before anything is timed.
+for (let i = 0; i < 5; i++) scanAll(makePages(200));
+console.log(`page scan, ${ITEMS_PER_PAGE} items per page, best and median of ${RUNS} runs`);
+let perItemAtFirstSize = 0;
+for (const pageCount of PAGE_COUNTS) {
+  const pages = makePages(pageCount);
+  const items = pageCount * ITEMS_PER_PAGE;
+  const times: number[] = [];
+  let boxes = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const start = performance.now();
+    boxes = scanAll(pages);
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  const best = times[0];
+  const median = times[Math.floor(RUNS / 2)];
+  const perItem = median / items;
+  perItemAtFirstSize ||= perItem;
+  console.log(
+    `${String(pageCount).padStart(4)} pages, ${String(items).padStart(6)} items, ${boxes} boxes: ` +
+      `best ${best.toFixed(1)} ms (${Math.round(items / (best / 1000)).toLocaleString("en-GB")} items/s), ` +
+      `median ${median.toFixed(1)} ms (${Math.round(items / (median / 1000)).toLocaleString("en-GB")} items/s), ` +
+      `time per item ${(perItem / perItemAtFirstSize).toFixed(2)}× that at ${PAGE_COUNTS[0]} pages`,
+  );
+}

@@ -1,0 +1,295 @@
+// The text recognisers: one text item yields at most one box, from the first rule in order that
+// fires. The patterns are the product's own and stay exactly as written (a redundant escape
+// included); they run without the `u` flag, so `\b`, `\d` and case folding stay ASCII-only while
+// `\s` and trimming take every Unicode blank.
+
+import type { WordLocator } from "./geometry";
+import type { BoxCategory, BoxRect, BoxType, RedactionBox, RedactionStyle } from "./types";
+
+/** One text item as the recognisers see it: trimmed text and the padded item rectangle. */
+export interface ScanItem {
+  str: string;
+  leftPct: number;
+  topPct: number;
+  widthPct: number;
+  heightPct: number;
+  /** 1-based page number. */
+  page: number;
+  /** Position of the item in its page's list of text items, blank items counted. */
+  index: number;
+  /** Present only when the item carries word boxes that index `str` as it stands. */
+  locate?: WordLocator;
+}
+
+/* eslint-disable no-useless-escape */
+const SSN = /\b(?!000|666|9\d{2})\d{3}[-\s](?!00)\d{2}[-\s](?!0000)\d{4}\b/;
+const NINO = /\b[A-CEGHJ-PR-TW-Z][A-CEGHJ-NPR-TW-Z]\s*\d{2}\s*\d{2}\s*\d{2}\s*[A-D]\b/i;
+const CARD = /\b(?:\d[ -]*?){13,19}\b/;
+const MASKED_CARD = /(?:Card|Account)?[\s:]*(?:[\*•]{4}[\s-]?){1,3}(\d{4})\b/i;
+const MASKED_CARD_CONTEXT = /(?:card|ending|••••|\*\*\*\*)/i;
+const IBAN = /\b[A-Z]{2}\d{2}[A-Z0-9\s]{13,32}\b/i;
+const BANK_NUMBER =
+  /(?:Account\s*(?:No\.?|Number|#)|Sort\s*Code|Routing\s*(?:No\.?|Number|#)|ABA)[\s:#]+([0-9\-\s]{6,16})/i;
+const EMAIL = /\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,7}\b/;
+const UK_MOBILE = /(?:\+44\s*7\d{3}|\b07\d{3})\s*\d{3}\s*\d{3}\b/;
+const LABELLED_PHONE =
+  /(?:Mobile|Cell|Direct|Home\s*Tel|Personal\s*Phone)[\s:#]+(\+?[0-9\s().-]{9,16})/i;
+/* eslint-enable no-useless-escape */
+
+// Freephone, shared-cost and national-rate numbers belong to businesses, not people. Only some
+// of them are listed in their +44 form as well.
+const UK_NON_PERSONAL = /^(?:0800|0808|0845|0870|0844|0300|0333|0345|44800|44808|44333|44300)/;
+const NORTH_AMERICAN_TOLL_FREE = /^1?(?:800|888|877|866|855|844|833)/;
+
+const NON_DIGITS = /\D/g;
+const NON_ALPHANUMERIC = /[^A-Z0-9]/gi;
+
+const digitsOf = (text: string) => text.replace(NON_DIGITS, "");
+
+/** Luhn check over the ASCII digits of `text`; 13 to 19 digits, as card numbers have. */
+export function isLuhnValid(text: string): boolean {
+  const digits = digitsOf(text);
+  if (digits.length < 13 || digits.length > 19) return false;
+  let sum = 0;
+  for (let i = digits.length - 1, doubled = false; i >= 0; i--, doubled = !doubled) {
+    let digit = digits.charCodeAt(i) - 48;
+    if (doubled) {
+      digit *= 2;
+      if (digit > 9) digit -= 9;
+    }
+    sum += digit;
+  }
+  return sum % 10 === 0;
+}
+
+/** The IBAN check (mod 97 of the rearranged number equals 1), blanks and case ignored. */
+export function isIbanValid(text: string): boolean {
+  const iban = text.replace(NON_ALPHANUMERIC, "").toUpperCase();
+  if (iban.length < 15 || iban.length > 34) return false;
+  const rearranged = iban.slice(4) + iban.slice(0, 4);
+  let numeric = "";
+  for (const char of rearranged) {
+    const code = char.charCodeAt(0);
+    numeric += code >= 65 ? String(code - 55) : char;
+  }
+  // Seven digits after a remainder below 97 stay well inside exact integer range.
+  let remainder = 0;
+  for (let i = 0; i < numeric.length; i += 7) {
+    remainder = Number(String(remainder) + numeric.slice(i, i + 7)) % 97;
+  }
+  return remainder === 1;
+}
+
+/** True for toll-free and non-geographic numbers, which are never flagged as personal. */
+export function isNonPersonalPhone(text: string): boolean {
+  const digits = digitsOf(text);
+  return UK_NON_PERSONAL.test(digits) || NORTH_AMERICAN_TOLL_FREE.test(digits);
+}
+
+/** What a rule found: the match, the group that is boxed (0: the whole match), the preview. */
+interface Finding {
+  match: RegExpExecArray;
+  group: number;
+  valuePreview: string;
+}
+
+/** What one pass over the text tells about it, enough to skip rules that cannot match. */
+interface TextProfile {
+  digits: number;
+  hasAt: boolean;
+  hasMask: boolean;
+}
+
+interface Rule {
+  kind: string;
+  refCode: string;
+  category: BoxCategory;
+  type: BoxType;
+  label: string;
+  /** False only when no match is possible; most statement lines fail every rule, cheaply here. */
+  mayFire(profile: TextProfile): boolean;
+  find(text: string): Finding | null;
+}
+
+function profileOf(text: string): TextProfile {
+  let digits = 0;
+  let hasAt = false;
+  let hasMask = false;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code >= 48 && code <= 57) digits++;
+    else if (code === 64) hasAt = true;
+    else if (code === 42 || code === 0x2022) hasMask = true;
+  }
+  return { digits, hasAt, hasMask };
+}
+
+const lastDigits = (text: string) => digitsOf(text).slice(-4);
+
+// Only the first match of each pattern counts: a rule whose first match fails its validator does
+// not look further along the text; the next rule is tried instead.
+const RULES: readonly Rule[] = [
+  {
+    kind: "ssn",
+    refCode: "SSN",
+    category: "identity",
+    type: "ssn",
+    label: "Social Security Number",
+    mayFire: (p) => p.digits >= 9,
+    find(text) {
+      const match = SSN.exec(text);
+      return match && { match, group: 0, valuePreview: `SSN: ***-**-${match[0].slice(-4)}` };
+    },
+  },
+  {
+    kind: "nino",
+    refCode: "NINO",
+    category: "identity",
+    type: "nino",
+    label: "National Insurance No",
+    mayFire: (p) => p.digits >= 6,
+    find(text) {
+      const match = NINO.exec(text);
+      return match && { match, group: 0, valuePreview: `NINO: ${match[0].slice(0, 4)}...` };
+    },
+  },
+  {
+    kind: "card",
+    refCode: "CARD",
+    category: "financial",
+    type: "credit_card",
+    label: "Credit Card Number",
+    mayFire: (p) => p.digits >= 13,
+    find(text) {
+      const match = CARD.exec(text);
+      if (!match || !isLuhnValid(match[0])) return null;
+      return { match, group: 0, valuePreview: `Card: •••• ${lastDigits(match[0])}` };
+    },
+  },
+  {
+    kind: "card-masked",
+    refCode: "CARD",
+    category: "financial",
+    type: "credit_card",
+    label: "Masked Card Number",
+    mayFire: (p) => p.hasMask && p.digits >= 4,
+    find(text) {
+      const match = MASKED_CARD.exec(text);
+      if (!match || !MASKED_CARD_CONTEXT.test(text)) return null;
+      return { match, group: 0, valuePreview: `Card: •••• ${match[1]}` };
+    },
+  },
+  {
+    kind: "iban",
+    refCode: "IBAN",
+    category: "financial",
+    type: "bank_account",
+    label: "IBAN Bank Account",
+    mayFire: (p) => p.digits >= 2,
+    find(text) {
+      const match = IBAN.exec(text);
+      if (!match || !isIbanValid(match[0])) return null;
+      return { match, group: 0, valuePreview: `IBAN: ${match[0].slice(0, 10)}...` };
+    },
+  },
+  {
+    kind: "bank",
+    refCode: "BANK",
+    category: "financial",
+    type: "bank_account",
+    label: "Bank Account / Sort Code",
+    mayFire: (p) => p.digits >= 6,
+    find(text) {
+      const match = BANK_NUMBER.exec(text);
+      if (!match || digitsOf(match[1]).length < 6) return null;
+      return { match, group: 1, valuePreview: `Account: •••${lastDigits(match[1])}` };
+    },
+  },
+  {
+    kind: "email",
+    refCode: "EMAIL",
+    category: "contact",
+    type: "email",
+    label: "Direct Email",
+    mayFire: (p) => p.hasAt,
+    find(text) {
+      const match = EMAIL.exec(text);
+      return match && { match, group: 0, valuePreview: match[0] };
+    },
+  },
+  {
+    kind: "phone",
+    refCode: "PHONE",
+    category: "contact",
+    type: "phone",
+    label: "Personal Phone",
+    // a labelled number may hold no digit at all
+    mayFire: () => true,
+    find(text) {
+      const mobile = UK_MOBILE.exec(text);
+      const match = mobile ?? LABELLED_PHONE.exec(text);
+      if (!match) return null;
+      const group = mobile ? 0 : 1;
+      const number = match[group];
+      if (isNonPersonalPhone(number)) return null;
+      return { match, group, valuePreview: `Phone: ${number.trim()}` };
+    },
+  },
+];
+
+/** Four base-36 digits of a random fraction; `toString(36)` gives fewer when the tail is zeros. */
+function randomPart(): string {
+  return Math.random().toString(36).slice(2, 6).padEnd(4, "0");
+}
+
+/** The box of the first rule that fires on the item's text, as a list of zero or one. */
+export function detectInTextItem(item: ScanItem, style: RedactionStyle): RedactionBox[] {
+  const text = item.str.trim();
+  if (text.length < 4) return [];
+  const profile = profileOf(text);
+  for (const rule of RULES) {
+    if (!rule.mayFire(profile)) continue;
+    const finding = rule.find(text);
+    if (!finding) continue;
+    return [
+      {
+        id: [rule.kind, item.page, item.index, Date.now(), randomPart()].join("-"),
+        refCode: rule.refCode,
+        category: rule.category,
+        type: rule.type,
+        label: rule.label,
+        valuePreview: finding.valuePreview,
+        bbox: boxForMatch(item, finding.match, finding.group),
+        active: true,
+        page: item.page,
+        style,
+      },
+    ];
+  }
+  return [];
+}
+
+/**
+ * The words under a match or one of its groups; the whole item when it has no word boxes or the
+ * words cannot place the text.
+ */
+function boxForMatch(item: ScanItem, match: RegExpExecArray, group: number): BoxRect {
+  const whole: BoxRect = {
+    x: Math.max(0, item.leftPct),
+    y: Math.max(0, item.topPct),
+    w: Math.min(100 - item.leftPct, item.widthPct),
+    h: Math.min(100 - item.topPct, item.heightPct),
+  };
+  if (!item.locate) return whole;
+  const value = match[group] ?? match[0];
+  let start = match.index;
+  if (group > 0) {
+    const within = match[0].indexOf(value);
+    if (within < 0) return whole;
+    start += within;
+  }
+  const trimmed = value.trim();
+  if (!trimmed) return whole;
+  start += value.length - value.trimStart().length;
+  return item.locate(start, trimmed.length) ?? whole;
+}

@@ -1,0 +1,152 @@
+import { describe, expect, it } from "vitest";
+import { padBox } from "./geometry";
+import { detectOnPage, mergeOverlappingDetections } from "./scan";
+import type { BoxRect, RedactionBox, TextItem, WordBox } from "./types";
+
+function textItem(str: string, rect: Partial<TextItem> = {}): TextItem {
+  return { str, leftPct: 10, topPct: 10, widthPct: 30, heightPct: 2, ...rect };
+}
+
+function box(name: string, bbox: BoxRect, page = 1): RedactionBox {
+  return {
+    id: name,
+    refCode: name.toUpperCase(),
+    category: "identity",
+    type: "ssn",
+    label: name,
+    valuePreview: name,
+    bbox,
+    active: true,
+    page,
+    style: "blackout",
+  };
+}
+
+const rect = (x: number, y: number, w: number, h: number): BoxRect => ({ x, y, w, h });
+
+describe("page scan", () => {
+  it.each([
+    ["no text items", []],
+    [
+      "blank items only",
+      [textItem(""), textItem(" \u00a0\t "), { ...textItem(""), str: undefined }],
+    ],
+    ["ordinary prose", [textItem("Opening balance"), textItem("Thank you for banking with us")]],
+  ])("finds nothing on a page with %s", (_, items) => {
+    expect(detectOnPage(items as TextItem[], 1, "blackout")).toEqual([]);
+  });
+
+  it("names each box by its item's position in the full list, blank items counted", () => {
+    const items = [
+      textItem("Statement"),
+      textItem("   "),
+      textItem("Ref 12"),
+      textItem("jane@example.com", { topPct: 30 }),
+      textItem("123-45-6789", { topPct: 60 }),
+    ];
+    const boxes = detectOnPage(items, 4, "whiteout");
+    expect(boxes.map((b) => b.id.split("-").slice(0, 3).join("-"))).toEqual([
+      "email-4-3",
+      "ssn-4-4",
+    ]);
+    expect(boxes.every((b) => b.page === 4 && b.style === "whiteout")).toBe(true);
+  });
+
+  it("boxes an item without words as the whole padded item", () => {
+    const [found] = detectOnPage([textItem("Sort Code: 12-34-56")], 1, "blackout");
+    expect(found.bbox).toEqual(padBox(10, 10, 30, 2));
+  });
+
+  describe("items with word boxes", () => {
+    // "Sort Code: 12-34-56" laid out with each character 1 % wide from x = 20
+    const words: WordBox[] = [
+      { start: 0, end: 4, x: 20, y: 40, w: 4, h: 2 },
+      { start: 5, end: 10, x: 25, y: 40, w: 5, h: 2 },
+      { start: 11, end: 19, x: 31, y: 40, w: 8, h: 2 },
+    ];
+    const native = (str: string, itemWords = words) =>
+      textItem(str, { leftPct: 20, topPct: 40, widthPct: 19, heightPct: 2, words: itemWords });
+
+    it("boxes only the number of a labelled number", () => {
+      const [found] = detectOnPage([native("Sort Code: 12-34-56")], 1, "blackout");
+      expect(found.bbox).toEqual(padBox(31, 40, 8, 2));
+    });
+
+    it.each([
+      ["leading", " Sort Code: 12-34-56"],
+      ["trailing", "Sort Code: 12-34-56\u00a0"],
+    ])("boxes an item with %s blanks whole, since its offsets no longer line up", (_, str) => {
+      const [found] = detectOnPage([native(str)], 1, "blackout");
+      expect(found.bbox).toEqual(padBox(20, 40, 19, 2));
+    });
+
+    it("boxes an item with an empty word list whole", () => {
+      const [found] = detectOnPage([native("Sort Code: 12-34-56", [])], 1, "blackout");
+      expect(found.bbox).toEqual(padBox(20, 40, 19, 2));
+    });
+  });
+
+  it("merges detections with the same rectangle into the first one's record", () => {
+    const items = [textItem("123-45-6789"), textItem("jane@example.com")];
+    const boxes = detectOnPage(items, 1, "blackout");
+    expect(boxes).toHaveLength(1);
+    expect(boxes[0].type).toBe("ssn");
+    const padded = padBox(10, 10, 30, 2);
+    for (const key of ["x", "y", "w", "h"] as const) {
+      expect(boxes[0].bbox[key]).toBeCloseTo(padded[key], 12);
+    }
+  });
+});
+
+describe("merging overlapping detections", () => {
+  it.each([
+    ["exactly 0.35 of the smaller area", rect(6.5, 0, 10, 10), null],
+    ["just over 0.35", rect(6.4, 0, 10, 10), rect(0, 0, 16.4, 10)],
+    ["an edge only", rect(10, 0, 10, 10), null],
+    ["a corner only", rect(10, 10, 5, 5), null],
+    ["nothing, lying apart", rect(50, 50, 5, 5), null],
+    ["all of a small box inside", rect(2, 2, 1, 1), rect(0, 0, 10, 10)],
+    ["the whole first box from a larger one", rect(0, 0, 20, 20), rect(0, 0, 20, 20)],
+  ])("against (0, 0, 10, 10), a box covering %s", (_, second, merged) => {
+    const first = box("first", rect(0, 0, 10, 10));
+    const result = mergeOverlappingDetections([first, box("second", second)]);
+    if (merged === null) {
+      expect(result.map((b) => b.id)).toEqual(["first", "second"]);
+      return;
+    }
+    expect(result).toHaveLength(1);
+    expect(result[0]).toEqual({ ...first, bbox: merged });
+    expect(result[0].bbox.w).toBeCloseTo(merged.w, 12);
+  });
+
+  it("gives a small first box the large rectangle and keeps the small one's record", () => {
+    const small = box("small", rect(4, 4, 1, 1));
+    const [merged] = mergeOverlappingDetections([small, box("large", rect(0, 0, 20, 20))]);
+    expect(merged).toEqual({ ...small, bbox: rect(0, 0, 20, 20) });
+  });
+
+  it("lets the first kept box take a later one, grows it, and never re-compares kept boxes", () => {
+    const a = box("a", rect(0, 0, 10, 10));
+    const b = box("b", rect(10.5, 0, 10, 10));
+    const c = box("c", rect(5, 0, 10, 10)); // covers half of a and 0.45 of b: a takes it
+    const d = box("d", rect(12, 0, 3, 10)); // only the grown a reaches it
+    const result = mergeOverlappingDetections([a, b, c, d]);
+    // the grown a now overlaps b by 0.45, yet both stay
+    expect(result).toEqual([{ ...a, bbox: rect(0, 0, 15, 10) }, b]);
+  });
+
+  it("never merges boxes of different pages", () => {
+    const result = mergeOverlappingDetections([
+      box("p1", rect(0, 0, 10, 10), 1),
+      box("p2", rect(0, 0, 10, 10), 2),
+    ]);
+    expect(result.map((b) => b.id)).toEqual(["p1", "p2"]);
+  });
+
+  it("leaves its input untouched", () => {
+    const input = [box("a", rect(0, 0, 10, 10)), box("b", rect(1, 1, 10, 10))];
+    const snapshot = structuredClone(input);
+    mergeOverlappingDetections(input);
+    expect(input).toEqual(snapshot);
+  });
+});

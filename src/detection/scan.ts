@@ -1,0 +1,82 @@
+import { makeWordLocator, padBox } from "./geometry";
+import { detectInTextItem } from "./recognisers";
+import type { RedactionBox, RedactionStyle, TextItem } from "./types";
+
+/** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
+const MERGE_OVERLAP_SHARE = 0.35;
+
+/** The boxes proposed for one page's text items, in the given style, overlaps merged. */
+export function detectOnPage(
+  items: readonly TextItem[],
+  pageNumber: number,
+  style: RedactionStyle,
+): RedactionBox[] {
+  const boxes: RedactionBox[] = [];
+  items.forEach((item, index) => {
+    const raw = item.str ?? "";
+    const text = raw.trim();
+    if (!text) return;
+    const padded = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
+    // Word offsets index the text as delivered; once trimming shifts it they no longer line up,
+    // so such an item is boxed whole.
+    const words = item.words;
+    const locate = words && words.length > 0 && text === raw ? makeWordLocator(words) : undefined;
+    boxes.push(
+      ...detectInTextItem(
+        {
+          str: text,
+          leftPct: padded.x,
+          topPct: padded.y,
+          widthPct: padded.w,
+          heightPct: padded.h,
+          page: pageNumber,
+          index,
+          locate,
+        },
+        style,
+      ),
+    );
+  });
+  return mergeOverlappingDetections(boxes);
+}
+
+/**
+ * One pass that folds each box into the first earlier kept box on its page that it largely
+ * covers (or that largely covers it). The kept box keeps its record and grows to the union; kept
+ * boxes are not compared with each other again, so two that come to overlap only after a growth
+ * both stay.
+ */
+export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): RedactionBox[] {
+  const kept: RedactionBox[] = [];
+  for (const box of boxes) {
+    const b = box.bbox;
+    const taker = kept.findIndex((keptBox) => {
+      if (keptBox.page !== box.page) return false;
+      const k = keptBox.bbox;
+      const left = Math.max(k.x, b.x);
+      const top = Math.max(k.y, b.y);
+      const right = Math.min(k.x + k.w, b.x + b.w);
+      const bottom = Math.min(k.y + k.h, b.y + b.h);
+      if (right <= left || bottom <= top) return false;
+      const overlap = (right - left) * (bottom - top);
+      return overlap / Math.min(k.w * k.h, b.w * b.h) > MERGE_OVERLAP_SHARE;
+    });
+    if (taker < 0) {
+      kept.push(box);
+      continue;
+    }
+    const k = kept[taker].bbox;
+    const x = Math.min(k.x, b.x);
+    const y = Math.min(k.y, b.y);
+    kept[taker] = {
+      ...kept[taker],
+      bbox: {
+        x,
+        y,
+        w: Math.max(k.x + k.w, b.x + b.w) - x,
+        h: Math.max(k.y + k.h, b.y + b.h) - y,
+      },
+    };
+  }
+  return kept;
+}

@@ -1,0 +1,93 @@
+// A stand-in for the few pdf.js calls the engines make, so their sequencing, teardown and text
+// layout can be checked in Node. Real pdf.js runs in the browser tests.
+import { vi } from "vitest";
+
+export interface FakePage {
+  width: number;
+  height: number;
+  items?: unknown[];
+  /** Reading this page's text fails. */
+  fails?: boolean;
+  /** Drawing this page fails. */
+  renderFails?: boolean;
+}
+
+export interface FakePdfjs {
+  module: {
+    GlobalWorkerOptions: { workerSrc: string };
+    AnnotationMode: { ENABLE: number; ENABLE_FORMS: number };
+    getDocument: ReturnType<typeof vi.fn>;
+  };
+  /** Every `destroy` of a loading task. */
+  destroyed: number;
+  /** Page numbers in the order they were asked for. */
+  requested: number[];
+  /** The most page reads ever running at once. */
+  maxConcurrentReads: number;
+  /** Bytes handed to `getDocument`. */
+  received: Uint8Array[];
+  /** What each `render` was given. */
+  renders: { canvasContext: unknown; viewport: { width: number }; annotationMode?: number }[];
+}
+
+export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
+  let reading = 0;
+  const fake: FakePdfjs = {
+    destroyed: 0,
+    requested: [],
+    maxConcurrentReads: 0,
+    received: [],
+    renders: [],
+    module: {
+      GlobalWorkerOptions: { workerSrc: "" },
+      AnnotationMode: { ENABLE: 1, ENABLE_FORMS: 2 },
+      getDocument: vi.fn(({ data }: { data: Uint8Array }) => {
+        fake.received.push(data);
+        const document = {
+          numPages: pages.length,
+          getPage: async (pageNumber: number) => {
+            fake.requested.push(pageNumber);
+            reading++;
+            fake.maxConcurrentReads = Math.max(fake.maxConcurrentReads, reading);
+            return pageProxy(pages[pageNumber - 1], () => reading--, fake);
+          },
+        };
+        return {
+          promise: openError ? Promise.reject(openError) : Promise.resolve(document),
+          destroy: async () => {
+            fake.destroyed++;
+          },
+        };
+      }),
+    },
+  };
+  return fake;
+}
+
+function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
+  return {
+    render: (params: FakePdfjs["renders"][number]) => {
+      fake.renders.push(params);
+      return {
+        promise: page.renderFails ? Promise.reject(new Error("Invalid image")) : Promise.resolve(),
+      };
+    },
+    getViewport: ({ scale }: { scale: number }) => ({
+      width: page.width * scale,
+      height: page.height * scale,
+      // Unrotated page: y flips, origin moves to the top-left corner.
+      convertToViewportPoint: (x: number, y: number) => [x * scale, (page.height - y) * scale],
+    }),
+    getTextContent: async () => {
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      done();
+      if (page.fails) throw new Error("Bad XObject");
+      return { items: page.items ?? [] };
+    },
+  };
+}
+
+/** A text run as pdf.js reports it: size 10 at (x, y) in page space, `width` in points. */
+export function run(str: string, x: number, y: number, width = 50) {
+  return { str, transform: [10, 0, 0, 10, x, y], width, height: 10 };
+}

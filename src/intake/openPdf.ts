@@ -1,0 +1,21 @@
+// The one way the rest of the front end opens a PDF: the native engine where a plugin answers
+// the availability probe, pdf.js in the page otherwise (always, on the desktop).
+import { errorText, getNativeCapabilities } from "../foundation/nativeBridge";
+import type { RedactionStyle } from "../detection/types";
+import { openPdfNative } from "./nativePdfEngine";
+import { openPdfWithPdfjs } from "./pdfjsEngine";
+import type { PdfDocument } from "./types";
+
+export async function openPdf(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
+  if (await getNativeCapabilities()) {
+    try {
+      return await openPdfNative(file, style);
+    } catch (err) {
+      const text = errorText(err);
+      // A locked file stays locked in pdf.js too; the load sequence turns this into an alert.
+      if (text.includes("PDF_LOCKED")) throw new Error("PDF_LOCKED");
+      console.warn("Native PDF engine failed, falling back to pdf.js:", text);
+    }
+  }
+  return openPdfWithPdfjs(file, style);
+}

@@ -1,0 +1,253 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { PDFPageProxy } from "pdfjs-dist";
+import { detectOnPage } from "../detection/scan";
+import { fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
+import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
+
+describe("render scale", () => {
+  it.each([
+    [595, 842, 2, 2],
+    [2384, 3370, 2, 4096 / 3370],
+    [3000, 3000, 2, 4 / 3],
+    [595, 842, 0, 2],
+    [595, 842, -1, 2],
+    [595, 842, undefined, 2],
+    [595, 842, Number.NaN, 2],
+    [100, 100, 5, 5],
+    [10000, 100, 2, 0.4096],
+  ])("%d × %d pt asked for %s renders at %d", (width, height, requested, expected) => {
+    expect(clampRenderScale(width, height, requested)).toBeCloseTo(expected, 12);
+  });
+
+  it.each([
+    [595, 842],
+    [2384, 3370],
+    [3000, 3000],
+    [14400, 14400],
+    [200, 14400],
+  ])("keeps a %d × %d pt page within 4096 px a side and 16,000,000 px", (width, height) => {
+    const scale = clampRenderScale(width, height, 2);
+    const [w, h] = [Math.round(width * scale), Math.round(height * scale)];
+    expect(Math.max(w, h)).toBeLessThanOrEqual(4096);
+    expect(w * h).toBeLessThanOrEqual(16_000_000);
+  });
+});
+
+async function layoutOf(items: unknown[], width = 600, height = 800) {
+  const viewport = { width, height };
+  const page = {
+    getViewport: () => ({
+      ...viewport,
+      convertToViewportPoint: (x: number, y: number) => [x, height - y],
+    }),
+    getTextContent: async () => ({ items }),
+  } as unknown as PDFPageProxy;
+  return pdfjsPageText(page);
+}
+
+describe("page text layout", () => {
+  it("places a run's box from its baseline: 0.92 of the size above, 0.25 below", async () => {
+    const layout = await layoutOf([run("Invoice", 60, 700, 120)]);
+    expect(layout.width).toBe(600);
+    expect(layout.height).toBe(800);
+    const [item] = layout.items;
+    expect(item.str).toBe("Invoice");
+    expect(item.leftPct).toBeCloseTo(10, 12);
+    expect(item.topPct).toBeCloseTo(((100 - 9.2) / 800) * 100, 12);
+    expect(item.widthPct).toBeCloseTo(20, 12);
+    expect(item.heightPct).toBeCloseTo((11.7 / 800) * 100, 12);
+    expect(item.words).toBeUndefined();
+  });
+
+  it("drops blank runs, runs without a transform and marked-content entries; trims the rest", async () => {
+    const layout = await layoutOf([
+      run("   ", 0, 0),
+      { str: "orphan", width: 10 },
+      { type: "beginMarkedContent" },
+      run("  AB12  ", 0, 0),
+    ]);
+    expect(layout.items.map((item) => item.str)).toEqual(["AB12"]);
+  });
+
+  it.each([
+    ["the length of the second column", [3, 4, 6, 8, 0, 0], 0, 10],
+    ["the first column when the second is zero", [3, 4, 0, 0, 0, 0], 0, 5],
+    ["the item's height when both columns are zero", [0, 0, 0, 0, 0, 0], 7, 7],
+    ["11 when nothing gives a size", [0, 0, 0, 0, 0, 0], 0, 11],
+  ])("takes the size from %s", async (_case, transform, height, size) => {
+    const layout = await layoutOf([{ str: "x", transform, width: 30, height }], 100, 100);
+    expect(layout.items[0].heightPct).toBeCloseTo(size * 1.17, 12);
+  });
+
+  it.each([
+    ["two characters", "ab", 20],
+    ["forty characters", "x".repeat(40), 220],
+  ])(
+    "gives %s at size 10 without a width max(20, n × size × 0.55) units",
+    async (_c, str, units) => {
+      const layout = await layoutOf(
+        [{ str, transform: [10, 0, 0, 10, 0, 0], width: 0 }],
+        1000,
+        100,
+      );
+      expect(layout.items[0].widthPct).toBeCloseTo(units / 10, 12);
+    },
+  );
+});
+
+async function engineWith(pages: FakePage[], openError?: Error) {
+  vi.resetModules();
+  const fake = fakePdfjs(pages, openError);
+  vi.doMock("pdfjs-dist", () => fake.module);
+  vi.doMock("pdfjs-dist/build/pdf.worker.min.mjs?url", () => ({ default: "/assets/worker.mjs" }));
+  const engine = await import("./pdfjsEngine");
+  return { engine, fake };
+}
+
+afterEach(() => {
+  vi.doUnmock("pdfjs-dist");
+  vi.doUnmock("pdfjs-dist/build/pdf.worker.min.mjs?url");
+});
+
+describe("opening with pdf.js", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+
+  it("loads the library once, with its worker, for concurrent first callers", async () => {
+    const { engine, fake } = await engineWith([]);
+    const loads = [engine.loadPdfjs(), engine.loadPdfjs()];
+    expect(loads[0]).toBe(loads[1]);
+    await Promise.all(loads);
+    expect(fake.module.GlobalWorkerOptions.workerSrc).toBe("/assets/worker.mjs");
+  });
+
+  it("reads pages strictly in order, scans each, and keeps the library's page sizes", async () => {
+    const { engine, fake } = await engineWith([
+      { width: 612, height: 792, items: [run("SSN 123-45-6789", 72, 700, 90)] },
+      { width: 792, height: 612, items: [] },
+      { width: 612, height: 792, items: [run("nothing here", 72, 700)] },
+    ]);
+    const doc = await engine.openPdfWithPdfjs(file(), "whiteout");
+    expect(fake.requested).toEqual([1, 2, 3]);
+    expect(fake.maxConcurrentReads).toBe(1);
+    expect(fake.module.getDocument).toHaveBeenCalledWith({ data: expect.any(Uint8Array) });
+    expect(doc.engine).toBe("pdfjs");
+    expect(doc.numPages).toBe(3);
+    expect(doc.pages.map((p) => [p.pageNumber, p.width, p.height])).toEqual([
+      [1, 612, 792],
+      [2, 792, 612],
+      [3, 612, 792],
+    ]);
+    for (const page of doc.pages) {
+      // Ids carry the time and a random tail, so compare everything else.
+      const expected = detectOnPage(page.textItems, page.pageNumber, "whiteout");
+      const withoutIds = (boxes: typeof expected) => boxes.map(({ id: _id, ...box }) => box);
+      expect(withoutIds(page.detectedBoxes)).toEqual(withoutIds(expected));
+    }
+    expect(doc.pages[0].textItems.map((item) => item.str)).toEqual(["SSN 123-45-6789"]);
+    expect(doc.pages[1].textItems).toEqual([]);
+    expect(doc.pages[1].detectedBoxes).toEqual([]);
+  });
+
+  it("tears the library document down before a failed page read passes on", async () => {
+    const { engine, fake } = await engineWith([
+      { width: 100, height: 100 },
+      { width: 100, height: 100, fails: true },
+      { width: 100, height: 100 },
+    ]);
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    expect(fake.destroyed).toBe(1);
+    expect(fake.requested).toEqual([1, 2]);
+  });
+
+  it("passes the library's open error on unchanged and tears the loading task down", async () => {
+    const error = Object.assign(new Error("No password given"), { name: "PasswordException" });
+    const { engine, fake } = await engineWith([], error);
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toBe(error);
+    expect(fake.destroyed).toBe(1);
+  });
+
+  it("closes once, however often close is called, and a failing teardown stays quiet", async () => {
+    const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    doc.close();
+    doc.close();
+    expect(fake.destroyed).toBe(1);
+
+    const again = await engineWith([{ width: 10, height: 10 }]);
+    again.fake.module.getDocument.mockImplementation(() => ({
+      promise: Promise.resolve({ numPages: 0 }),
+      destroy: () => Promise.reject(new Error("worker gone")),
+    }));
+    const broken = await again.engine.openPdfWithPdfjs(file(), "blackout");
+    expect(() => broken.close()).not.toThrow();
+  });
+});
+
+describe("rendering with pdf.js", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+
+  function fakeCanvasDocument(context: object | null) {
+    const canvases: { width: number; height: number }[] = [];
+    vi.stubGlobal("document", {
+      createElement: () => {
+        const canvas = { width: 0, height: 0, getContext: () => context };
+        canvases.push(canvas);
+        return canvas;
+      },
+    });
+    return canvases;
+  }
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("fills a fresh canvas white, then draws the page with annotations and form values", async () => {
+    const drawn: string[] = [];
+    const context = {
+      set fillStyle(value: string) {
+        drawn.push(`fill ${value}`);
+      },
+      fillRect: (...args: number[]) => drawn.push(`rect ${args.join(" ")}`),
+    };
+    const canvases = fakeCanvasDocument(context);
+    const { engine, fake } = await engineWith([{ width: 2384, height: 3370 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const canvas = await doc.pages[0].renderPage();
+    expect(canvas).toBe(canvases[0]);
+    expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
+    expect(drawn).toEqual(["fill #ffffff", "rect 0 0 2898 4096"]);
+    expect(fake.renders).toHaveLength(1);
+    expect(fake.renders[0].canvasContext).toBe(context);
+    expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
+  });
+
+  it("passes a failed draw on and releases the canvas nobody will get", async () => {
+    const canvases = fakeCanvasDocument({ fillRect: () => {} });
+    const { engine } = await engineWith([{ width: 100, height: 100, renderFails: true }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(doc.pages[0].renderPage()).rejects.toThrow("Invalid image");
+    expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
+  });
+
+  it("rejects without a 2D context", async () => {
+    fakeCanvasDocument(null);
+    const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(doc.pages[0].renderPage(2)).rejects.toThrow("Could not get canvas context");
+    expect(fake.renders).toHaveLength(0);
+  });
+});
+
+describe("a library that cannot be loaded", () => {
+  it("fails every later open with the same error", async () => {
+    vi.resetModules();
+    vi.doMock("pdfjs-dist", () => {
+      throw new Error("chunk missing");
+    });
+    const engine = await import("./pdfjsEngine");
+    const first = await engine.loadPdfjs().catch((e: unknown) => e);
+    const second = await engine.openPdfWithPdfjs(new Blob([]), "blackout").catch((e: unknown) => e);
+    expect(second).toBe(first);
+  });
+});

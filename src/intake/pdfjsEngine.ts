@@ -1,0 +1,172 @@
+// The in-page PDF engine: pdf.js opens the file in its module worker, every page's text is read
+// and scanned once at open, and pages are drawn onto fresh canvases on demand.
+import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import { roundHalfUp } from "../foundation/rounding";
+import { detectOnPage } from "../detection/scan";
+import type { RedactionStyle, TextItem } from "../detection/types";
+import type { PdfDocument, PdfPage } from "./types";
+
+export type Pdfjs = typeof import("pdfjs-dist");
+
+const MAX_RENDER_SIDE_PX = 4096;
+const MAX_RENDER_AREA_PX = 16_000_000;
+const DEFAULT_RENDER_SCALE = 2;
+
+/** The scale at which a page of this size (points) is drawn, within the raster limits. */
+export function clampRenderScale(width: number, height: number, requested?: number): number {
+  let scale = typeof requested === "number" && requested > 0 ? requested : DEFAULT_RENDER_SCALE;
+  scale = Math.min(scale, MAX_RENDER_SIDE_PX / Math.max(width, height));
+  return Math.min(scale, Math.sqrt(MAX_RENDER_AREA_PX / (width * height)));
+}
+
+let pdfjsModule: Promise<Pdfjs> | undefined;
+
+/**
+ * pdf.js and its worker stay out of the initial page load; concurrent first callers share one
+ * load, and a failed load stays failed until the page is reloaded.
+ */
+export function loadPdfjs(): Promise<Pdfjs> {
+  pdfjsModule ??= (async () => {
+    const [pdfjs, worker] = await Promise.all([
+      import("pdfjs-dist"),
+      import("pdfjs-dist/build/pdf.worker.min.mjs?url"),
+    ]);
+    pdfjs.GlobalWorkerOptions.workerSrc = worker.default;
+    return pdfjs;
+  })();
+  return pdfjsModule;
+}
+
+export interface PageTextLayout {
+  width: number;
+  height: number;
+  items: TextItem[];
+}
+
+interface RawTextItem {
+  str?: string;
+  transform?: number[];
+  width?: number;
+  height?: number;
+}
+
+/** The page's text runs in percent of the page as displayed, in the library's order. */
+export async function pdfjsPageText(
+  page: Pick<PDFPageProxy, "getViewport" | "getTextContent">,
+): Promise<PageTextLayout> {
+  const viewport = page.getViewport({ scale: 1 });
+  const { width, height } = viewport;
+  const content = await page.getTextContent();
+  const items: TextItem[] = [];
+  for (const raw of content.items as RawTextItem[]) {
+    const str = typeof raw.str === "string" ? raw.str.trim() : "";
+    if (!str || !raw.transform) continue;
+    const [a, b, c, d, e, f] = raw.transform;
+    const size = Math.hypot(c, d) || Math.hypot(a, b) || raw.height || 11;
+    const runWidth = raw.width || Math.max(20, str.length * size * 0.55);
+    // Only the baseline origin follows the page's rotation; the box always grows right and down.
+    const [x, y] = viewport.convertToViewportPoint(e, f);
+    items.push({
+      str,
+      leftPct: (x / width) * 100,
+      topPct: ((y - 0.92 * size) / height) * 100,
+      widthPct: (runWidth / width) * 100,
+      heightPct: ((size * (0.92 + 0.25)) / height) * 100,
+    });
+  }
+  return { width, height, items };
+}
+
+/** Destroys a loading task (and with it the document and its worker), ignoring any failure. */
+export function destroyQuietly(task: PDFDocumentLoadingTask): void {
+  try {
+    task.destroy().catch(() => {});
+  } catch {
+    // Already torn down.
+  }
+}
+
+/**
+ * Opens the bytes with pdf.js alone (no password, no external font data). The library detaches
+ * the buffer it is given, so callers read the file anew for anything else. A document that fails
+ * to open is torn down before the error passes on, so no worker outlives the failure.
+ */
+export async function openPdfjsDocument(
+  pdfjs: Pdfjs,
+  file: Blob,
+): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
+  const data = new Uint8Array(await file.arrayBuffer());
+  const task = pdfjs.getDocument({ data });
+  try {
+    return { task, document: await task.promise };
+  } catch (err) {
+    destroyQuietly(task);
+    throw err;
+  }
+}
+
+export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
+  const pdfjs = await loadPdfjs();
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
+  const pages: PdfPage[] = [];
+  try {
+    // One page at a time: each page's text and scan finish before the next is asked for.
+    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
+      const page = await pdf.getPage(pageNumber);
+      const layout = await pdfjsPageText(page);
+      pages.push({
+        pageNumber,
+        width: layout.width,
+        height: layout.height,
+        textItems: layout.items,
+        detectedBoxes: detectOnPage(layout.items, pageNumber, style),
+        renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
+      });
+    }
+  } catch (err) {
+    destroyQuietly(task);
+    throw err;
+  }
+  let closed = false;
+  return {
+    numPages: pdf.numPages,
+    pages,
+    engine: "pdfjs",
+    close: () => {
+      if (closed) return;
+      closed = true;
+      destroyQuietly(task);
+    },
+  };
+}
+
+async function renderPdfjsPage(
+  pdfjs: Pdfjs,
+  page: PDFPageProxy,
+  width: number,
+  height: number,
+  requested = DEFAULT_RENDER_SCALE,
+): Promise<HTMLCanvasElement> {
+  const viewport = page.getViewport({ scale: clampRenderScale(width, height, requested) });
+  const canvas = document.createElement("canvas");
+  canvas.width = roundHalfUp(viewport.width);
+  canvas.height = roundHalfUp(viewport.height);
+  const context = canvas.getContext("2d");
+  if (!context) throw new Error("Could not get canvas context");
+  context.fillStyle = "#ffffff";
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
+  // the forms-only mode would leave field values to an HTML layer and out of every burn.
+  try {
+    await page.render({
+      canvasContext: context,
+      viewport,
+      annotationMode: pdfjs.AnnotationMode.ENABLE,
+    }).promise;
+  } catch (err) {
+    // The caller never sees this canvas, so nobody else would release its pixels.
+    [canvas.width, canvas.height] = [0, 0];
+    throw err;
+  }
+  return canvas;
+}
