@@ -1,4 +1,3 @@
-import "@fontsource-variable/plus-jakarta-sans";
 import "../../src/index.css";
 import { StrictMode, useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";

@@ -107,7 +107,12 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     pdfPage.renderPage(2).then(
       (raster) => {
         const canvas = pageCanvas.current;
-        if (cancelled || !canvas) return;
+        if (cancelled || !canvas) {
+          // A page that is no longer on display: drop its raster's memory now, not at some GC.
+          raster.width = 0;
+          raster.height = 0;
+          return;
+        }
         canvas.width = raster.width;
         canvas.height = raster.height;
         const context = canvas.getContext("2d");
