@@ -212,7 +212,11 @@ describe("styles", () => {
     await page.keyboard.press("1");
     expect(near(await probe(), [0, 0, 0])).toBe(true);
 
-    await page.getByTitle("Color: Choose a custom corporate or brand color").click();
+    const colorButton = page.getByTitle("Color: Choose a custom corporate or brand color");
+    await colorButton.click();
+    await colorButton.click();
+    await expect(page.getByText("Preset Palettes").count()).resolves.toBe(0);
+    await colorButton.click();
     await page.getByText("Deep Navy").click();
     await expect(page.getByText("Preset Palettes").count()).resolves.toBe(0);
     expect(await boxOf(page, "iban-01")).toMatchObject({ style: "custom", customColor: "#0f172a" });

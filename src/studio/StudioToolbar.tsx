@@ -190,7 +190,10 @@ export function StudioToolbar(props: StudioToolbarProps) {
             title="Color: Choose a custom corporate or brand color"
             aria-pressed={shownStyle === "custom"}
             aria-expanded={popoverOpen}
-            className={`${BUTTON} ${styleHighlight("custom")}`}
+            className={`${BUTTON} ${styleHighlight("custom")} ${
+              // Above the popover's full-window layer, so that a second press closes it here.
+              popoverOpen ? "relative z-[10000]" : ""
+            }`}
             onClick={toggleColorPopover}
           >
             <span
