@@ -2,6 +2,7 @@ import type { Browser, Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openIsolatedPage } from "./browser";
+import { textPdf } from "./pdfFixtures";
 import { startHarnessServer } from "./views-harness/server";
 
 // The studio's views mounted on the harness page and driven as a user would: keys, drags and
@@ -87,6 +88,33 @@ async function pixels(page: Page, points: { x: number; y: number }[]): Promise<R
       });
     },
     { png, points },
+  );
+}
+
+/** Share of dark pixels (all channels below 100) inside a CSS-pixel rectangle of the screen. */
+async function darkShare(page: Page, area: Box): Promise<number> {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(
+    async ({ png, area }) => {
+      const bitmap = await createImageBitmap(
+        await (await fetch(`data:image/png;base64,${png}`)).blob(),
+      );
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext("2d")!;
+      context.drawImage(bitmap, 0, 0);
+      const { data } = context.getImageData(
+        Math.round(area.x),
+        Math.round(area.y),
+        Math.max(1, Math.round(area.width)),
+        Math.max(1, Math.round(area.height)),
+      );
+      let dark = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] < 100 && data[i + 1] < 100 && data[i + 2] < 100) dark++;
+      }
+      return dark / (data.length / 4);
+    },
+    { png, area },
   );
 }
 
@@ -350,6 +378,64 @@ describe("burned document", () => {
     );
     await page.locator("[data-box-id]").first().waitFor();
     expect(await page.locator("[data-box-id]").count()).toBe(5);
+    await page.context().close();
+  });
+});
+
+describe("a real three-page PDF", () => {
+  it("renders only the page on display, pages with the keys and redacts a phrase over its ink", async () => {
+    const pdf = await textPdf([
+      { size: [612, 792], lines: ["Quarterly statement", "Contact: jane.doe@example.com"] },
+      { size: [612, 792], lines: ["Paid to Acme Ltd on 3 May"] },
+      { size: [612, 792], lines: ["ACME LTD remittance advice", "acme ltd ref 44"] },
+    ]);
+    const { page, pageErrors, foreignRequests } = await openStudio("statement");
+    await page.evaluate(
+      (base64) => window.studioViews.loadPdf(base64),
+      Buffer.from(pdf).toString("base64"),
+    );
+    await page.getByTestId("page-indicator").getByText("1 / 3").waitFor();
+    await page.locator('[data-category="contact"]').getByText("1/1").waitFor();
+    await page.waitForTimeout(500);
+    expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1 });
+
+    await page.keyboard.press("ArrowRight");
+    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+    await page.evaluate(() => window.studioViews.ops.setZoom(0.7));
+    await page.waitForTimeout(300);
+    expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1, 2: 1 });
+
+    await page.locator("#find-redact-input").fill("acme ltd");
+    await page.locator("#find-redact-count").getByText("3 matches on 2 pages").waitFor();
+    const hit = (await page.evaluate(() => window.studioViews.ops.searchText("acme ltd")))[0];
+    const sheet = await rect(page, "[data-testid=page]");
+    const area = {
+      x: sheet.x + (sheet.width * hit.bbox.x) / 100,
+      y: sheet.y + (sheet.height * hit.bbox.y) / 100,
+      width: (sheet.width * hit.bbox.w) / 100,
+      height: (sheet.height * hit.bbox.h) / 100,
+    };
+    const ink = await darkShare(page, area);
+    expect(ink).toBeGreaterThan(0.02);
+    expect(ink).toBeLessThan(0.6);
+    await page.locator("#find-redact-all").click();
+    await page
+      .locator("#find-redact-added")
+      .getByText("Added 3. Review the boxes, then Burn.")
+      .waitFor();
+    await page.mouse.click(sheet.x + 5, sheet.y + sheet.height - 5);
+    expect(
+      await darkShare(page, {
+        ...area,
+        x: area.x + 2,
+        y: area.y + 2,
+        width: area.width - 4,
+        height: area.height - 4,
+      }),
+    ).toBeGreaterThan(0.98);
+    expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1, 2: 1 });
+    expect(pageErrors).toEqual([]);
+    expect(foreignRequests).toEqual([]);
     await page.context().close();
   });
 });

@@ -2,6 +2,7 @@ import "../../src/index.css";
 import { StrictMode, useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";
 import type { RedactionStyle } from "../../src/detection/types";
+import { openPdf } from "../../src/intake/openPdf";
 import { DocumentCanvas } from "../../src/studio/DocumentCanvas";
 import { FindRedactPanel } from "../../src/studio/FindRedactPanel";
 import { useKeyboardShortcuts } from "../../src/studio/keyboard";
@@ -169,14 +170,41 @@ declare global {
   interface Window {
     studioViews: {
       load: (name: keyof typeof documents, theme?: "light" | "dark") => void;
+      /** Opens a real PDF through the intake, as a load would, and counts page renders. */
+      loadPdf: (base64: string) => Promise<void>;
+      renders: Record<number, number>;
       state: typeof getState;
       ops: typeof ops;
     };
   }
 }
 
+const renders: Record<number, number> = {};
+
+async function loadPdf(base64: string) {
+  const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
+  const opened = await openPdf(new Blob([bytes], { type: "application/pdf" }), "blackout");
+  const pages = opened.pages.map((page) => ({
+    ...page,
+    renderPage: (scale?: number) => {
+      renders[page.pageNumber] = (renders[page.pageNumber] ?? 0) + 1;
+      return page.renderPage(scale);
+    },
+  }));
+  ops.load({
+    type: "pdf",
+    name: "fixture.pdf",
+    originalSha256: `pdf-${Date.now()}`,
+    totalPages: opened.numPages,
+    pages,
+    boxes: pages.flatMap((page) => page.detectedBoxes),
+  });
+}
+
 window.studioViews = {
   load: (name, theme) => ops.load(documents[name](), theme),
+  loadPdf,
+  renders,
   state: getState,
   ops,
 };
