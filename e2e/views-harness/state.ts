@@ -14,7 +14,7 @@ import type { HarnessDocument } from "./fixtures";
 
 export interface HarnessState {
   doc: HarnessDocument | null;
-  boxes: RedactionBox[];
+  boxes: readonly RedactionBox[];
   currentPage: number;
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
@@ -24,8 +24,8 @@ export interface HarnessState {
   zoom: number;
   isBurned: boolean;
   theme: "light" | "dark";
-  undoStack: RedactionBox[][];
-  redoStack: RedactionBox[][];
+  undoStack: (readonly RedactionBox[])[];
+  redoStack: (readonly RedactionBox[])[];
 }
 
 let state: HarnessState = {
@@ -64,7 +64,7 @@ export function useHarnessState(): HarnessState {
   );
 }
 
-function edit(boxes: RedactionBox[], extra: Partial<HarnessState> = {}) {
+function edit(boxes: readonly RedactionBox[], extra: Partial<HarnessState> = {}) {
   set({ boxes, isBurned: false, ...extra });
 }
 
@@ -183,7 +183,7 @@ export const ops = {
   },
   searchText: (query: string): FindHit[] =>
     state.doc ? findTextOnPages(state.doc.pages, query) : [],
-  addSearchBoxes(hits: FindHit[], term: string): number {
+  addSearchBoxes(hits: readonly FindHit[], term: string): number {
     const result = addSearchBoxes(state.boxes, hits, term);
     if (result.added === 0) return 0;
     ops.pushHistorySnapshot();

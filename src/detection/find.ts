@@ -94,28 +94,21 @@ function coversHit(box: RedactionBox, hit: FindHit): boolean {
   );
 }
 
-export interface SearchBoxesResult {
-  /** The new list; the very list given when nothing was added (no undo step is due then). */
-  boxes: RedactionBox[];
-  added: number;
-}
-
 /**
- * Turns the hits that no box covers yet into blackout boxes appended to the list. The caller
- * pushes its undo snapshot and marks the burn stale only when `added` is above 0.
+ * The blackout boxes for the hits that no box covers yet, numbered after the search boxes in the
+ * list. Empty when every hit is covered: the caller then makes no undo step.
  */
-export function addSearchBoxes(
-  boxes: RedactionBox[],
+export function makeSearchBoxes(
+  boxes: readonly RedactionBox[],
   hits: readonly FindHit[],
   term: string,
   nowMs: number = Date.now(),
-): SearchBoxesResult {
+): RedactionBox[] {
   const fresh = hits.filter((hit) => !boxes.some((box) => coversHit(box, hit)));
-  if (fresh.length === 0) return { boxes, added: 0 };
   const trimmed = term.trim();
   const ms = Math.floor(nowMs);
   const numbered = boxes.filter((box) => box.type === "search").length;
-  const made = fresh.map((hit, i): RedactionBox => ({
+  return fresh.map((hit, i) => ({
     id: `search-${ms}-${i}`,
     refCode: `FR-${String(numbered + i + 1).padStart(2, "0")}`,
     category: "custom",
@@ -127,5 +120,25 @@ export function addSearchBoxes(
     page: hit.page,
     style: "blackout",
   }));
+}
+
+export interface SearchBoxesResult {
+  /** The new list; the very list given when nothing was added. */
+  boxes: readonly RedactionBox[];
+  added: number;
+}
+
+/**
+ * The list with the new search boxes appended in hit order. The caller pushes its undo snapshot
+ * and marks the burn stale only when `added` is above 0.
+ */
+export function addSearchBoxes(
+  boxes: readonly RedactionBox[],
+  hits: readonly FindHit[],
+  term: string,
+  nowMs: number = Date.now(),
+): SearchBoxesResult {
+  const made = makeSearchBoxes(boxes, hits, term, nowMs);
+  if (made.length === 0) return { boxes, added: 0 };
   return { boxes: [...boxes, ...made], added: made.length };
 }

@@ -15,9 +15,9 @@ export interface CanvasDocument {
 export interface DocumentCanvasProps {
   document: CanvasDocument | null;
   currentPage: number;
-  pdfPages: PdfPage[];
+  pdfPages: readonly PdfPage[];
   photoImageElement: HTMLImageElement | null;
-  boxes: RedactionBox[];
+  boxes: readonly RedactionBox[];
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
   activeTool: Tool;

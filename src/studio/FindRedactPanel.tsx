@@ -4,8 +4,8 @@ import type { FindHit } from "../detection/types";
 
 export interface FindRedactPanelProps {
   theme: "light" | "dark";
-  onSearch: (query: string) => FindHit[];
-  onRedactAll: (hits: FindHit[], term: string) => number;
+  onSearch: (query: string) => readonly FindHit[];
+  onRedactAll: (hits: readonly FindHit[], term: string) => number;
   onJumpToPage: (page: number) => void;
 }
 

@@ -23,7 +23,7 @@ import { nextStyle } from "./gestures";
 import { DEFAULT_CUSTOM_COLOR, THIN_SCROLLBAR, useIsWideWindow } from "./styles";
 
 export interface RedactionAssistantPanelProps {
-  boxes: RedactionBox[];
+  boxes: readonly RedactionBox[];
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
   theme: "light" | "dark";
@@ -180,7 +180,7 @@ const BoxRow = memo(function BoxRow(props: {
 // boxes, every frame of a drag on the canvas would otherwise walk every row.
 const ROWS_PER_CHUNK = 25;
 
-function chunks(boxes: RedactionBox[]): RedactionBox[][] {
+function chunks(boxes: readonly RedactionBox[]): RedactionBox[][] {
   const runs: RedactionBox[][] = [];
   for (let i = 0; i < boxes.length; i += ROWS_PER_CHUNK)
     runs.push(boxes.slice(i, i + ROWS_PER_CHUNK));
