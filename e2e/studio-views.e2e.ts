@@ -439,3 +439,144 @@ describe("a real three-page PDF", () => {
     await page.context().close();
   });
 });
+
+/** The harness wired to the studio's own store; the file goes through the store's load. */
+async function openWithStore(file: { base64: string; name: string; type: string }) {
+  const isolated = await openIsolatedPage(browser, { viewport: { width: 1280, height: 850 } });
+  const { page } = isolated;
+  await page.goto(`${harnessUrl}?store=real`);
+  await page.waitForFunction(() => !!window.studioViews?.store());
+  await page.evaluate(
+    ({ base64, name, type }) => window.studioViews.loadFile(base64, name, type),
+    file,
+  );
+  await page.waitForSelector("[data-testid=page]");
+  await page.waitForTimeout(300);
+  return isolated;
+}
+
+/** A statement picture under the built-in sample's name, ink where its fixed boxes lie. */
+async function statementPicture(page: Page): Promise<string> {
+  return page.evaluate(async () => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 680;
+    canvas.height = 900;
+    const context = canvas.getContext("2d")!;
+    context.fillStyle = "#ffffff";
+    context.fillRect(0, 0, 680, 900);
+    context.fillStyle = "#111827";
+    context.font = "bold 18px sans-serif";
+    context.fillText("Account holder: Jane Example", 40, 120);
+    for (const [y, text] of [
+      [205, "372-51-8406"],
+      [245, "marten.quillby@harrowgate-capital.com"],
+    ] as const) {
+      context.fillText(text, 205, y);
+    }
+    const blob = await new Promise<Blob>((resolve) =>
+      canvas.toBlob((b) => resolve(b!), "image/png"),
+    );
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let binary = "";
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return btoa(binary);
+  });
+}
+
+describe("with the studio's own store", () => {
+  it("edits the statement sample: draw, undo, redo, move to the edge, restyle and dismiss", async () => {
+    const scratch = await openIsolatedPage(browser);
+    await scratch.page.goto(harnessUrl);
+    const base64 = await statementPicture(scratch.page);
+    await scratch.context.close();
+
+    const { page, pageErrors, foreignRequests } = await openWithStore({
+      base64,
+      name: "Confidential_Sample_Statement.png",
+      type: "image/png",
+    });
+    await page.getByText("4 of 4 suggestions active").waitFor();
+    await page.getByText("EXIF GPS").waitFor();
+    expect(await page.locator("#find-redact").count()).toBe(0);
+    const sheet = await rect(page, "[data-testid=page]");
+    expect(sheet.width / sheet.height).toBeCloseTo(680 / 900, 2);
+    const at = (px: number, py: number) => ({
+      x: sheet.x + (sheet.width * px) / 100,
+      y: sheet.y + (sheet.height * py) / 100,
+    });
+
+    const ssn = await rect(page, '[data-box-id="sample-ssn"]');
+    expect(near((await pixels(page, [centre(ssn)]))[0], [0, 0, 0])).toBe(true);
+
+    await page.keyboard.press("d");
+    await drag(page, at(10, 80), at(10.5, 85));
+    await drag(page, at(10, 80), at(60, 90));
+    expect(await page.locator("[data-box-id]").count()).toBe(5);
+    await page.getByText("Custom Redaction #1").waitFor();
+    await page.keyboard.press("Escape");
+    expect(near((await pixels(page, [at(35, 85)]))[0], [0, 0, 0])).toBe(true);
+    await page.keyboard.press("Control+z");
+    await page.getByText("4 of 4 suggestions active").waitFor();
+    expect(near((await pixels(page, [at(35, 85)]))[0], [255, 255, 255])).toBe(true);
+    await page.keyboard.press("Control+Shift+Z");
+    await page.getByText("5 of 5 suggestions active").waitFor();
+
+    await drag(page, centre(ssn), { x: centre(ssn).x + 3000, y: centre(ssn).y });
+    const moved = await rect(page, '[data-box-id="sample-ssn"]');
+    expect(moved.x + moved.width).toBeCloseTo(sheet.x + sheet.width, 0);
+
+    await page.getByTitle("Color: Choose a custom corporate or brand color").click();
+    await page.getByText("Deep Navy").click();
+    await page.keyboard.press("Escape");
+    expect(near((await pixels(page, [centre(moved)]))[0], [0x0f, 0x17, 0x2a])).toBe(true);
+
+    const financial = page.locator('[data-category="financial"]');
+    await financial.getByTitle("Dismiss all in category").click();
+    await financial.getByText("0/2").waitFor();
+    expect(await page.locator('[data-dismissed="true"]').count()).toBe(2);
+    await financial.getByTitle("Approve all in category").click();
+    await financial.getByText("2/2").waitFor();
+
+    expect(pageErrors).toEqual([]);
+    expect(foreignRequests).toEqual([]);
+    await page.context().close();
+  });
+
+  it("finds and redacts in a three-page PDF; dismissed boxes do not count as redacted", async () => {
+    const pdf = await textPdf([
+      { size: [612, 792], lines: ["Quarterly statement"] },
+      { size: [612, 792], lines: ["Paid to Acme Ltd on 3 May"] },
+      { size: [612, 792], lines: ["ACME LTD remittance advice", "acme ltd ref 44"] },
+    ]);
+    const { page, pageErrors } = await openWithStore({
+      base64: Buffer.from(pdf).toString("base64"),
+      name: "report.pdf",
+      type: "application/pdf",
+    });
+    await page.getByTestId("page-indicator").getByText("1 / 3").waitFor();
+    await page.keyboard.press("ArrowRight");
+    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+
+    await page.locator("#find-redact-input").fill("Acme Ltd");
+    await page.locator("#find-redact-count").getByText("3 matches on 2 pages").waitFor();
+    const redactAll = page.locator("#find-redact-all");
+    const notice = page.locator("#find-redact-added");
+    await redactAll.click();
+    await notice.getByText("Added 3. Review the boxes, then Burn.").waitFor();
+    expect(await page.getByText('Find: "Acme Ltd"').count()).toBe(3);
+    await redactAll.click();
+    await notice.getByText("Already redacted.").waitFor();
+
+    const custom = page.locator('[data-category="custom"]');
+    await custom.getByTitle("Dismiss all in category").click();
+    await custom.getByText("0/3").waitFor();
+    await redactAll.click();
+    await notice.getByText("Added 3. Review the boxes, then Burn.").waitFor();
+    await custom.getByText("3/6").waitFor();
+
+    await custom.locator("[data-box-row]").nth(5).click();
+    await page.getByTestId("page-indicator").getByText("3 / 3").waitFor();
+    expect(pageErrors).toEqual([]);
+    await page.context().close();
+  });
+});

@@ -1,8 +1,11 @@
 import "../../src/index.css";
-import { StrictMode, useCallback, useState } from "react";
+import { StrictMode, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import type { RedactionStyle } from "../../src/detection/types";
+import { findTextOnPages, makeSearchBoxes } from "../../src/detection/find";
+import { defaultLoadServices } from "../../src/intake/loadServices";
 import { openPdf } from "../../src/intake/openPdf";
+import { useStudioStore, type StudioServices, type StudioStore } from "../../src/studio/store";
 import { DocumentCanvas } from "../../src/studio/DocumentCanvas";
 import { FindRedactPanel } from "../../src/studio/FindRedactPanel";
 import { useKeyboardShortcuts } from "../../src/studio/keyboard";
@@ -13,9 +16,58 @@ import { WIDE_WINDOW } from "../../src/studio/styles";
 import { largeDocument, statementDocument, threePageDocument } from "./fixtures";
 import { getState, ops, useHarnessState } from "./state";
 
-// Wires the views the way the application root does, over the harness state holder.
-function Editor() {
-  const s = useHarnessState();
+/** The store fields and operations the editor's views are wired to. */
+export type EditorStudio = Pick<
+  StudioStore,
+  | "pdfPages"
+  | "photoImageElement"
+  | "boxes"
+  | "currentPage"
+  | "selectedBoxId"
+  | "hoveredBoxId"
+  | "activeStyle"
+  | "customColor"
+  | "activeTool"
+  | "zoom"
+  | "isBurned"
+  | "theme"
+  | "canUndo"
+  | "canRedo"
+  | "stripExifGps"
+  | "setCurrentPage"
+  | "setSelectedBoxId"
+  | "setHoveredBoxId"
+  | "setActiveStyle"
+  | "setCustomColor"
+  | "setActiveTool"
+  | "setZoom"
+  | "toggleStripExifGps"
+  | "toggleBoxActive"
+  | "removeBox"
+  | "clearAllBoxes"
+  | "approveAllInCategory"
+  | "dismissAllInCategory"
+  | "updateBoxBBox"
+  | "updateBoxStyle"
+  | "applyStyleToAll"
+  | "undo"
+  | "redo"
+  | "pushHistorySnapshot"
+  | "addCustomBox"
+  | "searchText"
+  | "addSearchBoxes"
+> & {
+  doc: { type: "pdf" | "image"; totalPages: number; originalSha256: string } | null;
+  burn: () => void;
+};
+
+// Wires the views the way the application root does, over either state holder.
+function Editor({ studio: s }: { studio: EditorStudio }) {
+  const latest = useRef(s);
+  useEffect(() => {
+    latest.current = s;
+  });
+  const ops = s;
   const [drawerOpen, setDrawerOpen] = useState(false);
   const doc = s.doc;
   const selected = s.boxes.find((box) => box.id === s.selectedBoxId);
@@ -32,20 +84,20 @@ function Editor() {
     onSetTool: ops.setActiveTool,
     onSetStyle: (style: RedactionStyle) => {
       ops.setActiveStyle(style);
-      const id = getState().selectedBoxId;
+      const id = latest.current.selectedBoxId;
       if (id) ops.updateBoxStyle(id, style);
     },
     onUndo: ops.undo,
     onRedo: ops.redo,
     onNextPage: multiPage
-      ? () => ops.setCurrentPage(Math.min(doc.totalPages, getState().currentPage + 1))
+      ? () => ops.setCurrentPage(Math.min(doc.totalPages, latest.current.currentPage + 1))
       : undefined,
     onPrevPage: multiPage
-      ? () => ops.setCurrentPage(Math.max(1, getState().currentPage - 1))
+      ? () => ops.setCurrentPage(Math.max(1, latest.current.currentPage - 1))
       : undefined,
   });
 
-  const onSearch = useCallback((query: string) => ops.searchText(query), []);
+  const onSearch = useCallback((query: string) => latest.current.searchText(query), []);
   if (!doc) return <p>no document</p>;
   const light = s.theme === "light";
   return (
@@ -66,8 +118,8 @@ function Editor() {
         hasSelectedBox={!!s.selectedBoxId}
         selectedBoxStyle={selected?.style}
         selectedBoxColor={selected?.customColor}
-        canUndo={s.undoStack.length > 0}
-        canRedo={s.redoStack.length > 0}
+        canUndo={s.canUndo}
+        canRedo={s.canRedo}
         onUndo={ops.undo}
         onRedo={ops.redo}
         onSetTool={ops.setActiveTool}
@@ -78,7 +130,7 @@ function Editor() {
         }}
         onApplyStyleToAll={ops.applyStyleToAll}
         onClearCanvas={ops.clearAllBoxes}
-        onBurnRedactions={() => ops.setBurned(true)}
+        onBurnRedactions={() => s.burn()}
         onOpenExportModal={() => {}}
       />
       <div className="flex min-h-0 flex-1">
@@ -103,21 +155,26 @@ function Editor() {
             ops.setCurrentPage(page);
             closeDrawerWhenNarrow();
           }}
+          isImageDoc={doc.type === "image"}
+          stripExifGps={s.stripExifGps}
+          onToggleStripExifGps={ops.toggleStripExifGps}
           topSlot={
-            <FindRedactPanel
-              theme={s.theme}
-              onSearch={onSearch}
-              onRedactAll={ops.addSearchBoxes}
-              onJumpToPage={ops.setCurrentPage}
-            />
+            doc.type === "image" ? null : (
+              <FindRedactPanel
+                theme={s.theme}
+                onSearch={onSearch}
+                onRedactAll={ops.addSearchBoxes}
+                onJumpToPage={ops.setCurrentPage}
+              />
+            )
           }
         />
         <div className="relative min-w-0 flex-1">
           <DocumentCanvas
             document={doc}
             currentPage={s.currentPage}
-            pdfPages={doc.pages}
-            photoImageElement={null}
+            pdfPages={s.pdfPages}
+            photoImageElement={s.photoImageElement}
             boxes={s.boxes}
             selectedBoxId={s.selectedBoxId}
             hoveredBoxId={s.hoveredBoxId}
@@ -146,11 +203,11 @@ function Editor() {
         totalBoxesCount={s.boxes.length}
         isBurned={s.isBurned}
         theme={s.theme}
-        canUndo={s.undoStack.length > 0}
-        canRedo={s.redoStack.length > 0}
+        canUndo={s.canUndo}
+        canRedo={s.canRedo}
         onUndo={ops.undo}
         onRedo={ops.redo}
-        onBurnRedactions={() => ops.setBurned(true)}
+        onBurnRedactions={() => s.burn()}
         onOpenExportModal={() => {}}
         onToggleMobileSidebar={() => setDrawerOpen((open) => !open)}
         isMobileSidebarOpen={drawerOpen}
@@ -166,6 +223,46 @@ const documents = {
   large: largeDocument,
 };
 
+/** The views over the in-test state holder. */
+function HarnessEditor() {
+  const state = useHarnessState();
+  const studio = useMemo<EditorStudio>(
+    () => ({
+      ...state,
+      ...ops,
+      pdfPages: state.doc?.pages ?? [],
+      photoImageElement: null,
+      canUndo: state.undoStack.length > 0,
+      canRedo: state.redoStack.length > 0,
+      stripExifGps: true,
+      toggleStripExifGps: () => {},
+      burn: () => ops.setBurned(true),
+    }),
+    [state],
+  );
+  return <Editor studio={studio} />;
+}
+
+const storeServices: StudioServices = {
+  load: defaultLoadServices,
+  findTextOnPages,
+  makeSearchBoxes,
+};
+let currentStore: StudioStore | null = null;
+
+/** The views over the studio's own store, fed by real loads. */
+function StoreEditor() {
+  const store = useStudioStore(storeServices);
+  useEffect(() => {
+    currentStore = store;
+  });
+  const studio = useMemo<EditorStudio>(
+    () => ({ ...store, burn: () => void store.burnRedactions() }),
+    [store],
+  );
+  return <Editor studio={studio} />;
+}
+
 declare global {
   interface Window {
     studioViews: {
@@ -175,15 +272,24 @@ declare global {
       renders: Record<number, number>;
       state: typeof getState;
       ops: typeof ops;
+      /** With `?store=real`: hands a file to the store's own load. */
+      loadFile: (base64: string, name: string, type: string) => Promise<void>;
+      store: () => StudioStore | null;
     };
   }
 }
 
 const renders: Record<number, number> = {};
 
+function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
+  return Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
+}
+
 async function loadPdf(base64: string) {
-  const bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
-  const opened = await openPdf(new Blob([bytes], { type: "application/pdf" }), "blackout");
+  const opened = await openPdf(
+    new Blob([bytesOf(base64)], { type: "application/pdf" }),
+    "blackout",
+  );
   const pages = opened.pages.map((page) => ({
     ...page,
     renderPage: (scale?: number) => {
@@ -207,10 +313,14 @@ window.studioViews = {
   renders,
   state: getState,
   ops,
+  loadFile: async (base64, name, type) => {
+    if (!currentStore) throw new Error("open the harness with ?store=real");
+    await currentStore.handleLoadFile(new File([bytesOf(base64)], name, { type }));
+  },
+  store: () => currentStore,
 };
 
+const realStore = new URLSearchParams(location.search).get("store") === "real";
 createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <Editor />
-  </StrictMode>,
+  <StrictMode>{realStore ? <StoreEditor /> : <HarnessEditor />}</StrictMode>,
 );

@@ -71,7 +71,7 @@ function edit(boxes: readonly RedactionBox[], extra: Partial<HarnessState> = {})
 const mapBox = (id: string, change: (box: RedactionBox) => RedactionBox) =>
   state.boxes.map((box) => (box.id === id ? change(box) : box));
 
-const pickColor = (given: string | undefined, own: string | undefined) =>
+const pickColor = (given: string | null | undefined, own: string | undefined) =>
   given ? given : own ? own : state.customColor;
 
 export const ops = {
@@ -152,11 +152,11 @@ export const ops = {
   updateBoxBBox(id: string, bbox: BoxRect) {
     edit(mapBox(id, (box) => ({ ...box, bbox })));
   },
-  updateBoxStyle(id: string, style: RedactionStyle, color?: string) {
+  updateBoxStyle(id: string, style: RedactionStyle, color?: string | null) {
     ops.pushHistorySnapshot();
     edit(mapBox(id, (box) => ({ ...box, style, customColor: pickColor(color, box.customColor) })));
   },
-  applyStyleToAll(style: RedactionStyle, color?: string) {
+  applyStyleToAll(style: RedactionStyle, color?: string | null) {
     ops.pushHistorySnapshot();
     set({ activeStyle: style, customColor: color || state.customColor });
     edit(
