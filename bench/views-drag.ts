@@ -5,6 +5,7 @@
 // The views harness is built in production mode (React without its development checks) into
 // bench/out/ and served on 127.0.0.1; Debian's Chromium drives it headless.
 import { chromium } from "playwright-core";
+import { PDFDocument, StandardFonts } from "pdf-lib";
 import { build, preview } from "vite";
 
 const outDir = "bench/out/views-harness";
@@ -35,17 +36,47 @@ const browser = await chromium.launch({
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
 });
 
-try {
+/** A 200-page text PDF with ten e-mail lines a page, which the load turns into 2,000 boxes. */
+async function ledgerPdf(): Promise<string> {
+  const pdf = await PDFDocument.create();
+  const font = await pdf.embedFont(StandardFonts.Helvetica);
+  for (let n = 1; n <= 200; n++) {
+    const page = pdf.addPage([612, 792]);
+    page.drawText(`Ledger page ${n} Acme Ltd`, { x: 50, y: 740, size: 11, font });
+    for (let i = 0; i < 10; i++) {
+      page.drawText(`Contact: holder${n}x${i}@example.com`, {
+        x: 50,
+        y: 700 - i * 40,
+        size: 11,
+        font,
+      });
+    }
+  }
+  return Buffer.from(await pdf.save()).toString("base64");
+}
+
+async function measure(mode: "holder" | "store") {
   const page = await browser.newPage({ viewport: { width: 1280, height: 850 } });
   // tsx keeps function names with a helper that the page does not have.
   await page.addInitScript("window.__name = (fn) => fn");
-  await page.goto(url);
-  await page.waitForFunction(() => !!window.studioViews);
-  await page.evaluate(() => window.studioViews.load("large"));
-  await page.waitForSelector('[data-box-id="b-1-0"]');
+  if (mode === "holder") {
+    await page.goto(url);
+    await page.waitForFunction(() => !!window.studioViews);
+    await page.evaluate(() => window.studioViews.load("large"));
+  } else {
+    await page.goto(`${url}?store=real`);
+    await page.waitForFunction(() => !!window.studioViews?.store());
+    const base64 = await ledgerPdf();
+    await page.evaluate(
+      (data) => window.studioViews.loadFile(data, "ledger.pdf", "application/pdf"),
+      base64,
+    );
+  }
+  await page.waitForSelector("[data-box-id]");
   await page.waitForTimeout(500);
 
-  const figures = await page.evaluate(async () => {
+  const figures = await page.evaluate(async (mode) => {
+    const api = mode === "store" ? window.studioViews.store()! : window.studioViews.ops;
     const longTasks: number[] = [];
     const observer = new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) longTasks.push(entry.duration);
@@ -60,7 +91,7 @@ try {
         channel.port1.postMessage(null);
       });
 
-    const box = document.querySelector<HTMLElement>('[data-box-id="b-1-0"]')!;
+    const box = document.querySelector<HTMLElement>("[data-box-id]")!;
     const touched = new Set<string>();
     const mutations = new MutationObserver((records) => {
       for (const record of records) {
@@ -109,13 +140,13 @@ try {
     mutations.disconnect();
 
     const switchStart = performance.now();
-    window.studioViews.ops.setCurrentPage(2);
+    api.setCurrentPage(2);
     await afterScheduledWork();
-    document.querySelector('[data-box-id="b-2-0"]')!.getBoundingClientRect();
+    document.querySelector("[data-box-id]")!.getBoundingClientRect();
     const pageSwitch = performance.now() - switchStart;
 
     const searchStart = performance.now();
-    const hits = window.studioViews.ops.searchText("acme ltd");
+    const hits = api.searchText("acme ltd");
     const search = performance.now() - searchStart;
 
     await nextFrame();
@@ -125,7 +156,7 @@ try {
       return sorted[Math.floor(sorted.length / 2)];
     };
     return {
-      boxes: window.studioViews.state().boxes.length,
+      boxes: document.querySelectorAll("[data-box-row]").length,
       medianStepWorkMs: median(work),
       maxStepWorkMs: Math.max(...work),
       medianFrameMs: median(frames),
@@ -137,14 +168,25 @@ try {
       searchAllPagesMs: search,
       searchHits: hits.length,
     };
-  });
+  }, mode);
 
   const round = (value: unknown) =>
     typeof value === "number" ? Math.round(value * 100) / 100 : value;
-  console.log("Studio views, 200 pages, 2,000 boxes, 60-step drag of one box (headless Chromium):");
+  console.log(
+    mode === "holder"
+      ? "Views over the in-test state holder, 200 pages, 2,000 boxes:"
+      : "Views over the studio store, a 200-page PDF opened through the load, 2,000 detected boxes:",
+  );
   for (const [name, value] of Object.entries(figures)) {
     console.log(`  ${name.padEnd(24)} ${JSON.stringify(round(value))}`);
   }
+  await page.close();
+}
+
+try {
+  console.log("60-step drag of one box in headless Chromium, production build.");
+  await measure("holder");
+  await measure("store");
 } finally {
   await browser.close();
   await server.close();
