@@ -156,3 +156,36 @@ describe("sanitising the kept segment", () => {
     expect(warn).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("maker notes in the kept segment", () => {
+  // Big-endian TIFF: IFD0 → Exif IFD → one MakerNote of 8 bytes standing in for a preview.
+  function withMakerNote(): Uint8Array {
+    const tiff = new Uint8Array(52);
+    const view = new DataView(tiff.buffer);
+    tiff.set([0x4d, 0x4d, 0, 42, 0, 0, 0, 8]);
+    view.setUint16(8, 1);
+    view.setUint16(10, 0x8769);
+    view.setUint16(12, 4);
+    view.setUint32(14, 1);
+    view.setUint32(18, 26);
+    view.setUint32(22, 0);
+    view.setUint16(26, 1);
+    view.setUint16(28, 0x927c);
+    view.setUint16(30, 7);
+    view.setUint32(32, 8);
+    view.setUint32(36, 44);
+    view.setUint32(40, 0);
+    tiff.set(text("PREVIEW!"), 44);
+    const body = concat(text("Exif\0\0"), tiff);
+    return concat([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff], body);
+  }
+
+  it("zeroes the maker note's bytes and keeps everything else", () => {
+    const chunk = withMakerNote();
+    const safe = sanitizeExifChunk(chunk)!;
+    const noteAt = 10 + 44;
+    expect([...safe.subarray(noteAt, noteAt + 8)]).toEqual(new Array(8).fill(0));
+    expect([...safe.subarray(0, noteAt)]).toEqual([...chunk.subarray(0, noteAt)]);
+    expect(new TextDecoder().decode(chunk.subarray(noteAt, noteAt + 8))).toBe("PREVIEW!");
+  });
+});

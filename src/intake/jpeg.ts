@@ -214,6 +214,25 @@ class TiffReader {
   }
 }
 
+const TAG_EXIF_IFD = 0x8769;
+const TAG_MAKER_NOTE = 0x927c;
+
+/**
+ * Maker notes are private camera blocks; several makers store a full preview JPEG of the
+ * unredacted photo in them. Their bytes are zeroed (the entry stays, so offsets stay valid).
+ */
+function zeroMakerNote(tiff: TiffReader, ifd0Entries: number[]): void {
+  const exifEntry = ifd0Entries.find((e) => tiff.u16(e) === TAG_EXIF_IFD);
+  if (exifEntry === undefined) return;
+  const [exifOffset] = tiff.values(exifEntry);
+  if (exifOffset === undefined) return;
+  for (const entry of tiff.directory(exifOffset).entries) {
+    if (tiff.u16(entry) !== TAG_MAKER_NOTE) continue;
+    const length = tiff.u32(entry + 4);
+    tiff.zero(length <= 4 ? entry + 8 : tiff.at(tiff.u32(entry + 8)), length);
+  }
+}
+
 function zeroThumbnail(tiff: TiffReader, ifd1Offset: number): void {
   const { entries } = tiff.directory(ifd1Offset);
   const tagged = new Map(entries.map((e) => [tiff.u16(e), e]));
@@ -233,8 +252,8 @@ function zeroThumbnail(tiff: TiffReader, ifd1Offset: number): void {
 
 /**
  * A copy of a kept Exif segment that is safe to join to upright, redacted pixels: Orientation
- * set to 1 (the pixels were already turned) and the IFD1 thumbnail, a small picture of the
- * unredacted photo, zeroed and unlinked. The kept segment itself is never changed. Null, with
+ * set to 1 (the pixels were already turned), the IFD1 thumbnail, a small picture of the
+ * unredacted photo, zeroed and unlinked, and the maker note zeroed. The kept segment itself is never changed. Null, with
  * a warning, when the segment is not an Exif segment this code can walk completely.
  */
 export function sanitizeExifChunk(chunk: Uint8Array): Uint8Array | null {
@@ -256,6 +275,7 @@ export function sanitizeExifChunk(chunk: Uint8Array): Uint8Array | null {
       }
       tiff.setU16(entry + 8, 1);
     }
+    zeroMakerNote(tiff, ifd0.entries);
     const ifd1Offset = tiff.u32(ifd0.next);
     if (ifd1Offset !== 0) {
       zeroThumbnail(tiff, ifd1Offset);
