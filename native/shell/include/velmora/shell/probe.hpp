@@ -1,0 +1,25 @@
+// A test probe for the desktop tests and benchmarks: when the environment variable
+// VELMORA_TEST_PROBE holds a JSON object, the shell adds a script that reports what the page
+// did (first paint, the bridge, a module worker, a download) as "probe: {...}" lines on
+// standard output. Without the variable nothing of it exists.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::shell {
+
+inline constexpr std::string_view kProbeVariable = "VELMORA_TEST_PROBE";
+inline constexpr std::string_view kProbeChannel = "velmoraProbe";
+
+/// The probe's options from the environment, or nothing when probing is off.
+std::optional<std::string> probeOptionsFromEnvironment();
+
+/// The probe script with its options embedded as a JSON text literal.
+std::string probeScript(std::string_view optionsJson);
+
+/// `text` as a JavaScript string literal (quotes included).
+std::string javascriptStringLiteral(std::string_view text);
+
+}  // namespace velmora::shell

@@ -1,0 +1,151 @@
+#include "velmora/shell/probe.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace velmora::shell {
+
+std::optional<std::string> probeOptionsFromEnvironment() {
+    const char* value = std::getenv(std::string(kProbeVariable).c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+
+std::string javascriptStringLiteral(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string probeScript(std::string_view optionsJson) {
+    return "(function (optionsText) {\n"
+           R"JS(
+  "use strict";
+  if (window.top !== window) return;
+  var channel = window.webkit.messageHandlers.)JS" +
+           std::string(kProbeChannel) + R"JS(;
+  var report = function (kind, data) {
+    var message = Object.assign({ kind: kind, at: performance.now() }, data || {});
+    channel.postMessage(JSON.stringify(message));
+  };
+  var options = {};
+  try { options = JSON.parse(optionsText) || {}; } catch (error) { report("bad-options", { error: String(error) }); }
+
+  var root = document.getElementById("root");
+  var painted = false;
+  var paint = function () {
+    if (painted || !root || root.childElementCount === 0) return;
+    painted = true;
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () {
+        report("first-paint", {
+          rootChildren: root.childElementCount,
+          textLength: (document.body.innerText || "").length,
+          moduleScripts: document.querySelectorAll('script[type="module"]').length
+        });
+      });
+    });
+  };
+  if (root) {
+    new MutationObserver(paint).observe(root, { childList: true, subtree: true });
+    paint();
+  }
+
+  report("page", {
+    href: location.href,
+    secure: window.isSecureContext,
+    subtle: !!(window.crypto && window.crypto.subtle),
+    bridge: typeof (window.__VELMORA_BRIDGE__ && window.__VELMORA_BRIDGE__.invoke) === "function",
+    global: typeof window.__VELMORA__ === "object"
+  });
+
+  (options.invoke || []).forEach(function (command) {
+    window.__VELMORA_BRIDGE__.invoke(command, {}).then(
+      function (reply) { report("invoke", { command: command, ok: true, reply: reply }); },
+      function (error) { report("invoke", { command: command, ok: false, errorType: typeof error, error: error }); });
+  });
+
+  [].concat(options.fetch || []).forEach(function (path) {
+    fetch(path).then(
+      function (response) {
+        report("fetch", {
+          path: path,
+          status: response.status,
+          type: response.headers.get("content-type"),
+          csp: response.headers.get("content-security-policy")
+        });
+      },
+      function (error) { report("fetch", { path: path, error: String(error) }); });
+  });
+
+  if (options.worker) {
+    try {
+      var worker = new Worker(options.worker, { type: "module" });
+      var settled = false;
+      worker.onmessage = function (event) {
+        if (settled) return;
+        settled = true;
+        report("worker", { ok: true, data: event.data });
+      };
+      worker.onerror = function (event) {
+        if (settled) return;
+        settled = true;
+        report("worker", { ok: false, error: String(event.message || "worker error") });
+      };
+    } catch (error) {
+      report("worker", { ok: false, error: String(error) });
+    }
+  }
+
+  if (options.pdfjs) {
+    var minimalPdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n" +
+      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n" +
+      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>endobj\n" +
+      "trailer<</Root 1 0 R>>\n%%EOF\n";
+    // A user script has no base address of its own for module names.
+    import(new URL(options.pdfjs.lib, location.href).href).then(function (pdfjs) {
+      pdfjs.GlobalWorkerOptions.workerSrc = new URL(options.pdfjs.worker, location.href).href;
+      return pdfjs.getDocument({ data: new TextEncoder().encode(minimalPdf) }).promise;
+    }).then(function (doc) {
+      return doc.getPage(1).then(function (page) {
+        report("pdfjs", { ok: true, pages: doc.numPages, width: page.view[2], height: page.view[3] });
+      });
+    }).catch(function (error) { report("pdfjs", { ok: false, error: String(error) }); });
+  }
+
+  if (options.escape) {
+    var popup = window.open("https://example.invalid/", "_blank");
+    report("popup", { opened: popup !== null && popup !== undefined });
+    setTimeout(function () { location.href = "https://example.invalid/elsewhere"; }, 0);
+    setTimeout(function () { report("still-here", { href: location.href }); }, 1500);
+  }
+
+  if (options.download) {
+    var size = options.downloadSize || 262144;
+    var bytes = new Uint8Array(size);
+    for (var i = 0; i < size; i++) bytes[i] = (i * 7 + 3) % 251;
+    var url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = options.download;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    report("download-clicked", { size: size });
+  }
+})()JS" + javascriptStringLiteral(optionsJson) +
+           ");\n";
+}
+
+}  // namespace velmora::shell

@@ -1,0 +1,148 @@
+#include "velmora/shell/shell.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "velmora/shell/command_check.hpp"
+
+namespace velmora::shell {
+
+bool isReservedPluginName(std::string_view name) { return name == "core" || name == kShellName; }
+
+PluginBuilder::PluginBuilder(std::string name) {
+    descriptor_.name = std::move(name);
+    descriptor_.setup = [](App&, PluginApi) { return success(); };
+}
+
+PluginBuilder& PluginBuilder::setup(PluginSetupStep step) {
+    descriptor_.setup = std::move(step);
+    return *this;
+}
+
+Result<PluginDescriptor> PluginBuilder::build() {
+    if (isReservedPluginName(descriptor_.name))
+        return Error{"plugin name `" + descriptor_.name + "` is reserved by the shell"};
+    return std::move(descriptor_);
+}
+
+const std::vector<std::string>& corePluginNames() {
+    static const std::vector<std::string> names = {"app",       "event", "image",   "menu",  "path",
+                                                   "resources", "tray",  "webview", "window"};
+    return names;
+}
+
+struct App::State final : WindowHost {
+    Backend* backend = nullptr;
+    ApplicationContext context;
+    std::vector<PluginDescriptor> plugins;  // core plugins first, then the registered ones
+    std::vector<std::string> initialised;
+    AppSetupStep setup;
+
+    AssetReply serveAsset(std::string_view requestPath) const override {
+        if (!context.assets) return AssetReply{500, "text/plain", {}};
+        return context.assets->serve(requestPath);
+    }
+
+    Result<std::string> invoke(std::string_view command, std::string_view argsJson,
+                               const Caller& caller) override {
+        struct RefuseAll final : CommandAuthority {
+            bool admits(std::string_view, const Caller&) const override { return false; }
+        };
+        static const RefuseAll refuseAll;
+        const CommandAuthority& authority = context.authority
+                                                ? *context.authority
+                                                : static_cast<const CommandAuthority&>(refuseAll);
+        CheckOutcome outcome = checkCommand(command, caller, authority);
+        if (auto* refusal = std::get_if<Refusal>(&outcome))
+            return Error{std::string(refusalText(*refusal))};
+        const auto& dispatch = std::get<Dispatch>(outcome);
+        auto plugin = std::find_if(plugins.begin(), plugins.end(), [&](const PluginDescriptor& p) {
+            return p.name == dispatch.plugin;
+        });
+        if (dispatch.plugin.empty() || plugin == plugins.end() || !plugin->handler)
+            return Error{std::string(refusalText(Refusal::notFound))};
+        if (auto reply = plugin->handler(dispatch.command, argsJson)) return std::move(*reply);
+        return Error{std::string(refusalText(Refusal::notFound))};
+    }
+};
+
+App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
+const ApplicationContext& App::context() const { return state_->context; }
+const std::vector<std::string>& App::initialisedPlugins() const { return state_->initialised; }
+
+Builder::Builder(Backend& backend) : backend_(&backend), setup_([](App&) { return success(); }) {}
+
+Builder& Builder::plugin(PluginDescriptor descriptor) {
+    std::erase_if(plugins_, [&](const PluginDescriptor& p) { return p.name == descriptor.name; });
+    plugins_.push_back(std::move(descriptor));
+    return *this;
+}
+
+Builder& Builder::setup(AppSetupStep step) {
+    setup_ = std::move(step);
+    return *this;
+}
+
+Result<App> Builder::build(ApplicationContext context) && {
+    if (Status opened = backend_->openWindowLayer(); !opened) return opened.error();
+
+    auto state = std::make_unique<App::State>();
+    state->backend = backend_;
+    state->context = std::move(context);
+    state->setup = std::move(setup_);
+    for (const std::string& name : corePluginNames())
+        state->plugins.push_back(
+            PluginDescriptor{name, [](App&, PluginApi) { return success(); }, {}});
+    for (PluginDescriptor& plugin : plugins_) {
+        if (isReservedPluginName(plugin.name) ||
+            std::find(corePluginNames().begin(), corePluginNames().end(), plugin.name) !=
+                corePluginNames().end())
+            return Error{"plugin name `" + plugin.name + "` collides with one of the shell's own"};
+        state->plugins.push_back(std::move(plugin));
+    }
+
+    App app(std::move(state));
+    for (const PluginDescriptor& plugin : app.state_->plugins) {
+        if (Status ran = plugin.setup(app, PluginApi(plugin.name)); !ran)
+            return Error{"failed to set up plugin `" + plugin.name + "`: " + ran.error().message};
+        app.state_->initialised.push_back(plugin.name);
+    }
+    return app;
+}
+
+Result<int> App::runLoop(EventCallback callback) {
+    State& state = *state_;
+    return state.backend->runLoop([this, &state, &callback]() -> Status {
+        for (const WindowConfig& window : state.context.config.app.windows) {
+            if (!window.create) continue;
+            if (Status created =
+                    state.backend->createWindow(window, state.context.defaultWindowIcon, state);
+                !created)
+                return Error{"failed to create window `" + window.label +
+                             "`: " + created.error().message};
+        }
+        if (Status ran = state.setup(*this); !ran)
+            return Error{"application setup failed: " + ran.error().message};
+        if (callback) callback(RunEvent{RunEvent::Kind::ready});
+        return success();
+    });
+}
+
+void App::run(EventCallback callback) && {
+    Result<int> outcome = runLoop(callback);
+    if (!outcome) {
+        std::fprintf(stderr, "velmora-studio: %s\n", outcome.error().message.c_str());
+        std::fflush(stderr);
+        std::exit(kFailureExitStatus);
+    }
+    if (callback) callback(RunEvent{RunEvent::Kind::exit});
+    std::fflush(stdout);
+    std::exit(*outcome);
+}
+
+}  // namespace velmora::shell

@@ -1,0 +1,8 @@
+// The process entry. The program reads no arguments.
+#include "../lib/startup.hpp"
+
+int main() {
+    velmora::prepareProcess();
+    velmora::hostMain();
+    return 0;
+}

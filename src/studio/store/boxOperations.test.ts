@@ -1,0 +1,279 @@
+import { describe, expect, it } from "vitest";
+import type { RedactionBox } from "../../detection/types";
+import * as ops from "./boxOperations";
+import { HISTORY_LIMIT } from "./history";
+import { createInitialState, type StudioState } from "./state";
+import { makeBox } from "./fakes.testing";
+
+function stateWith(boxes: RedactionBox[], extra: Partial<StudioState> = {}): StudioState {
+  return { ...createInitialState("light"), boxes, isBurned: true, ...extra };
+}
+
+const fixedIds: ops.IdSource = { now: () => 1700000000000, random: () => 0.123456789 };
+
+describe("undo history", () => {
+  it("keeps 31 steps: after 32 edits, 31 undos reach the list before the second edit", () => {
+    let state = stateWith([]);
+    const lists: (readonly RedactionBox[])[] = [state.boxes];
+    for (let i = 0; i < 32; i++) {
+      state = ops.addCustomBox(state, 1, { x: i, y: 0, w: 1, h: 1 }, fixedIds);
+      lists.push(state.boxes);
+    }
+    for (let i = 0; i < HISTORY_LIMIT; i++) state = ops.undo(state);
+    expect(state.boxes).toBe(lists[1]);
+    expect(state.undoStack).toHaveLength(0);
+    const before = state;
+    expect(ops.undo(state)).toBe(before);
+  });
+
+  it("an edit after an undo empties redo; redo moves exactly one list back", () => {
+    let state = ops.toggleBoxActive(stateWith([makeBox("a")]), "a");
+    state = ops.undo(state);
+    expect(state.redoStack).toHaveLength(1);
+    const redone = ops.redo(state);
+    expect(redone.boxes[0].active).toBe(false);
+    expect(redone.redoStack).toHaveLength(0);
+    state = ops.removeBox(state, "a");
+    expect(state.redoStack).toHaveLength(0);
+  });
+
+  it("undo and redo with empty stacks change nothing, isBurned included", () => {
+    const state = stateWith([makeBox("a")]);
+    expect(ops.undo(state)).toBe(state);
+    expect(ops.redo(state)).toBe(state);
+  });
+
+  it("undo and redo replace the list, clear the selection and the burn, keep the hover", () => {
+    let state = ops.toggleBoxActive(stateWith([makeBox("a")]), "a");
+    state = { ...state, selectedBoxId: "a", hoveredBoxId: "a", isBurned: true };
+    const undone = ops.undo(state);
+    expect(undone).toMatchObject({ selectedBoxId: null, hoveredBoxId: "a", isBurned: false });
+    const redone = ops.redo({ ...undone, selectedBoxId: "a", isBurned: true });
+    expect(redone).toMatchObject({ selectedBoxId: null, isBurned: false });
+  });
+
+  it("a drawn zone is two steps with the same list (the canvas snapshots on press)", () => {
+    const start = stateWith([makeBox("a")]);
+    let state = ops.pushHistorySnapshot(start);
+    state = ops.addCustomBox(state, 1, { x: 1, y: 1, w: 5, h: 5 }, fixedIds);
+    state = ops.undo(state);
+    expect(state.boxes).toBe(start.boxes);
+    state = ops.undo(state);
+    expect(state.boxes).toBe(start.boxes);
+  });
+
+  it("a gesture is one step: snapshot on press, rectangle updates push nothing", () => {
+    let state = ops.pushHistorySnapshot(stateWith([makeBox("a")]));
+    for (let i = 0; i < 5; i++) state = ops.updateBoxBBox(state, "a", { x: i, y: 0, w: 5, h: 5 });
+    expect(state.undoStack).toHaveLength(1);
+    expect(ops.undo(state).boxes[0].bbox.x).toBe(10);
+  });
+
+  it("stored lists are never altered and unchanged boxes are shared", () => {
+    const a = makeBox("a");
+    const b = makeBox("b");
+    const state = ops.toggleBoxActive(stateWith([a, b]), "a");
+    expect(state.undoStack[0]).toEqual([a, b]);
+    expect(state.undoStack[0][0].active).toBe(true);
+    expect(state.boxes[1]).toBe(b);
+  });
+});
+
+describe("box operations", () => {
+  const face = makeBox("f", { category: "faces", type: "face", style: "blur", active: false });
+  const ssn = makeBox("s", { customColor: "#111111" });
+  const base = () => stateWith([ssn, face], { selectedBoxId: "s", hoveredBoxId: "s" });
+
+  // name, run, snapshot taken, isBurned after, what the result must show
+  const table: [
+    string,
+    (s: StudioState) => StudioState,
+    boolean,
+    boolean,
+    (s: StudioState) => void,
+  ][] = [
+    [
+      "toggleBoxActive",
+      (s) => ops.toggleBoxActive(s, "f"),
+      true,
+      false,
+      (s) => expect(s.boxes[1].active).toBe(true),
+    ],
+    [
+      "toggleBoxActive unknown id",
+      (s) => ops.toggleBoxActive(s, "zz"),
+      true,
+      false,
+      (s) => expect(s.boxes).toEqual(base().boxes),
+    ],
+    [
+      "removeBox of the selected box",
+      (s) => ops.removeBox(s, "s"),
+      true,
+      false,
+      (s) => expect([s.boxes.length, s.selectedBoxId, s.hoveredBoxId]).toEqual([1, null, null]),
+    ],
+    [
+      "removeBox of another box",
+      (s) => ops.removeBox(s, "f"),
+      true,
+      false,
+      (s) => expect([s.boxes.length, s.selectedBoxId, s.hoveredBoxId]).toEqual([1, "s", "s"]),
+    ],
+    [
+      "removeBox unknown id",
+      (s) => ops.removeBox(s, "zz"),
+      true,
+      false,
+      (s) => expect(s.boxes).toHaveLength(2),
+    ],
+    [
+      "clearAllBoxes",
+      (s) => ops.clearAllBoxes(s),
+      true,
+      false,
+      (s) => expect([s.boxes.length, s.selectedBoxId, s.hoveredBoxId]).toEqual([0, null, null]),
+    ],
+    [
+      "approveAllInCategory",
+      (s) => ops.approveAllInCategory(s, "faces"),
+      true,
+      false,
+      (s) => expect(s.boxes[1].active).toBe(true),
+    ],
+    [
+      "approveAllInCategory without boxes",
+      (s) => ops.approveAllInCategory(s, "contact"),
+      true,
+      false,
+      (s) => expect(s.boxes.map((b) => b.active)).toEqual([true, false]),
+    ],
+    [
+      "dismissAllInCategory",
+      (s) => ops.dismissAllInCategory(s, "identity"),
+      true,
+      false,
+      (s) => expect(s.boxes[0].active).toBe(false),
+    ],
+    [
+      "updateBoxBBox",
+      (s) => ops.updateBoxBBox(s, "s", { x: 1, y: 2, w: 3, h: 4, rotation: 90 }),
+      false,
+      false,
+      (s) => expect(s.boxes[0].bbox).toEqual({ x: 1, y: 2, w: 3, h: 4, rotation: 90 }),
+    ],
+    [
+      "updateBoxBBox unknown id",
+      (s) => ops.updateBoxBBox(s, "zz", { x: 1, y: 2, w: 3, h: 4 }),
+      false,
+      false,
+      (s) => expect(s.boxes).toEqual(base().boxes),
+    ],
+    [
+      "updateBoxStyle with a colour",
+      (s) => ops.updateBoxStyle(s, "s", "custom", "#ff0000"),
+      true,
+      false,
+      (s) => expect(s.boxes[0]).toMatchObject({ style: "custom", customColor: "#ff0000" }),
+    ],
+    [
+      "updateBoxStyle keeps the box's own colour",
+      (s) => ops.updateBoxStyle(s, "s", "custom", ""),
+      true,
+      false,
+      (s) => expect(s.boxes[0].customColor).toBe("#111111"),
+    ],
+    [
+      "updateBoxStyle falls back to the studio colour",
+      (s) => ops.updateBoxStyle(s, "f", "whiteout", null),
+      true,
+      false,
+      (s) => expect(s.boxes[1]).toMatchObject({ style: "whiteout", customColor: "#475569" }),
+    ],
+    [
+      "applyStyleToAll",
+      (s) => ops.applyStyleToAll(s, "mosaic"),
+      true,
+      false,
+      (s) =>
+        expect([s.activeStyle, s.boxes.map((b) => [b.style, b.customColor])]).toEqual([
+          "mosaic",
+          [
+            ["mosaic", "#111111"],
+            ["mosaic", "#475569"],
+          ],
+        ]),
+    ],
+    [
+      "applyStyleToAll with a colour",
+      (s) => ops.applyStyleToAll(s, "custom", "#00ff00"),
+      true,
+      false,
+      (s) =>
+        expect([s.customColor, s.boxes.map((b) => b.customColor)]).toEqual([
+          "#00ff00",
+          ["#00ff00", "#00ff00"],
+        ]),
+    ],
+  ];
+
+  it.each(table)("%s", (_name, run, snapshot, burned, check) => {
+    const before = base();
+    const after = run(before);
+    expect(after.undoStack).toHaveLength(snapshot ? 1 : 0);
+    if (snapshot) expect(after.undoStack[0]).toBe(before.boxes);
+    expect(after.isBurned).toBe(burned);
+    check(after);
+  });
+
+  it("clearAllBoxes on an empty list records nothing and keeps the burn", () => {
+    const state = stateWith([]);
+    expect(ops.clearAllBoxes(state)).toBe(state);
+  });
+
+  it("addCustomBox numbers custom boxes present, Find & Redact ones included", () => {
+    const search = (id: string) => makeBox(id, { category: "custom", type: "search" });
+    let state = stateWith([search("r1"), search("r2"), search("r3")]);
+    state = ops.addCustomBox(state, 2, { x: 5, y: 6, w: 12.5, h: 3.4 }, fixedIds);
+    const zone = state.boxes[3];
+    expect(zone).toEqual({
+      id: "custom-1700000000000-4fzz",
+      refCode: "CZ-04",
+      category: "custom",
+      type: "custom",
+      label: "Custom Redaction #4",
+      valuePreview: "Zone [13% × 3%]",
+      bbox: { x: 5, y: 6, w: 12.5, h: 3.4 },
+      active: true,
+      page: 2,
+      style: "blackout",
+    });
+    expect(state).toMatchObject({ selectedBoxId: zone.id, activeTool: "select", isBurned: false });
+  });
+
+  it("addCustomBox reuses a number freed by a deletion and carries the custom colour", () => {
+    let state = stateWith([], {
+      activeStyle: "custom",
+      customColor: "#abcdef",
+      activeTool: "draw",
+    });
+    state = ops.addCustomBox(state, 1, { x: 0, y: 0, w: 1, h: 1 }, fixedIds);
+    state = ops.addCustomBox(state, 1, { x: 2, y: 0, w: 1, h: 1 }, { ...fixedIds, now: () => 2 });
+    state = ops.removeBox(state, state.boxes[0].id);
+    state = ops.addCustomBox(state, 1, { x: 4, y: 0, w: 1, h: 1 }, { ...fixedIds, now: () => 3 });
+    expect(state.boxes.map((b) => b.refCode)).toEqual(["CZ-02", "CZ-02"]);
+    expect(state.boxes[1]).toMatchObject({ style: "custom", customColor: "#abcdef" });
+  });
+
+  it("the random part has fewer digits when the fraction has fewer", () => {
+    expect(ops.randomSuffix(() => 0.5)).toBe("i");
+    expect(ops.randomSuffix(() => 0)).toBe("");
+  });
+
+  it("appendBoxes adds nothing and records nothing for an empty list", () => {
+    const state = stateWith([makeBox("a")]);
+    expect(ops.appendBoxes(state, [])).toBe(state);
+    const added = ops.appendBoxes(state, [makeBox("b")]);
+    expect([added.boxes.length, added.undoStack.length, added.isBurned]).toEqual([2, 1, false]);
+  });
+});

@@ -1,0 +1,33 @@
+import type { RedactionBox } from "../../detection/types";
+import type { PdfDocument } from "../../intake/types";
+
+/** A detected-looking box; tests override what they look at. */
+export function makeBox(id: string, overrides: Partial<RedactionBox> = {}): RedactionBox {
+  return {
+    id,
+    refCode: "SSN",
+    category: "identity",
+    type: "ssn",
+    label: "Social Security Number",
+    valuePreview: "***-**-1234",
+    bbox: { x: 10, y: 10, w: 20, h: 5 },
+    active: true,
+    page: 1,
+    style: "blackout",
+    ...overrides,
+  };
+}
+
+/** A PDF handle that records its close calls into `log`. */
+export function fakePdf(
+  name: string,
+  log: string[],
+  pages: PdfDocument["pages"] = [],
+): PdfDocument {
+  return {
+    numPages: pages.length || 1,
+    pages,
+    engine: "pdfjs",
+    close: () => log.push(`close ${name}`),
+  };
+}

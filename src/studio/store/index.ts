@@ -1,0 +1,19 @@
+export { useStudioStore } from "./useStudioStore";
+export {
+  createStudioStore,
+  studioStoreObject,
+  type BurnRunner,
+  type StudioAccess,
+  type StudioServices,
+  type StudioStoreHandle,
+} from "./studioStore";
+export { createInitialState, DEFAULT_CUSTOM_COLOR, type StudioState } from "./state";
+export { HISTORY_LIMIT } from "./history";
+export { closeAllDocuments } from "./studioOperations";
+export {
+  STUDIO_STORE_KEYS,
+  type BurnOptions,
+  type SanitizedResult,
+  type StudioStore,
+  type Theme,
+} from "./types";

@@ -1,0 +1,18 @@
+import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { defaultLoadServices } from "../../intake/loadServices";
+import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
+import type { StudioStore } from "./types";
+
+const defaultServices: StudioServices = { load: defaultLoadServices };
+
+/**
+ * The studio's one store, created on first render and kept for the component's life. State
+ * lives outside React, so operations (history pushes included) run once per call even where
+ * strict mode renders twice.
+ */
+export function useStudioStore(services: StudioServices = defaultServices): StudioStore {
+  const [store] = useState(() => createStudioStore(services));
+  const view = useSyncExternalStore(store.subscribe, store.getView, store.getView);
+  useEffect(() => store.persistTheme(), [store, view.theme]);
+  return useMemo(() => studioStoreObject(view, store.operations), [store, view]);
+}
