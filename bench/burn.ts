@@ -1,0 +1,152 @@
+// Burn benchmark: a Letter text PDF burned at scale 2 in headless Chromium, beside the native
+// flatten pipeline a user would otherwise reach for (pdftoppm at 144 dpi, the same pixel size,
+// then img2pdf), in the same run. Run with `npm run bench:burn [-- pages...]`.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium, type Page } from "playwright-core";
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { callInPage, startDevServer } from "../e2e/devServer";
+
+const PARAGRAPH =
+  "The typesetting engine reads its input line by line, turning characters into tokens and tokens into boxes and glue; " +
+  "a paragraph is broken into lines by minimising the total demerits over all feasible breakpoints, and pages are " +
+  "built from the vertical list when the accumulated material exceeds the target height. Account 4716-2093-5581-7742 " +
+  "and reference GB56QXRV20713558820461 appear in running text so that the boxes have something to cover. ";
+
+/** A text-dense Letter document of `pages` pages, printed by Chromium (embedded subset fonts). */
+async function makeTextPdf(page: Page, pages: number): Promise<Buffer> {
+  const sections: string[] = [];
+  for (let p = 1; p <= pages; p++) {
+    const rows = Array.from(
+      { length: 5 },
+      (_, r) =>
+        `<tr><td>${p}.${r}</td><td>Item ${r * 17 + p}</td><td>${(r * 1234.56 + p).toFixed(2)}</td></tr>`,
+    ).join("");
+    sections.push(
+      `<section style="break-after: page"><h2>Chapter ${p}: Paragraph building</h2>` +
+        `<p>${PARAGRAPH.repeat(4)}</p><table border="1" cellspacing="0">${rows}</table>` +
+        `<p>${PARAGRAPH.repeat(3)}</p><pre>\\def\\macro#1{\\hbox to 10pt{#1\\hss}}</pre></section>`,
+    );
+  }
+  await page.setContent(
+    `<html><body style="font: 10pt/1.35 serif; margin: 0">${sections.join("")}</body></html>`,
+  );
+  const pdf = await page.pdf({
+    format: "Letter",
+    margin: { top: "0.8in", bottom: "0.8in", left: "1in", right: "1in" },
+  });
+  return Buffer.from(pdf);
+}
+
+function runNative(pdfFile: string, dir: string) {
+  const started = performance.now();
+  execFileSync("pdftoppm", ["-r", "144", "-png", pdfFile, join(dir, "page")]);
+  const rendered = performance.now();
+  const pngs = readdirSync(dir)
+    .filter((name) => name.startsWith("page") && name.endsWith(".png"))
+    .sort()
+    .map((name) => join(dir, name));
+  const output = join(dir, "native.pdf");
+  execFileSync("img2pdf", [...pngs, "-o", output]);
+  const ms = performance.now() - started;
+  return { ms, renderMs: rendered - started, outputBytes: statSync(output).size };
+}
+
+interface BurnFigures {
+  pages: number;
+  ms: number;
+  marks: number[];
+  outputBytes: number;
+  baselineHeap: number;
+  peakHeap: number;
+  retainedHeap: number;
+  closedHeap: number;
+}
+
+const HARNESS = "/bench/burnHarness.ts";
+const ENCODINGS = ["pixels", "png", "plain"] as const;
+const LABELS = {
+  pixels: "rows in workers (default)",
+  png: "PNG image data as is",
+  plain: "PNG data URL",
+};
+
+const mb = (bytes: number) => (bytes / 1024 / 1024).toFixed(1);
+
+async function main() {
+  const pageCounts = process.argv.slice(2).map(Number).filter(Boolean);
+  const counts = pageCounts.length ? pageCounts : [20, 100];
+  const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+  const dev = await startDevServer();
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: [...CHROMIUM_ARGS, "--enable-precise-memory-info", "--js-flags=--expose-gc"],
+  });
+  try {
+    const page = await browser.newPage();
+    for (const count of counts) {
+      const pdf = await makeTextPdf(page, count);
+      const pdfFile = join(dir, `text-${count}.pdf`);
+      writeFileSync(pdfFile, pdf);
+      const pageCount = Number(
+        /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdfFile]).toString())?.[1],
+      );
+      await page.goto(`${dev.url}/e2e/burn/blank.html`);
+      const base64 = pdf.toString("base64");
+      const runs: Record<string, BurnFigures> = {};
+      for (const encoding of ENCODINGS) {
+        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        runs[encoding] = await callInPage<BurnFigures>(page, HARNESS, "runBurn", base64, encoding);
+      }
+      const ours = runs.pixels;
+      await page.goto(`${dev.url}/e2e/burn/blank.html`);
+      const stages = await callInPage<Record<string, number>>(
+        page,
+        "/bench/burnHarness.ts",
+        "profileStages",
+        base64,
+      );
+      const nativeDir = mkdtempSync(join(dir, "native-"));
+      const native = runNative(pdfFile, nativeDir);
+      rmSync(nativeDir, { recursive: true, force: true });
+      const perPage = (ms: number) => (ms / pageCount).toFixed(1);
+      console.log(
+        `\n${pageCount} Letter pages (${mb(pdf.length)} MB source), 1224 x 1584 pixels a page`,
+      );
+      for (const encoding of ENCODINGS) {
+        const run = runs[encoding];
+        console.log(
+          `  burn, ${LABELS[encoding].padEnd(32)} ${perPage(run.ms)} ms/page  total ${run.ms.toFixed(0)} ms  output ${mb(run.outputBytes)} MB  heap ${mb(run.baselineHeap)} -> peak ${mb(run.peakHeap)} MB, ${mb(run.retainedHeap)} kept, ${mb(run.closedHeap)} once closed`,
+        );
+      }
+      console.log(
+        `  pdftoppm + img2pdf                     ${perPage(native.ms)} ms/page  total ${native.ms.toFixed(0)} ms  output ${mb(native.outputBytes)} MB  (render ${native.renderMs.toFixed(0)} ms)`,
+      );
+      console.log(
+        `  ratio burn / native                    ${(ours.ms / native.ms).toFixed(2)} time, ${(ours.outputBytes / native.outputBytes).toFixed(2)} size`,
+      );
+      console.log(
+        `  stages, ms/page                        ${Object.entries(stages)
+          .map(([stage, ms]) => `${stage} ${ms.toFixed(1)}`)
+          .join(", ")}`,
+      );
+      const half = Math.floor(ours.marks.length / 2);
+      if (half > 1) {
+        const first = ours.marks[half] / half;
+        const second = (ours.ms - ours.marks[half]) / (ours.marks.length - half);
+        console.log(
+          `  linearity                              first half ${first.toFixed(1)} ms/page, second half ${second.toFixed(1)} ms/page`,
+        );
+      }
+    }
+  } finally {
+    await browser.close();
+    await dev.server.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await main();

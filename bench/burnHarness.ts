@@ -1,0 +1,127 @@
+// Browser side of the burn benchmark: opens a PDF, burns it with boxes on every page and
+// reports the time, per-page progress times and the peak JS heap seen while it ran.
+import type { RedactionBox } from "../src/detection/types";
+import { burnPdf, type PageEncoding } from "../src/burn/writers";
+import { openTestPdf } from "../e2e/burn/testDocuments";
+
+interface MemoryInfo {
+  usedJSHeapSize: number;
+}
+
+function heapNow(): number {
+  return (performance as unknown as { memory?: MemoryInfo }).memory?.usedJSHeapSize ?? 0;
+}
+
+function boxesFor(pages: number): RedactionBox[] {
+  const boxes: RedactionBox[] = [];
+  for (let page = 1; page <= pages; page++) {
+    for (const [i, style] of (["blackout", "mosaic", "blur"] as const).entries()) {
+      boxes.push({
+        id: `b${page}-${i}`,
+        refCode: "CZ-01",
+        category: "custom",
+        type: "custom",
+        label: "Zone",
+        valuePreview: "",
+        bbox: { x: 10, y: 10 + i * 25, w: 40, h: 4 },
+        active: true,
+        page,
+        style,
+      });
+    }
+  }
+  return boxes;
+}
+
+export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
+  const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
+  const source = await openTestPdf(bytes);
+  // warm the page renderer and the encoder so the first page does not carry start-up costs
+  const warm = await source.pages[0].renderPage(2);
+  warm.width = 0;
+  warm.height = 0;
+  // start from a collected heap so the peak shows what the burn itself holds
+  (globalThis as { gc?: () => void }).gc?.();
+  const baseline = heapNow();
+  let peak = baseline;
+  const sampler = setInterval(() => (peak = Math.max(peak, heapNow())), 5);
+  const marks: number[] = [];
+  const started = performance.now();
+  const blob = await burnPdf(
+    source,
+    boxesFor(source.numPages),
+    () => marks.push(performance.now() - started),
+    { pageEncoding },
+  );
+  const ms = performance.now() - started;
+  clearInterval(sampler);
+  peak = Math.max(peak, heapNow());
+  const gc = (globalThis as { gc?: () => void }).gc;
+  gc?.();
+  const retainedHeap = heapNow();
+  source.close();
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  gc?.();
+  const closedHeap = heapNow();
+  return {
+    pages: source.numPages,
+    ms,
+    marks,
+    outputBytes: blob.size,
+    baselineHeap: baseline,
+    peakHeap: peak,
+    retainedHeap,
+    closedHeap,
+  };
+}
+
+/** Where one page's time goes when every stage runs on the script thread, one after another. */
+export async function profileStages(pdfBase64: string) {
+  const { applyRedactionsToCanvas } = await import("../src/burn/painter");
+  const { chooseRowFilter, filterRows, deflate } = await import("../src/burn/pageEncoding");
+  const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
+  const source = await openTestPdf(bytes);
+  const boxes = boxesFor(source.numPages);
+  const totals = {
+    render: 0,
+    paint: 0,
+    readBack: 0,
+    chooseFilter: 0,
+    filter: 0,
+    deflate: 0,
+    pngDataUrl: 0,
+  };
+  for (const page of source.pages) {
+    let t = performance.now();
+    const canvas = await page.renderPage(2);
+    totals.render += performance.now() - t;
+    t = performance.now();
+    applyRedactionsToCanvas(
+      canvas,
+      boxes.filter((box) => box.page === page.pageNumber),
+    );
+    totals.paint += performance.now() - t;
+    t = performance.now();
+    const pixels = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height);
+    totals.readBack += performance.now() - t;
+    t = performance.now();
+    const filter = await chooseRowFilter(pixels.data, pixels.width, pixels.height);
+    totals.chooseFilter += performance.now() - t;
+    t = performance.now();
+    const filtered = filterRows(pixels.data, pixels.width, pixels.height, filter);
+    totals.filter += performance.now() - t;
+    t = performance.now();
+    await deflate(filtered);
+    totals.deflate += performance.now() - t;
+    t = performance.now();
+    canvas.toDataURL("image/png");
+    totals.pngDataUrl += performance.now() - t;
+    canvas.width = 0;
+    canvas.height = 0;
+  }
+  source.close();
+  const perPage = Object.fromEntries(
+    Object.entries(totals).map(([stage, ms]) => [stage, ms / source.numPages]),
+  );
+  return perPage as typeof totals;
+}

@@ -1,0 +1,21 @@
+// Browser side: opening PDFs for the burn tests and benchmarks, and reading back their text.
+import { loadPdfjs } from "../../src/intake/pdfjsEngine";
+import { openPdf } from "../../src/intake/openPdf";
+import type { PdfDocument } from "../../src/intake/types";
+
+/** Opens the bytes with the application's own opener, as the studio does. */
+export function openTestPdf(bytes: Uint8Array): Promise<PdfDocument> {
+  return openPdf(new Blob([bytes as BlobPart], { type: "application/pdf" }), "blackout");
+}
+
+export async function pageTextCount(bytes: Uint8Array): Promise<number> {
+  const pdfjs = await loadPdfjs();
+  const doc = await pdfjs.getDocument({ data: bytes }).promise;
+  let count = 0;
+  for (let n = 1; n <= doc.numPages; n++) {
+    const text = await (await doc.getPage(n)).getTextContent();
+    count += text.items.length;
+  }
+  await doc.destroy();
+  return count;
+}

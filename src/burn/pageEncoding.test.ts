@@ -1,0 +1,97 @@
+import { inflateSync } from "node:zlib";
+import { describe, expect, it } from "vitest";
+import { deflate, encodePage, filterRows, pageFromPng, readPng } from "./pageEncoding";
+
+// Reverses the PNG filters a PDF reader applies for Predictor 15.
+function unfilter(data: Uint8Array, width: number, height: number): Uint8Array {
+  const stride = width * 3;
+  const out = new Uint8Array(stride * height);
+  for (let y = 0; y < height; y++) {
+    const type = data[y * (stride + 1)];
+    for (let j = 0; j < stride; j++) {
+      const raw = data[y * (stride + 1) + 1 + j];
+      const left = j >= 3 ? out[y * stride + j - 3] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + j] : 0;
+      const predictor = type === 1 ? left : type === 2 ? up : type === 0 ? 0 : NaN;
+      expect(predictor).not.toBeNaN();
+      out[y * stride + j] = (raw + predictor) & 0xff;
+    }
+  }
+  return out;
+}
+
+describe("page encoding", () => {
+  it("round-trips RGB exactly and composites translucent pixels over white", async () => {
+    const width = 7;
+    const height = 5;
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    for (let i = 0; i < width * height; i++) {
+      rgba.set([(i * 37) % 256, (i * 91) % 256, i % 3 === 0 ? 255 : 10, 255], i * 4);
+    }
+    rgba.set([0, 0, 0, 0], 0); // transparent: white
+    rgba.set([0, 0, 0, 128], 4); // half black: mid grey
+    for (const filter of ["none", "adaptive"] as const) {
+      const rgb = unfilter(
+        inflateSync(await deflate(filterRows(rgba, width, height, filter))),
+        width,
+        height,
+      );
+      expect([...rgb.slice(0, 6)]).toEqual([255, 255, 255, 127, 127, 127]);
+      for (let i = 2; i < width * height; i++) {
+        expect([...rgb.slice(i * 3, i * 3 + 3)]).toEqual([...rgba.slice(i * 4, i * 4 + 3)]);
+      }
+    }
+    const page = await encodePage(rgba, width, height);
+    expect([page.width, page.height]).toEqual([width, height]);
+    expect(unfilter(inflateSync(page.data), width, height)).toEqual(
+      unfilter(inflateSync(await deflate(filterRows(rgba, width, height, "none"))), width, height),
+    );
+  });
+});
+
+function chunk(type: string, data: Uint8Array): Buffer {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "latin1");
+  return Buffer.concat([head, Buffer.from(data), Buffer.alloc(4)]);
+}
+
+function png(colorType: number, idat: Uint8Array[], interlace = 0): Uint8Array {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(3, 0);
+  header.writeUInt32BE(2, 4);
+  header.set([8, colorType, 0, 0, interlace], 8);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("tEXt", Buffer.from("Comment\0not image data")),
+    ...idat.map((data) => chunk("IDAT", data)),
+    chunk("IEND", new Uint8Array()),
+  ]);
+}
+
+describe("PNG image data", () => {
+  it("joins the IDAT chunks of an 8-bit RGB PNG and nothing else", () => {
+    const page = pageFromPng(png(2, [new Uint8Array([1, 2]), new Uint8Array([3])]));
+    expect(page).toEqual({ width: 3, height: 2, data: new Uint8Array([1, 2, 3]) });
+  });
+
+  it.each([
+    ["RGBA", png(6, [new Uint8Array([1])])],
+    ["interlaced", png(2, [new Uint8Array([1])], 1)],
+    ["without image data", png(2, [])],
+    ["truncated", png(2, [new Uint8Array([1, 2, 3])]).slice(0, 50)],
+    ["not a PNG", new Uint8Array(40)],
+  ])("takes no %s PNG as it stands", (_name, bytes) => {
+    expect(pageFromPng(bytes)).toBeNull();
+  });
+
+  it("reads the header of any PNG", () => {
+    expect(readPng(png(6, [new Uint8Array([9])]))).toMatchObject({
+      width: 3,
+      height: 2,
+      colorType: 6,
+      bitDepth: 8,
+    });
+  });
+});

@@ -1,0 +1,188 @@
+// Encodes a page raster as the compressed data of a PDF image: 8-bit RGB rows, each behind a
+// PNG filter byte, deflated in zlib form. This is what a PNG's IDAT chunks hold, so a reader
+// decodes it with the same PNG predictors; writing it directly spares the PNG container and
+// the PDF library's decode and second compression of every page.
+
+export interface EncodedPage {
+  width: number;
+  height: number;
+  /** zlib data of the filtered rows; PDF FlateDecode with Predictor 15, 3 colours. */
+  data: Uint8Array;
+}
+
+const FILTER_NONE = 0;
+const FILTER_SUB = 1;
+const FILTER_UP = 2;
+
+/**
+ * "none" leaves rows as they are, which suits rendered text best: deflate finds the repeated
+ * glyph shapes along a row, and differences from the row above break them up. "adaptive"
+ * picks None, Sub or Up for each row by the smallest sum of residuals (the usual PNG heuristic),
+ * which suits scanned and photographic pages.
+ */
+export type RowFilter = "none" | "adaptive";
+
+const residualCost = (value: number) => {
+  const v = value & 0xff;
+  return v < 128 ? v : 256 - v;
+};
+
+/**
+ * Filters RGBA pixels into PNG-predicted RGB rows, rows `first` to `first + count`. Alpha is
+ * composited over white, the page colour a reader puts behind an image, so a translucent pixel
+ * shows as it did on the raster.
+ */
+export function filterRows(
+  rgba: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+  filter: RowFilter = "adaptive",
+  first = 0,
+  count = height - first,
+): Uint8Array {
+  const stride = width * 3;
+  const out = new Uint8Array((stride + 1) * count);
+  let previous = new Uint8Array(stride);
+  let current = new Uint8Array(stride);
+  for (let y = first; y < first + count; y++) {
+    const source = y * width * 4;
+    for (let x = 0, i = source, j = 0; x < width; x++, i += 4, j += 3) {
+      const a = rgba[i + 3];
+      if (a === 255) {
+        current[j] = rgba[i];
+        current[j + 1] = rgba[i + 1];
+        current[j + 2] = rgba[i + 2];
+      } else {
+        const white = 255 * (255 - a);
+        current[j] = (rgba[i] * a + white + 127) / 255;
+        current[j + 1] = (rgba[i + 1] * a + white + 127) / 255;
+        current[j + 2] = (rgba[i + 2] * a + white + 127) / 255;
+      }
+    }
+    const rowStart = (y - first) * (stride + 1);
+    let type = FILTER_NONE;
+    if (filter === "adaptive") {
+      let noneCost = 0;
+      let upCost = 0;
+      let subCost = 0;
+      for (let j = 0; j < stride; j++) {
+        noneCost += residualCost(current[j]);
+        upCost += residualCost(current[j] - previous[j]);
+        subCost += residualCost(current[j] - (j >= 3 ? current[j - 3] : 0));
+      }
+      if (upCost < noneCost && upCost <= subCost) type = FILTER_UP;
+      else if (subCost < noneCost) type = FILTER_SUB;
+    }
+    out[rowStart] = type;
+    if (type === FILTER_NONE) {
+      out.set(current, rowStart + 1);
+    } else if (type === FILTER_UP) {
+      for (let j = 0; j < stride; j++) out[rowStart + 1 + j] = current[j] - previous[j];
+    } else {
+      for (let j = 0; j < stride; j++) {
+        out[rowStart + 1 + j] = current[j] - (j >= 3 ? current[j - 3] : 0);
+      }
+    }
+    [previous, current] = [current, previous];
+  }
+  return out;
+}
+
+const SAMPLE_ROWS = 64;
+
+/** The row filter that compresses a strip from the middle of the page better. */
+export async function chooseRowFilter(
+  rgba: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+): Promise<RowFilter> {
+  const count = Math.min(height, SAMPLE_ROWS);
+  const first = Math.floor((height - count) / 2);
+  const [plain, adaptive] = await Promise.all([
+    deflate(filterRows(rgba, width, height, "none", first, count)),
+    deflate(filterRows(rgba, width, height, "adaptive", first, count)),
+  ]);
+  return plain.length <= adaptive.length ? "none" : "adaptive";
+}
+
+/** zlib-wrapped deflate through the platform's compressor. */
+export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
+  const stream = new Blob([bytes as BlobPart])
+    .stream()
+    .pipeThrough(new CompressionStream("deflate"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+export async function encodePage(
+  rgba: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+): Promise<EncodedPage> {
+  const filter = await chooseRowFilter(rgba, width, height);
+  return { width, height, data: await deflate(filterRows(rgba, width, height, filter)) };
+}
+
+export function canEncodePages(): boolean {
+  return typeof CompressionStream === "function";
+}
+
+export interface PngImage {
+  width: number;
+  height: number;
+  bitDepth: number;
+  colorType: number;
+  interlace: number;
+  /** The IDAT chunks' data joined: zlib data of the filtered rows. */
+  data: Uint8Array;
+}
+
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+const PNG_RGB = 2;
+
+/** Reads a PNG's header and compressed image data; null when it is no well-formed PNG. */
+export function readPng(bytes: Uint8Array): PngImage | null {
+  if (bytes.length < 33 || PNG_SIGNATURE.some((b, i) => bytes[i] !== b)) return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const chunks: Uint8Array[] = [];
+  let header: Omit<PngImage, "data"> | null = null;
+  let total = 0;
+  for (let p = 8; p + 12 <= bytes.length;) {
+    const length = view.getUint32(p);
+    const type = String.fromCharCode(bytes[p + 4], bytes[p + 5], bytes[p + 6], bytes[p + 7]);
+    const start = p + 8;
+    if (start + length + 4 > bytes.length) return null;
+    if (type === "IHDR" && length >= 13) {
+      header = {
+        width: view.getUint32(start),
+        height: view.getUint32(start + 4),
+        bitDepth: bytes[start + 8],
+        colorType: bytes[start + 9],
+        interlace: bytes[start + 12],
+      };
+    } else if (type === "IDAT") {
+      chunks.push(bytes.subarray(start, start + length));
+      total += length;
+    } else if (type === "IEND") {
+      break;
+    }
+    p = start + length + 4;
+  }
+  if (!header || chunks.length === 0) return null;
+  const data = new Uint8Array(total);
+  let offset = 0;
+  for (const chunk of chunks) {
+    data.set(chunk, offset);
+    offset += chunk.length;
+  }
+  return { ...header, data };
+}
+
+/**
+ * The encoded page held in a PNG, when the PNG is of the one layout a PDF image takes as it
+ * stands: 8-bit RGB, not interlaced. Any other PNG gives null.
+ */
+export function pageFromPng(bytes: Uint8Array): EncodedPage | null {
+  const png = readPng(bytes);
+  if (!png || png.bitDepth !== 8 || png.colorType !== PNG_RGB || png.interlace !== 0) return null;
+  return { width: png.width, height: png.height, data: png.data };
+}

@@ -1,0 +1,105 @@
+// The burn wired into the real studio store, with fakes behind the writers.
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { PdfDocument } from "../intake/types";
+import { createStudioStore, type StudioServices } from "../studio/store";
+import { fakePdf, makeBox } from "../studio/store/fakes.testing";
+import { createStoreBurnRunner } from "./storeBurn";
+
+const doc = {
+  type: "pdf" as const,
+  file: new File(["%PDF"], "statement.pdf"),
+  name: "statement.pdf",
+  sizeBytes: 4,
+  totalPages: 1,
+  originalSha256: "0".repeat(64),
+};
+
+function setup(gate?: Promise<void>) {
+  const log: string[] = [];
+  const burned: PdfDocument[] = [];
+  let urls = 0;
+  const runner = createStoreBurnRunner({
+    burnPdf: async () => new Blob(["%PDF-burned"], { type: "application/pdf" }),
+    openPdf: async () => {
+      const made = fakePdf(`burned-${burned.length + 1}`, log, [
+        {
+          pageNumber: 1,
+          width: 612,
+          height: 792,
+          detectedBoxes: [],
+          textItems: [],
+          renderPage: vi.fn(),
+        },
+      ]);
+      burned.push(made);
+      return made;
+    },
+    digest: async () => (await gate, "f".repeat(64)),
+    createObjectUrl: () => `blob:${++urls}`,
+    revokeObjectUrl: (url) => log.push(`revoke ${url}`),
+  });
+  const store = createStudioStore({
+    load: {} as StudioServices["load"],
+    storage: null,
+    burnRedactions: runner,
+  });
+  const engine = fakePdf("engine", log);
+  store.setState({
+    ...store.getState(),
+    doc,
+    engineDocument: engine,
+    openDocuments: [engine],
+    boxes: [makeBox("a"), makeBox("b", { active: false })],
+    selectedBoxId: "a",
+  });
+  return { store, engine, burned, log };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("burn in the studio store", () => {
+  it("installs the burned document and the result at once", async () => {
+    const { store, engine, burned } = setup();
+    const result = await store.operations.burnRedactions({ firmName: "Acme" });
+    const state = store.getState();
+    expect(result).not.toBeNull();
+    expect(state).toMatchObject({
+      isBurned: true,
+      burnedBlob: result!.blob,
+      sanitizedResult: result,
+      selectedBoxId: null,
+      burnedDocument: burned[0],
+      openDocuments: [engine, burned[0]],
+      pdfPages: burned[0].pages,
+      isProcessing: false,
+      progressText: "",
+    });
+    expect(result!.totalBoxesApplied).toBe(1);
+  });
+
+  it("replaces the earlier burned document in the open list and closes it", async () => {
+    const { store, engine, burned, log } = setup();
+    await store.operations.burnRedactions();
+    await store.operations.burnRedactions();
+    expect(store.getState().openDocuments).toEqual([engine, burned[1]]);
+    expect(log).toEqual(["revoke blob:1", "close burned-1"]);
+  });
+
+  it("leaves a burn that an edit overtook uncounted", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let release!: () => void;
+    const { store, burned, log } = setup(new Promise<void>((resolve) => (release = resolve)));
+    const pending = store.operations.burnRedactions();
+    await Promise.resolve();
+    store.operations.toggleBoxActive("b");
+    release();
+    expect(await pending).toBeNull();
+    expect(store.getState()).toMatchObject({
+      isBurned: false,
+      sanitizedResult: null,
+      isProcessing: false,
+    });
+    expect(log).toContain("close burned-1");
+    expect(store.getState().openDocuments).not.toContain(burned[0]);
+  });
+});

@@ -1,0 +1,286 @@
+// Writes the sanitized outputs: a new PDF whose every page is one picture of the painted source
+// page, and a photo re-encoded from its painted raster. Nothing of the source file's objects is
+// carried over, so covered text and metadata have nowhere to survive.
+import {
+  PDFDocument,
+  PDFName,
+  PDFRawStream,
+  concatTransformationMatrix,
+  drawObject,
+  popGraphicsState,
+  pushGraphicsState,
+  type PDFRef,
+} from "pdf-lib";
+import type { RedactionBox } from "../detection/types";
+import type { PdfDocument } from "../intake/types";
+import { createPageEncoder, type PageEncoder } from "./pageEncoder";
+import { pageFromPng, type EncodedPage } from "./pageEncoding";
+import { applyRedactionsToCanvas } from "./painter";
+
+export const PDF_PRODUCER =
+  "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
+export const PDF_CREATOR = "Velmora Studio";
+export const BURN_RENDER_SCALE = 2;
+const PHOTO_QUALITY = 0.95;
+/** Rasters waiting to be encoded, beyond those the encoder works on; bounds the memory held. */
+const PAGES_WAITING = 1;
+
+export type BurnProgress = (page: number, total: number) => void;
+
+/**
+ * How page rasters become PDF images; all three show the same pixels. "pixels" (the default):
+ * rows filtered and deflated by this module in workers, falling back to "png" where the
+ * platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
+ * embedded as it stands when it is 8-bit RGB, else the PNG through the PDF library. "plain": a
+ * PNG data URL embedded by the PDF library, which decodes and compresses every page again.
+ */
+export type PageEncoding = "png" | "pixels" | "plain";
+
+export interface BurnPdfOptions {
+  pageEncoding?: PageEncoding;
+}
+
+function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
+  const dict = pdf.context.obj({
+    Type: "XObject",
+    Subtype: "Image",
+    Width: page.width,
+    Height: page.height,
+    ColorSpace: "DeviceRGB",
+    BitsPerComponent: 8,
+    Filter: "FlateDecode",
+    DecodeParms: { Predictor: 15, Colors: 3, BitsPerComponent: 8, Columns: page.width },
+  });
+  return pdf.context.register(PDFRawStream.of(dict, page.data));
+}
+
+function addImagePage(pdf: PDFDocument, image: PDFRef, width: number, height: number) {
+  const page = pdf.addPage([width, height]);
+  const name: PDFName = page.node.newXObject("Image", image);
+  page.pushOperators(
+    pushGraphicsState(),
+    concatTransformationMatrix(width, 0, 0, height, 0, 0),
+    drawObject(name),
+    popGraphicsState(),
+  );
+}
+
+function release(canvas: HTMLCanvasElement) {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+function setInformationFields(pdf: PDFDocument) {
+  const epoch = new Date(0);
+  pdf.setTitle("");
+  pdf.setAuthor("");
+  pdf.setSubject("");
+  pdf.setKeywords([]);
+  pdf.setProducer(PDF_PRODUCER);
+  pdf.setCreator(PDF_CREATOR);
+  pdf.setCreationDate(epoch);
+  pdf.setModificationDate(epoch);
+}
+
+async function renderPainted(
+  source: PdfDocument,
+  pageNumber: number,
+  boxes: readonly RedactionBox[],
+) {
+  const page = source.pages[pageNumber - 1];
+  if (!page) throw new Error(`Missing page ${pageNumber}`);
+  const canvas = await page.renderPage(BURN_RENDER_SCALE);
+  try {
+    applyRedactionsToCanvas(
+      canvas,
+      boxes.filter((box) => box.page === pageNumber && box.active),
+    );
+  } catch (error) {
+    release(canvas);
+    throw error;
+  }
+  return { page, canvas };
+}
+
+/** Builds the sanitized PDF: one image page per source page, in order, at the source size. */
+export async function burnPdf(
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  onProgress?: BurnProgress,
+  options: BurnPdfOptions = {},
+): Promise<Blob> {
+  const pdf = await PDFDocument.create();
+  const total = source.numPages;
+  const encoding = options.pageEncoding ?? "pixels";
+  if (encoding === "plain") {
+    await writePngPages(pdf, source, boxes, total, onProgress);
+  } else {
+    const encoder = encoding === "pixels" ? createPageEncoder() : null;
+    try {
+      await writeEncodedPages(pdf, source, boxes, total, encoding, encoder, onProgress);
+    } finally {
+      encoder?.close();
+    }
+  }
+  setInformationFields(pdf);
+  const bytes = await pdf.save();
+  return new Blob([bytes as BlobPart], { type: "application/pdf" });
+}
+
+async function writePngPages(
+  pdf: PDFDocument,
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  total: number,
+  onProgress?: BurnProgress,
+) {
+  for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
+    onProgress?.(pageNumber, total);
+    const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+    try {
+      const image = await pdf.embedPng(canvas.toDataURL("image/png"));
+      pdf.addPage([page.width, page.height]).drawImage(image, {
+        x: 0,
+        y: 0,
+        width: page.width,
+        height: page.height,
+      });
+    } finally {
+      release(canvas);
+    }
+  }
+}
+
+/** A white, opaque copy: what a reader shows of the raster on a white page, without alpha. */
+function opaqueCopy(canvas: HTMLCanvasElement): HTMLCanvasElement {
+  const copy = document.createElement("canvas");
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const ctx = copy.getContext("2d", { alpha: false, willReadFrequently: true });
+  if (!ctx) throw new Error("Could not get 2D canvas context");
+  ctx.fillStyle = "#ffffff";
+  ctx.fillRect(0, 0, copy.width, copy.height);
+  ctx.drawImage(canvas, 0, 0);
+  return copy;
+}
+
+function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => {
+      if (!blob) reject(new Error("Canvas blob generation failed"));
+      else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+    }, "image/png"),
+  );
+}
+
+type PageImage = { encoded: EncodedPage } | { png: Uint8Array };
+
+// Each path lets go of the raster as soon as it has what it needs from it.
+async function encodeRaster(
+  raster: HTMLCanvasElement,
+  encoding: PageEncoding,
+  encoder: PageEncoder | null,
+): Promise<PageImage> {
+  if (encoding === "pixels" && encoder) {
+    let pixels: ImageData;
+    try {
+      const ctx = raster.getContext("2d");
+      if (!ctx) throw new Error("Could not get 2D canvas context");
+      pixels = ctx.getImageData(0, 0, raster.width, raster.height);
+    } finally {
+      release(raster);
+    }
+    return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
+  }
+  let png: Uint8Array;
+  try {
+    png = await canvasPng(raster);
+  } finally {
+    release(raster);
+  }
+  const encoded = pageFromPng(png);
+  return encoded ? { encoded } : { png };
+}
+
+// Page n + 1 renders on the script thread while page n is being encoded; pages are still added
+// strictly in order, and only a few rasters (one per encoder, and PAGES_WAITING) are held.
+async function writeEncodedPages(
+  pdf: PDFDocument,
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  total: number,
+  encoding: PageEncoding,
+  encoder: PageEncoder | null,
+  onProgress?: BurnProgress,
+) {
+  const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
+  const inFlight = (encoding === "pixels" && encoder ? encoder.parallel : 1) + PAGES_WAITING;
+  const addOldest = async () => {
+    const next = queue.shift()!;
+    const image = await next.image;
+    if ("encoded" in image) {
+      addImagePage(pdf, embedEncodedPage(pdf, image.encoded), next.width, next.height);
+    } else {
+      const embedded = await pdf.embedPng(image.png);
+      pdf.addPage([next.width, next.height]).drawImage(embedded, {
+        x: 0,
+        y: 0,
+        width: next.width,
+        height: next.height,
+      });
+    }
+  };
+  try {
+    for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
+      onProgress?.(pageNumber, total);
+      const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+      let raster: HTMLCanvasElement;
+      try {
+        raster = opaqueCopy(canvas);
+      } finally {
+        release(canvas);
+      }
+      const image = encodeRaster(raster, encoding, encoder);
+      // A failure is seen when the page's turn comes; until then it must not count as unhandled.
+      image.catch(() => {});
+      queue.push({ width: page.width, height: page.height, image });
+      if (queue.length >= inFlight) await addOldest();
+    }
+    while (queue.length > 0) await addOldest();
+  } finally {
+    queue.length = 0;
+  }
+}
+
+export interface DecodedPhoto {
+  naturalWidth?: number;
+  naturalHeight?: number;
+  width: number;
+  height: number;
+}
+
+/** Draws the photo at its natural size, paints the boxes and encodes the result anew. */
+export async function burnImage(
+  photo: CanvasImageSource & DecodedPhoto,
+  boxes: readonly RedactionBox[],
+  mediaType = "image/png",
+): Promise<Blob> {
+  const width = photo.naturalWidth || photo.width;
+  const height = photo.naturalHeight || photo.height;
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  try {
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    ctx.drawImage(photo, 0, 0, width, height);
+    applyRedactionsToCanvas(canvas, boxes);
+    const blob = await new Promise<Blob | null>((resolve) =>
+      canvas.toBlob(resolve, mediaType, PHOTO_QUALITY),
+    );
+    if (!blob) throw new Error("Canvas blob generation failed");
+    return blob;
+  } finally {
+    release(canvas);
+  }
+}
