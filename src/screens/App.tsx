@@ -1,7 +1,249 @@
+import { useState } from "react";
+import type { RedactionStyle } from "../detection/types";
+import { useStudioStore } from "../studio/store";
+import { DocumentCanvas } from "../studio/DocumentCanvas";
+import { FindRedactPanel } from "../studio/FindRedactPanel";
+import { KeyboardShortcuts } from "../studio/keyboard";
+import { MobileActionBar } from "../studio/MobileActionBar";
+import { RedactionAssistantPanel } from "../studio/RedactionAssistantPanel";
+import { StudioToolbar } from "../studio/StudioToolbar";
+import { AuditSettingsDialog } from "./AuditSettingsDialog";
+import { ExifGpsBar } from "./ExifGpsBar";
+import { ExportModal } from "./ExportModal";
+import { PageNavigator } from "./PageNavigator";
+import { StartScreen } from "./StartScreen";
+import { StudioHeader } from "./StudioHeader";
+import { buildBurnOptions, studioServices } from "./services";
+
+const DRAWER_BREAKPOINT = 768;
+
 export function App() {
+  const store = useStudioStore(studioServices);
+  const [exportOpen, setExportOpen] = useState(false);
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const [auditSettingsOpen, setAuditSettingsOpen] = useState(false);
+
+  const { doc, boxes, selectedBoxId, theme, currentPage } = store;
+  const light = theme === "light";
+  const activeCount = boxes.filter((box) => box.active).length;
+  const selectedBox = selectedBoxId ? boxes.find((box) => box.id === selectedBoxId) : undefined;
+  const totalPages = doc?.totalPages ?? 0;
+  const multiPage = doc !== null && totalPages > 1;
+
+  const [burnFailed, setBurnFailed] = useState(false);
+
+  const handleBurn = async () => {
+    setBurnFailed(false);
+    const result = await store.burnRedactions(buildBurnOptions());
+    setBurnFailed(result === null);
+    return result;
+  };
+  // The dialog shows only a result that matches the boxes on screen: after a failed burn it
+  // stays closed rather than offering an older result as current.
+  const handleOpenExport = async () => {
+    if (!store.isBurned && (await handleBurn()) === null) return;
+    setExportOpen(true);
+  };
+  const handleToolbarStyle = (style: RedactionStyle, color?: string) => {
+    store.setActiveStyle(style);
+    if (color !== undefined) store.setCustomColor(color);
+    if (selectedBoxId) store.updateBoxStyle(selectedBoxId, style, color);
+  };
+  const handleBoxStyle = (id: string, style: RedactionStyle, color?: string) =>
+    store.updateBoxStyle(id, style, color);
+  const handleApplyStyleToAll = (style: RedactionStyle, color?: string) =>
+    store.applyStyleToAll(style, color);
+  const closeDrawerOnNarrow = () => {
+    if (window.innerWidth < DRAWER_BREAKPOINT) setDrawerOpen(false);
+  };
+
   return (
-    <main className="min-h-screen bg-[#f5f5f7] text-[#1d1d1f] flex items-center justify-center">
-      <h1 className="text-2xl font-semibold">Velmora Studio</h1>
-    </main>
+    <div
+      className={`flex h-dvh w-screen flex-col overflow-hidden font-sans transition-colors duration-200 select-none ${
+        light ? "bg-[#f5f5f7] text-[#1d1d1f]" : "bg-[#0b0c10] text-[oklch(96.7%_.001_286.375)]"
+      }`}
+    >
+      <StudioHeader
+        document={doc}
+        zoom={store.zoom}
+        theme={theme}
+        onToggleTheme={() => store.setTheme(light ? "dark" : "light")}
+        onZoomChange={store.setZoom}
+        onFitPage={() => store.setZoom(0.72)}
+        onReset={store.resetStudio}
+        onOpenAuditSettings={() => setAuditSettingsOpen(true)}
+      />
+      <KeyboardShortcuts
+        selectedBoxId={selectedBoxId}
+        onRemoveSelectedBox={(id) => store.removeBox(id)}
+        onDeselect={() => store.setSelectedBoxId(null)}
+        onSetTool={store.setActiveTool}
+        onSetStyle={(style) => {
+          store.setActiveStyle(style);
+          if (selectedBoxId) store.updateBoxStyle(selectedBoxId, style);
+        }}
+        onUndo={store.undo}
+        onRedo={store.redo}
+        onNextPage={
+          multiPage ? () => store.setCurrentPage(Math.min(totalPages, currentPage + 1)) : undefined
+        }
+        onPrevPage={
+          multiPage ? () => store.setCurrentPage(Math.max(1, currentPage - 1)) : undefined
+        }
+      />
+
+      {doc ? (
+        <div className="flex min-h-0 flex-1 flex-col overflow-hidden">
+          <StudioToolbar
+            activeTool={store.activeTool}
+            activeStyle={store.activeStyle}
+            customColor={store.customColor}
+            isBurned={store.isBurned}
+            theme={theme}
+            canUndo={store.canUndo}
+            canRedo={store.canRedo}
+            activeCount={activeCount}
+            totalBoxesCount={boxes.length}
+            hasSelectedBox={Boolean(selectedBoxId)}
+            selectedBoxStyle={selectedBox?.style}
+            selectedBoxColor={selectedBox?.customColor}
+            onUndo={store.undo}
+            onRedo={store.redo}
+            onSetTool={store.setActiveTool}
+            onSetStyle={handleToolbarStyle}
+            onApplyStyleToAll={handleApplyStyleToAll}
+            onClearCanvas={store.clearAllBoxes}
+            onBurnRedactions={() => void handleBurn()}
+            onOpenExportModal={() => void handleOpenExport()}
+          />
+          {doc.type === "image" && (
+            <ExifGpsBar
+              stripExifGps={store.stripExifGps}
+              theme={theme}
+              onToggle={store.toggleStripExifGps}
+            />
+          )}
+          <div className="flex min-h-0 flex-1 overflow-hidden">
+            <RedactionAssistantPanel
+              boxes={boxes}
+              selectedBoxId={selectedBoxId}
+              hoveredBoxId={store.hoveredBoxId}
+              theme={theme}
+              stripExifGps={store.stripExifGps}
+              isImageDoc={doc.type === "image"}
+              onToggleStripExifGps={store.toggleStripExifGps}
+              isOpenOnMobile={drawerOpen}
+              onCloseMobile={() => setDrawerOpen(false)}
+              onSelectBox={(id) => {
+                store.setSelectedBoxId(id);
+                closeDrawerOnNarrow();
+              }}
+              onHoverBox={store.setHoveredBoxId}
+              onToggleActive={store.toggleBoxActive}
+              onRemoveBox={store.removeBox}
+              onApproveAll={store.approveAllInCategory}
+              onDismissAll={store.dismissAllInCategory}
+              onUpdateStyle={handleBoxStyle}
+              onJumpToPage={(page) => {
+                store.setCurrentPage(page);
+                closeDrawerOnNarrow();
+              }}
+              topSlot={
+                doc.type === "pdf" ? (
+                  <FindRedactPanel
+                    theme={theme}
+                    onSearch={store.searchText}
+                    onRedactAll={store.addSearchBoxes}
+                    onJumpToPage={(page) => store.setCurrentPage(page)}
+                  />
+                ) : null
+              }
+            />
+            <div className="relative min-w-0 flex-1">
+              <DocumentCanvas
+                document={doc}
+                currentPage={currentPage}
+                pdfPages={store.pdfPages}
+                photoImageElement={store.photoImageElement}
+                boxes={boxes}
+                selectedBoxId={selectedBoxId}
+                hoveredBoxId={store.hoveredBoxId}
+                activeTool={store.activeTool}
+                zoom={store.zoom}
+                isBurned={store.isBurned}
+                theme={theme}
+                onZoomChange={store.setZoom}
+                onTransformStart={store.pushHistorySnapshot}
+                onSelectBox={store.setSelectedBoxId}
+                onUpdateBBox={store.updateBoxBBox}
+                onRemoveBox={store.removeBox}
+                onUpdateStyle={handleBoxStyle}
+                onAddCustomBox={store.addCustomBox}
+              />
+              {multiPage && (
+                <PageNavigator
+                  currentPage={currentPage}
+                  totalPages={totalPages}
+                  theme={theme}
+                  onSetPage={store.setCurrentPage}
+                />
+              )}
+            </div>
+          </div>
+          <MobileActionBar
+            activeCount={activeCount}
+            totalBoxesCount={boxes.length}
+            isBurned={store.isBurned}
+            theme={theme}
+            canUndo={store.canUndo}
+            canRedo={store.canRedo}
+            onUndo={store.undo}
+            onRedo={store.redo}
+            onBurnRedactions={() => void handleBurn()}
+            onOpenExportModal={() => void handleOpenExport()}
+            onToggleMobileSidebar={() => setDrawerOpen((open) => !open)}
+            isMobileSidebarOpen={drawerOpen}
+            onClearCanvas={store.clearAllBoxes}
+          />
+        </div>
+      ) : (
+        <StartScreen
+          onFileSelect={(file) => void store.handleLoadFile(file)}
+          isProcessing={store.isProcessing}
+          progressText={store.progressText}
+          theme={theme}
+        />
+      )}
+
+      {burnFailed && (
+        <div
+          role="alert"
+          className="fixed bottom-20 left-1/2 z-40 flex -translate-x-1/2 items-center gap-3 rounded-xl bg-rose-600 px-4 py-2 text-sm text-white shadow-lg"
+        >
+          The burn did not complete; no sanitized file was made. Please try again.
+          <button
+            type="button"
+            className="font-semibold underline"
+            onClick={() => setBurnFailed(false)}
+          >
+            Dismiss
+          </button>
+        </div>
+      )}
+      <ExportModal
+        result={store.sanitizedResult}
+        isOpen={exportOpen}
+        theme={theme}
+        isImageDoc={doc?.type === "image"}
+        stripExifGps={store.stripExifGps}
+        onClose={() => setExportOpen(false)}
+        onReset={store.resetStudio}
+      />
+      <AuditSettingsDialog
+        isOpen={auditSettingsOpen}
+        theme={theme}
+        onClose={() => setAuditSettingsOpen(false)}
+      />
+    </div>
   );
 }

@@ -1,0 +1,192 @@
+import { describe, expect, it } from "vitest";
+import type { PdfPage } from "../intake/types";
+import { addSearchBoxes, findTextOnPages, searchText } from "./find";
+import type { FindHit, RedactionBox, TextItem, WordBox } from "./types";
+
+function page(pageNumber: number, textItems: TextItem[]): PdfPage {
+  return {
+    pageNumber,
+    width: 612,
+    height: 792,
+    detectedBoxes: [],
+    textItems,
+    renderPage: () => Promise.reject(new Error("not rendered in these tests")),
+  };
+}
+
+/** Words laid out left to right, 2 % per character, on one line at y = 10. */
+function wordsOf(text: string): WordBox[] {
+  const words: WordBox[] = [];
+  for (const match of text.matchAll(/\S+/g)) {
+    const start = match.index;
+    words.push({
+      start,
+      end: start + match[0].length,
+      x: start * 2,
+      y: 10,
+      w: match[0].length * 2,
+      h: 2,
+    });
+  }
+  return words;
+}
+
+function item(str: string, withWords = true): TextItem {
+  return {
+    str,
+    leftPct: 0,
+    topPct: 10,
+    widthPct: str.length * 2,
+    heightPct: 2,
+    words: withWords ? wordsOf(str) : undefined,
+  };
+}
+
+const near = (value: number) => expect.closeTo(value, 6);
+
+describe("finding a phrase in the page text", () => {
+  it.each([
+    { name: "ignores case", items: [item("Invoice INVOICE invoice")], query: "invoice", count: 3 },
+    { name: "trims the query", items: [item("Total due")], query: "  due ", count: 1 },
+    { name: "needs two characters", items: [item("a a a")], query: " a ", count: 0 },
+    { name: "never overlaps", items: [item("a a a")], query: "a a", count: 1 },
+    {
+      name: "one hit per item without words",
+      items: [item("ab ab ab", false)],
+      query: "ab",
+      count: 1,
+    },
+    { name: "skips blank items", items: [item("   ")], query: "  ", count: 0 },
+  ])("$name", ({ items, query, count }) => {
+    expect(findTextOnPages([page(1, items)], query)).toHaveLength(count);
+  });
+
+  it("boxes the words of each occurrence, padded, in page and item order", () => {
+    const hits = findTextOnPages(
+      [page(2, [item("pay Acme now"), item("ACME")]), page(1, [item("acme")])],
+      "acme",
+    );
+    expect(hits.map((hit) => [hit.page, hit.context])).toEqual([
+      [2, "pay Acme now"],
+      [2, "ACME"],
+      [1, "acme"],
+    ]);
+    expect(hits[0].bbox).toEqual({ x: near(7.8), y: near(9.8), w: near(8.4), h: near(2.4) });
+  });
+
+  it("boxes the whole item when its text needed trimming", () => {
+    const [hit] = findTextOnPages([page(1, [item(" card 4111 ")])], "4111");
+    expect(hit.bbox).toEqual({ x: 0, y: near(9.8), w: near(22.4), h: near(2.4) });
+  });
+
+  it("boxes the right words when lower-casing lengthens the text", () => {
+    // "İ" lower-cases to two code units; offsets must still point into the original words.
+    const [hit] = findTextOnPages([page(1, [item("İİİİ 12 34")])], "12");
+    expect(hit.bbox.x).toBeCloseTo(9.8, 6);
+    expect(hit.bbox.w).toBeCloseTo(4.4, 6);
+    expect(findTextOnPages([page(1, [item("İSTANBUL")])], "istanbul")).toHaveLength(0);
+    expect(findTextOnPages([page(1, [item("İSTANBUL")])], "İstanbul")).toHaveLength(1);
+  });
+
+  it("searches nothing without an open PDF", () => {
+    expect(searchText(null, "acme")).toEqual([]);
+  });
+});
+
+function box(overrides: Partial<RedactionBox>): RedactionBox {
+  return {
+    id: "b",
+    refCode: "CZ-01",
+    category: "custom",
+    type: "custom",
+    label: "Custom Redaction #1",
+    valuePreview: "",
+    bbox: { x: 10, y: 10, w: 10, h: 2 },
+    active: true,
+    page: 1,
+    style: "whiteout",
+    ...overrides,
+  };
+}
+
+const hit = (page: number, x: number): FindHit => ({
+  page,
+  bbox: { x, y: 10, w: 10, h: 2 },
+  context: "",
+});
+
+describe("turning hits into boxes", () => {
+  it.each([
+    {
+      name: "an active box within 0.1",
+      existing: box({ bbox: { x: 10.09, y: 9.91, w: 10, h: 2.05 } }),
+      added: 0,
+    },
+    {
+      name: "a box 0.15 away",
+      existing: box({ bbox: { x: 10, y: 10, w: 10.15, h: 2 } }),
+      added: 1,
+    },
+    { name: "another page", existing: box({ page: 2 }), added: 1 },
+    { name: "a dismissed box", existing: box({ active: false }), added: 1 },
+    {
+      name: "a rotated box",
+      existing: box({ bbox: { x: 10, y: 10, w: 10, h: 2, rotation: 45 } }),
+      added: 1,
+    },
+    {
+      name: "a detected box of any type",
+      existing: box({ category: "financial", type: "iban" }),
+      added: 0,
+    },
+  ])("a hit next to $name", ({ existing, added }) => {
+    const result = addSearchBoxes([existing], [hit(1, 10)], "acme", 5);
+    expect(result.added).toBe(added);
+  });
+
+  it("numbers after the search boxes present, in blackout, with the trimmed term", () => {
+    const existing = [
+      box({ id: "s1", type: "search", refCode: "FR-01", bbox: { x: 50, y: 50, w: 5, h: 5 } }),
+      box({ id: "s2", type: "search", refCode: "FR-02", bbox: { x: 60, y: 50, w: 5, h: 5 } }),
+      box({ id: "c1", bbox: { x: 70, y: 50, w: 5, h: 5 } }),
+    ];
+    const hits = [hit(3, 10), hit(1, 30)];
+    const result = addSearchBoxes(existing, hits, "  Acme Ltd ", 1700000000123.7);
+    expect(result.added).toBe(2);
+    expect(result.boxes.slice(0, 3)).toEqual(existing);
+    expect(result.boxes.slice(3)).toEqual([
+      {
+        id: "search-1700000000123-0",
+        refCode: "FR-03",
+        category: "custom",
+        type: "search",
+        label: 'Find: "Acme Ltd"',
+        valuePreview: "Acme Ltd",
+        bbox: hits[0].bbox,
+        active: true,
+        page: 3,
+        style: "blackout",
+      },
+      expect.objectContaining({ id: "search-1700000000123-1", refCode: "FR-04", page: 1 }),
+    ]);
+    expect(result.boxes[3].bbox).not.toBe(hits[0].bbox);
+  });
+
+  it("pads numbers to two digits only", () => {
+    const many = Array.from({ length: 99 }, (_, i) =>
+      box({ id: `s${i}`, type: "search", bbox: { x: 0, y: i * 0.5, w: 1, h: 0.1 } }),
+    );
+    expect(addSearchBoxes(many, [hit(1, 40)], "x").boxes[99].refCode).toBe("FR-100");
+  });
+
+  it("leaves the very same list when nothing is new, so no undo step is due", () => {
+    const existing = [box({})];
+    const result = addSearchBoxes(existing, [hit(1, 10), hit(1, 10)], "acme");
+    expect(result).toEqual({ boxes: existing, added: 0 });
+    expect(result.boxes).toBe(existing);
+  });
+
+  it("does not compare hits with one another", () => {
+    expect(addSearchBoxes([], [hit(1, 10), hit(1, 10)], "acme").added).toBe(2);
+  });
+});

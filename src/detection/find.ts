@@ -1,0 +1,144 @@
+import type { PdfDocument, PdfPage } from "../intake/types";
+import { makeWordLocator, padBox } from "./geometry";
+import type { BoxRect, FindHit, RedactionBox } from "./types";
+
+const MIN_QUERY_LENGTH = 2;
+/** A hit within this distance of an existing box, on all four values, is already covered. */
+const COVER_TOLERANCE = 0.1;
+
+/**
+ * Lower-cases one code point at a time and remembers, for every code unit of the result, where
+ * its code point started and ended in the original. Lower-casing can change the length ("İ"
+ * becomes "i̇", two units), and the word boxes count units of the original text.
+ */
+interface FoldedText {
+  text: string;
+  start: number[];
+  end: number[];
+}
+
+function foldCase(original: string): FoldedText {
+  let text = "";
+  const start: number[] = [];
+  const end: number[] = [];
+  let offset = 0;
+  for (const char of original) {
+    const lower = char.toLowerCase();
+    for (let unit = 0; unit < lower.length; unit++) {
+      start.push(offset);
+      end.push(offset + char.length);
+    }
+    text += lower;
+    offset += char.length;
+  }
+  return { text, start, end };
+}
+
+function rectKey(box: BoxRect): string {
+  return [box.x, box.y, box.w].map((value) => value.toFixed(2)).join(",");
+}
+
+/**
+ * Every case-insensitive, non-overlapping occurrence of the query in the pages' text items, in
+ * page order, then item order, then position. One hit per distinct rectangle within an item, so
+ * an item without word boxes yields at most one.
+ */
+export function findTextOnPages(pages: readonly PdfPage[], query: string): FindHit[] {
+  const needle = foldCase(query.trim()).text;
+  if (needle.length < MIN_QUERY_LENGTH) return [];
+  const hits: FindHit[] = [];
+  for (const page of pages) {
+    for (const item of page.textItems) {
+      const raw = item.str ?? "";
+      const text = raw.trim();
+      if (text === "") continue;
+      const folded = foldCase(text);
+      const locator =
+        item.words && item.words.length > 0 && text === raw ? makeWordLocator(item.words) : null;
+      const itemBox = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
+      const seen = new Set<string>();
+      let pos = 0;
+      while (pos <= folded.text.length - needle.length) {
+        const idx = folded.text.indexOf(needle, pos);
+        if (idx < 0) break;
+        pos = idx + needle.length;
+        const from = folded.start[idx];
+        const to = folded.end[idx + needle.length - 1];
+        const box = locator?.(from, to - from) ?? itemBox;
+        const key = rectKey(box);
+        if (seen.has(key)) continue;
+        seen.add(key);
+        hits.push({ page: page.pageNumber, bbox: box, context: text });
+      }
+    }
+  }
+  return hits;
+}
+
+/** The search over the document as it was opened; nothing without an open PDF. */
+export function searchText(engineDocument: PdfDocument | null, query: string): FindHit[] {
+  return engineDocument ? findTextOnPages(engineDocument.pages, query) : [];
+}
+
+/**
+ * Only a box that will actually be burned over the same spot covers a hit: a dismissed box is not
+ * painted, and a rotated one no longer lies over the words.
+ */
+function coversHit(box: RedactionBox, hit: FindHit): boolean {
+  if (!box.active || (box.bbox.rotation ?? 0) % 360 !== 0 || box.page !== hit.page) return false;
+  return (
+    Math.abs(box.bbox.x - hit.bbox.x) < COVER_TOLERANCE &&
+    Math.abs(box.bbox.y - hit.bbox.y) < COVER_TOLERANCE &&
+    Math.abs(box.bbox.w - hit.bbox.w) < COVER_TOLERANCE &&
+    Math.abs(box.bbox.h - hit.bbox.h) < COVER_TOLERANCE
+  );
+}
+
+/**
+ * The blackout boxes for the hits that no box covers yet, numbered after the search boxes in the
+ * list. Empty when every hit is covered: the caller then makes no undo step.
+ */
+export function makeSearchBoxes(
+  boxes: readonly RedactionBox[],
+  hits: readonly FindHit[],
+  term: string,
+  nowMs: number = Date.now(),
+): RedactionBox[] {
+  const fresh = hits.filter((hit) => !boxes.some((box) => coversHit(box, hit)));
+  const trimmed = term.trim();
+  const ms = Math.floor(nowMs);
+  const numbered = boxes.filter((box) => box.type === "search").length;
+  return fresh.map((hit, i) => ({
+    id: `search-${ms}-${i}`,
+    refCode: `FR-${String(numbered + i + 1).padStart(2, "0")}`,
+    category: "custom",
+    type: "search",
+    label: `Find: "${trimmed}"`,
+    valuePreview: trimmed,
+    bbox: { ...hit.bbox },
+    active: true,
+    page: hit.page,
+    style: "blackout",
+  }));
+}
+
+export interface SearchBoxesResult {
+  /** The new list; the very list given when nothing was added. */
+  boxes: readonly RedactionBox[];
+  added: number;
+}
+
+/**
+ * The list with the new search boxes appended in hit order. The caller pushes its undo snapshot
+ * and marks the burn stale only when `added` is above 0.
+ */
+export function addSearchBoxes(
+  boxes: readonly RedactionBox[],
+  hits: readonly FindHit[],
+  term: string,
+  nowMs: number = Date.now(),
+): SearchBoxesResult {
+  const made = makeSearchBoxes(boxes, hits, term, nowMs);
+  if (made.length === 0) return { boxes, added: 0 };
+  return { boxes: [...boxes, ...made], added: made.length };
+}

@@ -1,0 +1,270 @@
+import {
+  Award,
+  Building2,
+  Check,
+  CheckCircle2,
+  Copy,
+  Download,
+  FileCheck,
+  Lock,
+  MapPinOff,
+  RotateCcw,
+  Share2,
+  ShieldCheck,
+  X,
+} from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import type { SanitizedResult } from "../burn/burnSequence";
+import { readFirmName } from "../burn/firmName";
+import { getNativeCapabilities } from "../foundation/nativeBridge";
+import { saveToDevice, shareOrDownload } from "../foundation/shareSave";
+
+export interface ExportModalProps {
+  result: SanitizedResult | null;
+  isOpen: boolean;
+  theme: "light" | "dark";
+  isImageDoc?: boolean;
+  stripExifGps?: boolean;
+  onClose: () => void;
+  onReset: () => void;
+}
+
+type SaveState = "idle" | "saving" | "saved" | "error";
+
+/** "Velmora_Certificate_" + the output name without its last extension + ".json". */
+export function certificateFileName(outputName: string): string {
+  return `Velmora_Certificate_${outputName.replace(/\.[^/.]+$/, "")}.json`;
+}
+
+export function ExportModal({
+  result,
+  isOpen,
+  theme,
+  isImageDoc = false,
+  stripExifGps = true,
+  onClose,
+  onReset,
+}: ExportModalProps) {
+  const light = theme === "light";
+  const [copied, setCopied] = useState(false);
+  const [saveState, setSaveState] = useState<SaveState>("idle");
+  const [saveMessage, setSaveMessage] = useState<string | null>(null);
+  const timers = useRef<number[]>([]);
+  useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
+  const later = (ms: number, fn: () => void) => timers.current.push(window.setTimeout(fn, ms));
+
+  if (!isOpen || !result) return null;
+
+  const isPdfName = result.filename.toLowerCase().endsWith(".pdf");
+  const firmName = readFirmName();
+
+  const shareResult = async () => {
+    await shareOrDownload(result.blob, result.filename);
+  };
+
+  const saveResult = async () => {
+    if (saveState === "saving") return;
+    const isImage = !isPdfName;
+    if (!isImage) {
+      await saveToDevice(result.blob, result.filename, false);
+      return;
+    }
+    setSaveState("saving");
+    setSaveMessage("Saving…");
+    const outcome = await saveToDevice(result.blob, result.filename, true);
+    if (outcome.ok) {
+      setSaveState("saved");
+      const caps = await getNativeCapabilities();
+      setSaveMessage(caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos");
+      later(2500, () => {
+        setSaveState("idle");
+        setSaveMessage(null);
+      });
+    } else {
+      setSaveState("error");
+      setSaveMessage(outcome.message ?? "Could not save");
+      later(4000, () => {
+        setSaveState("idle");
+        setSaveMessage(null);
+      });
+    }
+  };
+
+  const downloadAuditProof = async () => {
+    const blob = new Blob([result.certificateJson], { type: "application/json" });
+    await shareOrDownload(blob, certificateFileName(result.filename));
+  };
+
+  const copySanitizedDigest = () => {
+    // Only a write the clipboard accepted is confirmed; a refusal leaves the button as it was.
+    navigator.clipboard
+      ?.writeText(result.redactedSha256)
+      .then(() => {
+        setCopied(true);
+        later(2000, () => setCopied(false));
+      })
+      .catch(() => undefined);
+  };
+
+  const neutral = light
+    ? "bg-gray-100 hover:bg-gray-200 text-gray-900"
+    : "bg-white/10 hover:bg-white/15";
+  const saveLook: Record<SaveState, string> = {
+    idle: neutral,
+    saving: `${neutral} opacity-70 cursor-wait`,
+    saved: "bg-[oklch(59.6%_.145_163.225)] text-white",
+    error: "bg-[oklch(58.6%_.253_17.585)] text-white text-xs",
+  };
+  const saveLabel = saveMessage ?? (isPdfName ? "Save to Files" : "Save Image");
+
+  return (
+    <div
+      className="fixed inset-0 z-50 flex items-end justify-center overflow-y-auto bg-black/75 select-none sm:items-center"
+      style={{
+        paddingTop: "max(env(safe-area-inset-top, 0px), 16px)",
+        paddingRight: "env(safe-area-inset-right, 0px)",
+        paddingBottom: "env(safe-area-inset-bottom, 0px)",
+        paddingLeft: "env(safe-area-inset-left, 0px)",
+      }}
+    >
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="export-heading"
+        className={`relative w-full max-w-xl rounded-t-3xl border p-6 sm:rounded-3xl ${
+          light
+            ? "border-gray-200 bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]"
+            : "border-white/15 bg-[#121520] text-white"
+        }`}
+      >
+        <button
+          type="button"
+          aria-label="Close"
+          className={`absolute top-4 right-4 rounded-full p-2 ${light ? "hover:bg-black/5" : "hover:bg-white/10"}`}
+          onClick={onClose}
+        >
+          <X size={18} />
+        </button>
+
+        <div className="flex flex-col items-center text-center">
+          <div className="mb-3 rounded-2xl bg-emerald-500/10 p-3 text-emerald-500">
+            <CheckCircle2 size={28} />
+          </div>
+          <h2 id="export-heading" className="text-lg font-bold">
+            Document Cryptographically Sanitized
+          </h2>
+          <p className="mt-1 text-xs opacity-70">
+            {result.totalBoxesApplied} sensitive zones permanently destroyed in {result.durationMs}
+            ms
+          </p>
+        </div>
+
+        <div
+          className={`mt-5 rounded-2xl border p-4 font-mono text-xs ${
+            light ? "border-gray-200 bg-gray-50" : "border-white/10 bg-black/20"
+          }`}
+        >
+          <div className="mb-1 uppercase opacity-70">Original SHA-256:</div>
+          <div
+            data-testid="original-sha256"
+            className={`rounded-lg border px-2 py-1.5 break-all ${
+              light ? "border-gray-200 bg-white" : "border-white/10 bg-black/30"
+            }`}
+          >
+            {result.originalSha256}
+          </div>
+          <div className="mt-3 mb-1 flex items-center justify-between uppercase">
+            <span className="text-emerald-500">Sanitized SHA-256:</span>
+            <button
+              type="button"
+              className="flex items-center gap-1 uppercase opacity-80 hover:opacity-100"
+              onClick={copySanitizedDigest}
+            >
+              {copied ? (
+                <>
+                  <Check size={12} className="text-emerald-500" /> Copied
+                </>
+              ) : (
+                <>
+                  <Copy size={12} /> Copy
+                </>
+              )}
+            </button>
+          </div>
+          <div
+            data-testid="sanitized-sha256"
+            className="rounded-lg border border-emerald-300 bg-emerald-50 px-2 py-1.5 break-all text-emerald-900"
+          >
+            {result.redactedSha256}
+          </div>
+          <div
+            className={`mt-3 flex flex-wrap gap-x-4 gap-y-1 border-t pt-3 font-sans ${
+              light ? "border-gray-200" : "border-white/10"
+            }`}
+          >
+            <span className="flex items-center gap-1">
+              <ShieldCheck size={14} className="text-blue-500" /> Glyphs: <b>PURGED</b>
+            </span>
+            {isImageDoc && (
+              <span className="flex items-center gap-1">
+                <MapPinOff size={14} className="text-purple-500" /> EXIF GPS:{" "}
+                <b>{stripExifGps ? "PURGED" : "PRESERVED"}</b>
+              </span>
+            )}
+            <span className="flex items-center gap-1">
+              <Lock size={14} className="text-emerald-500" /> Never uploaded
+            </span>
+          </div>
+          {firmName !== "" && (
+            <div className="-mx-4 mt-3 -mb-4 flex items-center justify-between rounded-b-2xl bg-amber-500/10 px-4 py-2 font-sans">
+              <span className="flex items-center gap-1.5">
+                <Building2 size={14} className="text-amber-500" /> Certified by:{" "}
+                <b className="underline">{firmName}</b>
+              </span>
+              <span className="flex items-center gap-1 font-semibold text-emerald-500">
+                <Award size={14} /> SIGNED
+              </span>
+            </div>
+          )}
+        </div>
+
+        <div className="mt-5 grid grid-cols-2 gap-3">
+          <button
+            type="button"
+            className="flex items-center justify-center gap-2 rounded-xl bg-blue-600 py-3 text-sm font-semibold text-white hover:bg-blue-700"
+            onClick={() => void shareResult()}
+          >
+            <Share2 size={16} /> Share
+          </button>
+          <button
+            type="button"
+            disabled={saveState === "saving"}
+            className={`flex items-center justify-center gap-2 rounded-xl py-3 text-sm font-semibold ${saveLook[saveState]}`}
+            onClick={() => void saveResult()}
+          >
+            {saveState === "saved" ? <Check size={16} /> : <Download size={16} />} {saveLabel}
+          </button>
+        </div>
+        <div className="mt-3 grid grid-cols-2 gap-3">
+          <button
+            type="button"
+            className={`flex items-center justify-center gap-2 rounded-xl py-2.5 text-xs font-semibold ${neutral}`}
+            onClick={() => void downloadAuditProof()}
+          >
+            <FileCheck size={14} className="text-blue-500" /> Audit Proof (.json)
+          </button>
+          <button
+            type="button"
+            className={`flex items-center justify-center gap-2 rounded-xl py-2.5 text-xs font-semibold ${neutral}`}
+            onClick={() => {
+              onClose();
+              onReset();
+            }}
+          >
+            <RotateCcw size={14} /> Sanitize Another
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,46 @@
+import { ChevronLeft, ChevronRight } from "lucide-react";
+
+export interface PageNavigatorProps {
+  currentPage: number;
+  totalPages: number;
+  theme: "light" | "dark";
+  onSetPage: (page: number) => void;
+}
+
+export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: PageNavigatorProps) {
+  const light = theme === "light";
+  return (
+    <div
+      id="page-nav"
+      className={`absolute bottom-4 left-1/2 z-20 flex -translate-x-1/2 items-center gap-2 rounded-full border px-2 py-1 backdrop-blur ${
+        light ? "border-black/10 bg-white/90" : "border-white/10 bg-[#171a23]/90"
+      }`}
+    >
+      <button
+        id="page-prev"
+        type="button"
+        aria-label="Previous page"
+        title="Previous page (Left Arrow)"
+        disabled={currentPage <= 1}
+        className="rounded-full p-1.5 disabled:opacity-30"
+        onClick={() => onSetPage(Math.max(1, currentPage - 1))}
+      >
+        <ChevronLeft size={16} />
+      </button>
+      <span className="text-xs font-semibold tabular-nums">
+        {currentPage} / {totalPages}
+      </span>
+      <button
+        id="page-next"
+        type="button"
+        aria-label="Next page"
+        title="Next page (Right Arrow)"
+        disabled={currentPage >= totalPages}
+        className="rounded-full p-1.5 disabled:opacity-30"
+        onClick={() => onSetPage(Math.min(totalPages, currentPage + 1))}
+      >
+        <ChevronRight size={16} />
+      </button>
+    </div>
+  );
+}

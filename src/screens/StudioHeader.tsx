@@ -1,0 +1,161 @@
+import { Lock, Maximize2, Moon, RotateCcw, Sparkles, Sun, ZoomIn, ZoomOut } from "lucide-react";
+import type { StudioDocument } from "../intake/loadSequence";
+import { roundHalfUp } from "../foundation/rounding";
+
+export const HEADER_ZOOM_MIN = 0.3;
+export const HEADER_ZOOM_MAX = 2.5;
+export const HEADER_ZOOM_STEP = 0.15;
+
+export interface StudioHeaderProps {
+  document: StudioDocument | null;
+  zoom: number;
+  theme: "light" | "dark";
+  onToggleTheme: () => void;
+  onZoomChange: (zoom: number) => void;
+  onFitPage: () => void;
+  onOpenAuditSettings: () => void;
+  onReset: () => void;
+}
+
+/** "(3.34 MB)" for 3,500,000 bytes. */
+export function formatMegabytes(sizeBytes: number): string {
+  return `(${(sizeBytes / 1048576).toFixed(2)} MB)`;
+}
+
+export function StudioHeader(props: StudioHeaderProps) {
+  const { document, zoom, theme } = props;
+  const light = theme === "light";
+  const frame = light
+    ? "bg-white/95 border-b border-[#e5e5ea] text-[#1d1d1f]"
+    : "bg-[#0f1117]/95 border-b border-white/5 text-white";
+  const zoomGroup = light
+    ? "bg-[#f5f5f7] border border-[#e5e5ea]"
+    : "bg-[#171a23] border border-white/10";
+  const iconButton = light ? "hover:bg-black/5" : "hover:bg-white/10";
+
+  return (
+    <header
+      className={`relative z-30 shrink-0 select-none backdrop-blur ${frame}`}
+      style={{
+        paddingTop: "env(safe-area-inset-top, 0px)",
+        paddingLeft: "max(env(safe-area-inset-left, 0px), 12px)",
+        paddingRight: "max(env(safe-area-inset-right, 0px), 12px)",
+      }}
+    >
+      <div className="flex h-14 w-full items-center justify-between gap-3">
+        <div className="flex min-w-0 shrink-0 items-center gap-2">
+          <img
+            src="/apple-touch-icon.png"
+            alt="Velmora Studio"
+            width={32}
+            height={32}
+            className="h-8 w-8 rounded-lg"
+          />
+          <span className="font-sans text-xs font-bold whitespace-nowrap sm:text-sm">
+            Velmora <span className="text-blue-500">Studio</span>
+          </span>
+          <span className="hidden rounded-full bg-blue-500/10 px-2 py-0.5 text-[9px] font-semibold text-blue-500 min-[400px]:inline sm:text-[10px]">
+            100% OFFLINE
+          </span>
+          {document && (
+            <div className="hidden min-w-0 items-center gap-2 md:flex">
+              <span className={`h-5 w-px ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
+              <span
+                className="max-w-[140px] truncate text-xs font-medium lg:max-w-[200px]"
+                title={document.name}
+              >
+                {document.name}
+              </span>
+              <span className="font-mono text-[10px] opacity-60">
+                {formatMegabytes(document.sizeBytes)}
+              </span>
+            </div>
+          )}
+        </div>
+
+        {document && (
+          <div className={`hidden items-center gap-1 rounded-xl px-1 py-1 md:flex ${zoomGroup}`}>
+            <button
+              type="button"
+              title="Zoom Out"
+              className={`rounded-lg p-1.5 ${iconButton}`}
+              onClick={() => props.onZoomChange(Math.max(HEADER_ZOOM_MIN, zoom - HEADER_ZOOM_STEP))}
+            >
+              <ZoomOut size={16} />
+            </button>
+            <button
+              type="button"
+              title="Click to Fit Full Page on Screen"
+              className={`min-w-[3.25rem] rounded-lg px-1 py-1 font-mono text-xs ${iconButton}`}
+              onClick={props.onFitPage}
+            >
+              {roundHalfUp(zoom * 100)}%
+            </button>
+            <button
+              type="button"
+              title="Zoom In"
+              className={`rounded-lg p-1.5 ${iconButton}`}
+              onClick={() => props.onZoomChange(Math.min(HEADER_ZOOM_MAX, zoom + HEADER_ZOOM_STEP))}
+            >
+              <ZoomIn size={16} />
+            </button>
+            <span className={`mx-1 h-5 w-px ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
+            <button
+              type="button"
+              title="Fit Full Page to Screen"
+              className={`flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold ${
+                light ? "text-blue-600" : "text-cyan-400"
+              } ${iconButton}`}
+              onClick={props.onFitPage}
+            >
+              <Maximize2 size={14} />
+              Fit Page
+            </button>
+          </div>
+        )}
+
+        <div className="flex shrink-0 items-center gap-2">
+          <button
+            type="button"
+            title={light ? "Switch to Dark Mode" : "Switch to Light Mode"}
+            className={`rounded-full p-2 ${iconButton}`}
+            onClick={props.onToggleTheme}
+          >
+            {light ? <Moon size={18} /> : <Sun size={18} className="text-amber-400" />}
+          </button>
+          <div className="hidden items-center gap-1.5 rounded-full bg-emerald-500/10 px-2.5 py-1 text-[11px] font-semibold text-emerald-500 sm:flex">
+            <span className="relative flex h-2 w-2">
+              <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-emerald-400 opacity-60" />
+              <span className="relative inline-flex h-2 w-2 rounded-full bg-emerald-500" />
+            </span>
+            <Lock size={12} />
+            <span className="hidden md:inline">Files stay on device</span>
+          </div>
+          <button
+            type="button"
+            title="Audit settings"
+            className={`flex items-center rounded-full border px-2.5 py-1.5 ${
+              light ? "border-[#e5e5ea] hover:bg-black/5" : "border-white/10 hover:bg-white/10"
+            }`}
+            onClick={props.onOpenAuditSettings}
+          >
+            <Sparkles size={16} className="text-amber-500" />
+          </button>
+          {document && (
+            <button
+              type="button"
+              title="Open another file"
+              className={`flex items-center gap-1.5 rounded-full px-3 py-1.5 text-xs font-semibold ${
+                light ? "bg-[#1d1d1f] text-white hover:bg-black" : "bg-white/10 hover:bg-white/20"
+              }`}
+              onClick={props.onReset}
+            >
+              <RotateCcw size={14} />
+              <span className="hidden sm:inline">New File</span>
+            </button>
+          )}
+        </div>
+      </div>
+    </header>
+  );
+}

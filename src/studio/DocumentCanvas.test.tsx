@@ -1,0 +1,154 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { PdfPage } from "../intake/types";
+import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
+
+interface PendingRender {
+  raster: { width: number; height: number };
+  resolve: () => void;
+  reject: (error: unknown) => void;
+}
+
+function pdfPage(pageNumber: number, width = 612, height = 792) {
+  const renders: PendingRender[] = [];
+  const page: PdfPage = {
+    pageNumber,
+    width,
+    height,
+    detectedBoxes: [],
+    textItems: [],
+    renderPage: vi.fn(
+      () =>
+        new Promise<HTMLCanvasElement>((resolve, reject) => {
+          const raster = document.createElement("canvas");
+          raster.width = width * 2;
+          raster.height = height * 2;
+          renders.push({ raster, resolve: () => resolve(raster), reject });
+        }),
+    ),
+  };
+  return { page, renders };
+}
+
+function props(overrides: Partial<DocumentCanvasProps>): DocumentCanvasProps {
+  return {
+    document: { type: "pdf", originalSha256: "a" },
+    currentPage: 1,
+    pdfPages: [],
+    photoImageElement: null,
+    boxes: [],
+    selectedBoxId: null,
+    hoveredBoxId: null,
+    activeTool: "select",
+    zoom: 1,
+    isBurned: false,
+    theme: "dark",
+    onZoomChange: vi.fn(),
+    onTransformStart: vi.fn(),
+    onSelectBox: vi.fn(),
+    onUpdateBBox: vi.fn(),
+    onRemoveBox: vi.fn(),
+    onUpdateStyle: vi.fn(),
+    onAddCustomBox: vi.fn(),
+    ...overrides,
+  };
+}
+
+function stubViewport(width: number, height: number) {
+  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(width);
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(height);
+}
+
+describe("document canvas", () => {
+  beforeEach(() => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+  });
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
+
+  it("renders only the page on display at scale 2 and frees every raster", async () => {
+    const one = pdfPage(1);
+    const two = pdfPage(2, 500, 700);
+    const view = render(<DocumentCanvas {...props({ pdfPages: [one.page, two.page] })} />);
+    view.rerender(
+      <DocumentCanvas {...props({ pdfPages: [one.page, two.page], currentPage: 2 })} />,
+    );
+    expect(one.page.renderPage).toHaveBeenCalledWith(2);
+    expect(two.page.renderPage).toHaveBeenCalledWith(2);
+    await act(async () => two.renders[0].resolve());
+    await act(async () => one.renders[0].resolve());
+    const canvas = screen.getByTestId("page-canvas") as HTMLCanvasElement;
+    expect([canvas.width, canvas.height]).toEqual([1000, 1400]);
+    expect(one.renders[0].raster).toMatchObject({ width: 0, height: 0 });
+    expect(two.renders[0].raster).toMatchObject({ width: 0, height: 0 });
+    expect(screen.getByTestId("page").style.width).toBe("500px");
+  });
+
+  it("reports a failed render and keeps the page as it was", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const one = pdfPage(1);
+    render(<DocumentCanvas {...props({ pdfPages: [one.page] })} />);
+    const failure = new Error("broken page");
+    await act(async () => one.renders[0].reject(failure));
+    expect(error).toHaveBeenCalledWith("PDF page render failed:", failure);
+  });
+
+  it("keeps the last page size when the page number has no page", () => {
+    const one = pdfPage(1, 400, 600);
+    const view = render(<DocumentCanvas {...props({ pdfPages: [one.page] })} />);
+    view.rerender(<DocumentCanvas {...props({ pdfPages: [one.page], currentPage: 9 })} />);
+    expect(screen.getByTestId("page").style.height).toBe("600px");
+  });
+
+  it("fits the zoom once per document and page size", () => {
+    stubViewport(600, 500);
+    const onZoomChange = vi.fn();
+    const one = pdfPage(1);
+    const first = props({ pdfPages: [one.page], onZoomChange });
+    const view = render(<DocumentCanvas {...first} />);
+    expect(onZoomChange).toHaveBeenLastCalledWith(0.53);
+    onZoomChange.mockClear();
+    view.rerender(<DocumentCanvas {...first} zoom={0.8} boxes={[]} />);
+    expect(onZoomChange).not.toHaveBeenCalled();
+    view.rerender(<DocumentCanvas {...first} document={{ type: "pdf", originalSha256: "b" }} />);
+    expect(onZoomChange).toHaveBeenCalledWith(0.53);
+  });
+
+  it("clears the selection on a press beside the boxes and draws nothing with the select tool", () => {
+    const onSelectBox = vi.fn();
+    render(<DocumentCanvas {...props({ pdfPages: [pdfPage(1).page], onSelectBox })} />);
+    fireEvent.pointerDown(screen.getByTestId("page"));
+    expect(onSelectBox).toHaveBeenCalledWith(null);
+    expect(screen.queryByTestId("zone-preview")).toBeNull();
+  });
+
+  it("shows the burned badge and no boxes while burned", () => {
+    render(
+      <DocumentCanvas
+        {...props({
+          isBurned: true,
+          pdfPages: [pdfPage(1).page],
+          boxes: [
+            {
+              id: "b",
+              refCode: "CZ-01",
+              category: "custom",
+              type: "custom",
+              label: "",
+              valuePreview: "",
+              bbox: { x: 1, y: 1, w: 5, h: 5 },
+              active: true,
+              page: 1,
+              style: "blackout",
+            },
+          ],
+        })}
+      />,
+    );
+    expect(screen.getByText("✓ Cryptographically Burned (Safe)")).toBeTruthy();
+    expect(document.querySelector("[data-box-id]")).toBeNull();
+  });
+});

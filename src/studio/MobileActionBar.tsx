@@ -1,0 +1,125 @@
+import { Flame, Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
+
+export interface MobileActionBarProps {
+  activeCount: number;
+  totalBoxesCount: number;
+  isBurned: boolean;
+  theme: "light" | "dark";
+  canUndo: boolean;
+  canRedo: boolean;
+  onUndo: () => void;
+  onRedo: () => void;
+  onBurnRedactions: () => void;
+  onOpenExportModal: () => void;
+  onToggleMobileSidebar: () => void;
+  isMobileSidebarOpen: boolean;
+  onClearCanvas: () => void;
+}
+
+const BUTTON =
+  "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-2.5 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95";
+
+/** The bottom bar of narrow windows: history, the assistant drawer, burn and export. */
+export function MobileActionBar(props: MobileActionBarProps) {
+  const light = props.theme === "light";
+  const plain = light ? "text-[#1d1d1f]" : "text-white";
+  return (
+    <div
+      data-testid="mobile-action-bar"
+      className={`relative z-30 shrink-0 border-t backdrop-blur-md md:hidden ${
+        light
+          ? "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]"
+          : "border-white/10 bg-[#0f1118]/95 text-white"
+      }`}
+      style={{
+        paddingBottom: "max(env(safe-area-inset-bottom, 0px), 8px)",
+        paddingLeft: "max(env(safe-area-inset-left, 0px), 8px)",
+        paddingRight: "max(env(safe-area-inset-right, 0px), 8px)",
+      }}
+    >
+      <div className="flex h-[52px] items-center justify-between gap-1.5">
+        <div className="flex items-center gap-1.5">
+          <div
+            className={`flex items-center rounded-xl border p-0.5 ${
+              light ? "border-[#e5e5ea] bg-[#f5f5f7]" : "border-white/10 bg-[#181c27]"
+            }`}
+          >
+            <button
+              type="button"
+              title="Undo"
+              aria-label="Undo"
+              disabled={!props.canUndo}
+              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
+              onClick={() => props.onUndo()}
+            >
+              <Undo2 className="h-4 w-4" />
+            </button>
+            <button
+              type="button"
+              title="Redo"
+              aria-label="Redo"
+              disabled={!props.canRedo}
+              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
+              onClick={() => props.onRedo()}
+            >
+              <Redo2 className="h-4 w-4" />
+            </button>
+          </div>
+          <button
+            type="button"
+            title="Redaction Assistant"
+            aria-pressed={props.isMobileSidebarOpen}
+            className={`${BUTTON} ${
+              props.isMobileSidebarOpen
+                ? "bg-blue-600 text-white"
+                : light
+                  ? "bg-blue-50 text-blue-600"
+                  : "bg-blue-500/15 text-blue-400"
+            }`}
+            onClick={() => props.onToggleMobileSidebar()}
+          >
+            <Sparkles className="h-4 w-4" />
+            {`AI (${props.activeCount})`}
+          </button>
+        </div>
+        <div className="flex items-center gap-1.5">
+          {props.totalBoxesCount > 0 && (
+            <button
+              type="button"
+              title="Clear all zones"
+              aria-label="Clear all zones"
+              className={`${BUTTON} px-2 ${
+                light ? "bg-rose-50 text-rose-600" : "bg-rose-500/10 text-rose-400"
+              }`}
+              onClick={() => props.onClearCanvas()}
+            >
+              <Trash2 className="h-4 w-4" />
+            </button>
+          )}
+          <button
+            type="button"
+            title="Burn Redactions: Permanently destroy sensitive text vectors and image pixels"
+            className={`${BUTTON} text-white shadow-sm ${
+              props.isBurned
+                ? "bg-emerald-600"
+                : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500"
+            }`}
+            onClick={() => props.onBurnRedactions()}
+          >
+            <Flame className="h-4 w-4" />
+            {props.isBurned ? "Burned ✓" : `Burn (${props.activeCount})`}
+          </button>
+          <button
+            type="button"
+            title="Export & Share Sanitized File"
+            className={`${BUTTON} bg-blue-600 text-white shadow-sm`}
+            onClick={() => props.onOpenExportModal()}
+          >
+            <Share2 className="h-4 w-4" />
+            Export
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

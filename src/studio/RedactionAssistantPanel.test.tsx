@@ -1,0 +1,128 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { RedactionBox } from "../detection/types";
+import {
+  RedactionAssistantPanel,
+  type RedactionAssistantPanelProps,
+} from "./RedactionAssistantPanel";
+
+function stubWindowWidth(width: number) {
+  window.matchMedia = ((query: string) => ({
+    matches: width >= Number(/\d+/.exec(query)?.[0]),
+    addEventListener: () => {},
+    removeEventListener: () => {},
+  })) as unknown as typeof window.matchMedia;
+}
+
+const box = (id: string, overrides: Partial<RedactionBox> = {}): RedactionBox => ({
+  id,
+  refCode: "",
+  category: "financial",
+  type: "iban",
+  label: `Box ${id}`,
+  valuePreview: "GB** ****",
+  bbox: { x: 1, y: 1, w: 1, h: 1 },
+  active: true,
+  page: 1,
+  style: "blackout",
+  ...overrides,
+});
+
+function setup(boxes: RedactionBox[], overrides: Partial<RedactionAssistantPanelProps> = {}) {
+  const calls: string[] = [];
+  const record =
+    (name: string) =>
+    (...args: unknown[]) =>
+      calls.push(`${name}(${args.join(",")})`);
+  const props: RedactionAssistantPanelProps = {
+    boxes,
+    selectedBoxId: null,
+    hoveredBoxId: null,
+    theme: "light",
+    onSelectBox: record("select"),
+    onHoverBox: record("hover"),
+    onToggleActive: record("toggle"),
+    onRemoveBox: record("remove"),
+    onApproveAll: record("approve"),
+    onDismissAll: record("dismiss"),
+    onUpdateStyle: record("style"),
+    onJumpToPage: record("jump"),
+    onCloseMobile: record("close"),
+    ...overrides,
+  };
+  render(<RedactionAssistantPanel {...props} />);
+  return calls;
+}
+
+describe("review panel", () => {
+  afterEach(cleanup);
+
+  it("counts, groups in order and acts on rows without reaching the row", () => {
+    stubWindowWidth(1024);
+    const calls = setup([
+      box("a", { category: "custom", type: "search", style: "custom" }),
+      box("b", { page: 3, active: false }),
+      box("c", { category: "identity" }),
+    ]);
+    expect(screen.getByText("2 of 3 suggestions active")).toBeTruthy();
+    expect(screen.getByText("3 found")).toBeTruthy();
+    expect(
+      [...document.querySelectorAll("[data-category]")].map((el) =>
+        el.getAttribute("data-category"),
+      ),
+    ).toEqual(["financial", "identity", "custom"]);
+    expect(screen.getByText("0/1")).toBeTruthy();
+    fireEvent.click(screen.getByText("Box b"));
+    fireEvent.click(screen.getAllByTitle("Disabled (Click to enable)")[0]);
+    fireEvent.click(screen.getByTitle("Current style: custom (Click to toggle)"));
+    fireEvent.click(screen.getAllByTitle("Approve all in category")[2]);
+    expect(calls).toEqual([
+      "select(b)",
+      "jump(3)",
+      "toggle(b)",
+      "style(a,blackout)",
+      "approve(custom)",
+    ]);
+    expect(screen.queryByTitle("Close Assistant")).toBeNull();
+  });
+
+  it("keeps a collapsed group's header and hides its rows", () => {
+    stubWindowWidth(1024);
+    setup([box("a")]);
+    fireEvent.click(screen.getByText("Financial Data"));
+    expect(screen.queryByText("Box a")).toBeNull();
+    expect(screen.getByText("1/1")).toBeTruthy();
+  });
+
+  it("shows the empty state and the top slot without boxes", () => {
+    stubWindowWidth(1024);
+    setup([], { topSlot: <div>slot</div> });
+    expect(screen.getByText("slot")).toBeTruthy();
+    expect(screen.getByText("No sensitive entities on this document")).toBeTruthy();
+    expect(screen.getByText("0 of 0 suggestions active")).toBeTruthy();
+  });
+
+  it("is a drawer below 768 px, shown only while open, closed from its backdrop", () => {
+    stubWindowWidth(767);
+    setup([box("a")], { isOpenOnMobile: false });
+    expect(screen.queryByTestId("assistant-panel")).toBeNull();
+    cleanup();
+    const calls = setup([box("a")], { isOpenOnMobile: true });
+    fireEvent.click(screen.getByTitle("Close Assistant"));
+    fireEvent.click(screen.getByTestId("assistant-drawer").firstElementChild!);
+    expect(calls).toEqual(["close()", "close()"]);
+  });
+
+  it("shows the photo metadata card with its texts", () => {
+    stubWindowWidth(1024);
+    const onToggleStripExifGps = vi.fn();
+    setup([], { isImageDoc: true, stripExifGps: false, onToggleStripExifGps });
+    expect(screen.getByText("Keep")).toBeTruthy();
+    expect(
+      screen.getByText("Original camera model, timestamps & GPS are preserved in export"),
+    ).toBeTruthy();
+    fireEvent.click(screen.getByRole("checkbox"));
+    expect(onToggleStripExifGps).toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,20 @@
+// @vitest-environment jsdom
+import { render } from "@testing-library/react";
+import { expect, it, vi } from "vitest";
+import { KeyboardShortcuts } from "./keyboard";
+
+it("keeps one window listener that follows the latest properties and leaves on unmount", () => {
+  const add = vi.spyOn(window, "addEventListener");
+  const first = vi.fn();
+  const second = vi.fn();
+  const base = { onRemoveSelectedBox: vi.fn(), onDeselect: vi.fn(), onSetTool: vi.fn() };
+  const { rerender, unmount } = render(<KeyboardShortcuts {...base} onSetStyle={first} />);
+  rerender(<KeyboardShortcuts {...base} onSetStyle={second} />);
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "2" }));
+  expect(first).not.toHaveBeenCalled();
+  expect(second).toHaveBeenCalledWith("whiteout");
+  expect(add.mock.calls.filter(([type]) => type === "keydown")).toHaveLength(1);
+  unmount();
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "2" }));
+  expect(second).toHaveBeenCalledTimes(1);
+});

@@ -1,0 +1,88 @@
+import { describe, expect, it, vi } from "vitest";
+import { handleShortcutKey, type KeyboardShortcutsProps } from "./keyboard";
+
+function setup(selectedBoxId: string | null = null, pages = true) {
+  const props = {
+    selectedBoxId,
+    onRemoveSelectedBox: vi.fn(),
+    onDeselect: vi.fn(),
+    onSetTool: vi.fn(),
+    onSetStyle: vi.fn(),
+    onUndo: vi.fn(),
+    onRedo: vi.fn(),
+    onNextPage: pages ? vi.fn() : undefined,
+    onPrevPage: pages ? vi.fn() : undefined,
+  } satisfies KeyboardShortcutsProps;
+  return props;
+}
+
+type Mods = { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean };
+
+function press(props: KeyboardShortcutsProps, key: string, mods: Mods = {}, tagName = "DIV") {
+  const event = {
+    key,
+    ctrlKey: !!mods.ctrl,
+    metaKey: !!mods.meta,
+    shiftKey: !!mods.shift,
+    altKey: !!mods.alt,
+    target: { tagName } as unknown as EventTarget,
+    preventDefault: vi.fn(),
+  };
+  handleShortcutKey(event, props);
+  return event.preventDefault.mock.calls.length > 0;
+}
+
+type Callback = Exclude<keyof ReturnType<typeof setup>, "selectedBoxId">;
+
+describe("studio keys", () => {
+  it.each<[string, Mods, string | null, Callback | null, unknown[], boolean]>([
+    ["z", { ctrl: true }, null, "onUndo", [], true],
+    ["Z", { meta: true, shift: true }, null, "onRedo", [], true],
+    ["y", { ctrl: true }, null, "onRedo", [], true],
+    ["Y", { ctrl: true, shift: true }, null, "onRedo", [], true],
+    ["z", {}, null, null, [], false],
+    ["Delete", {}, "b1", "onRemoveSelectedBox", ["b1"], true],
+    ["Backspace", {}, "b1", "onRemoveSelectedBox", ["b1"], true],
+    ["Backspace", {}, null, null, [], false],
+    ["Escape", {}, "b1", "onDeselect", [], false],
+    ["1", {}, null, "onSetStyle", ["blackout"], false],
+    ["2", { alt: true }, null, "onSetStyle", ["whiteout"], false],
+    ["3", {}, "b1", "onSetStyle", ["custom"], false],
+    ["4", { ctrl: true }, null, "onSetStyle", ["blur"], false],
+    ["5", {}, null, null, [], false],
+    ["!", { shift: true }, null, null, [], false],
+    ["d", {}, null, "onSetTool", ["draw"], false],
+    ["D", { shift: true }, null, "onSetTool", ["draw"], false],
+    ["d", { ctrl: true }, null, "onSetTool", ["draw"], false],
+    ["v", {}, null, "onSetTool", ["select"], false],
+    ["S", { ctrl: true }, null, "onSetTool", ["select"], false],
+    ["ArrowRight", {}, null, "onNextPage", [], false],
+    ["ArrowLeft", {}, null, "onPrevPage", [], false],
+  ])("%s %o with selection %s calls %s", (key, mods, selected, callback, args, prevented) => {
+    const props = setup(selected);
+    expect(press(props, key, mods)).toBe(prevented);
+    const called = (Object.keys(props) as (keyof typeof props)[]).filter(
+      (name) =>
+        name !== "selectedBoxId" && (props[name] as ReturnType<typeof vi.fn>)?.mock.calls.length,
+    );
+    expect(called).toEqual(callback ? [callback] : []);
+    if (callback) expect(props[callback]).toHaveBeenCalledWith(...args);
+  });
+
+  it.each(["INPUT", "input", "TEXTAREA"])("ignores every key typed into %s", (tagName) => {
+    const props = setup("b1");
+    for (const key of ["1", "d", "Backspace", "Delete", "Escape", "z"]) {
+      expect(press(props, key, key === "z" ? { ctrl: true } : {}, tagName)).toBe(false);
+    }
+    expect(props.onRemoveSelectedBox).not.toHaveBeenCalled();
+    expect(props.onSetStyle).not.toHaveBeenCalled();
+    expect(props.onSetTool).not.toHaveBeenCalled();
+    expect(props.onUndo).not.toHaveBeenCalled();
+  });
+
+  it("leaves arrows and a missing undo alone without a document", () => {
+    const props = { ...setup(null, false), onUndo: undefined };
+    expect(press(props, "ArrowRight")).toBe(false);
+    expect(press(props, "z", { ctrl: true })).toBe(true);
+  });
+});
