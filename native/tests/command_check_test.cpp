@@ -96,6 +96,7 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error().message, shell::refusalText(c.expected)) << c.name;
     }
+    EXPECT_EQ(harness.backend.host->handlerCalls(), 0u);
 }
 
 TEST(CommandCheck, RejectionTextsNeverCarryAPluginErrorCode) {
@@ -124,6 +125,7 @@ TEST(CommandCheck, AdmittedCoreCommandsHaveNoHandler) {
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error().message, shell::refusalText(Refusal::notFound)) << command;
     }
+    EXPECT_EQ(harness.backend.host->handlerCalls(), 0u);
 }
 
 TEST(CommandCheck, AnAdmittedCommandReachesTheHandlerOfThePluginItNames) {
@@ -145,6 +147,11 @@ TEST(CommandCheck, AnAdmittedCommandReachesTheHandlerOfThePluginItNames) {
     EXPECT_EQ(*said, "{}");
     EXPECT_EQ(harness.invoke("plugin:echo|shout").error().message,
               shell::refusalText(Refusal::notFound));
+    // Both reached the handler, the one it has no answer for too; a plugin without one is
+    // never called.
+    EXPECT_EQ(harness.invoke("plugin:window|title").error().message,
+              shell::refusalText(Refusal::notFound));
+    EXPECT_EQ(harness.backend.host->handlerCalls(), 2u);
 }
 
 TEST(CommandCheck, TheCallerOriginComesFromThePageAddress) {

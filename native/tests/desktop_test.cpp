@@ -38,6 +38,14 @@ std::string windowProperty(unsigned long window, const std::string& property) {
     return commandOutput("xprop -id " + std::to_string(window) + " " + property);
 }
 
+// The page's own report of a bridge call (the shell's line about the same call names it "key").
+// None of the commands tested needs escaping in JSON.
+std::string pageReport(const std::string& command) { return "\"command\":\"" + command + "\","; }
+
+std::string shellReport(const std::string& command) {
+    return R"("kind":"bridge-call","key":")" + command + "\",";
+}
+
 void closeLikeAWindowManager(unsigned long window) {
     ASSERT_EQ(
         std::system((std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(window)).c_str()),
@@ -114,17 +122,70 @@ TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailability
             << *fetched;
     }
 
-    auto probe = host.waitForReport("velmora-native|is_available", 20s);
+    auto probe = host.waitForReport(pageReport("plugin:velmora-native|is_available"), 20s);
     ASSERT_TRUE(probe.has_value());
     EXPECT_NE(probe->find(R"("ok":false,"errorType":"string","error":"command not found")"),
               std::string::npos)
         << *probe;
-    auto open = host.waitForReport("velmora-native|pdf_open", 20s);
+    auto open = host.waitForReport(pageReport("plugin:velmora-native|pdf_open"), 20s);
     ASSERT_TRUE(open.has_value());
     EXPECT_NE(open->find(R"("error":"command not found")"), std::string::npos) << *open;
-    auto core = host.waitForReport("plugin:window|title", 20s);
+    auto core = host.waitForReport(pageReport("plugin:window|title"), 20s);
     ASSERT_TRUE(core.has_value());
     EXPECT_NE(core->find(R"("ok":false)"), std::string::npos) << *core;
+}
+
+// The check stands between the page and everything native: a granted command gets as far as
+// the plugin table and is not found there, a refused one is turned back before it, and neither
+// runs a handler of ours. The window the page asked to close stays up.
+TEST(DesktopHost, ThePagesCallsMeetTheCommandCheckBeforeAnyNativeCode) {
+    const std::string notFound = "command not found";
+    const std::string refused = "command refused: not granted to this page";
+    struct Call {
+        std::string command;
+        const std::string& error;
+    };
+    const std::vector<Call> calls{
+        {"plugin:velmora-native|is_available", notFound},
+        {"plugin:window|inner_size", notFound},
+        {"plugin:window|close", refused},
+        {"plugin:app|exit", refused},
+        {"plugin:log|log", refused},
+        {"plugin:core:window|inner_size", refused},
+        {"plugin:Window|inner_size", refused},
+        {"plugin:velmora-native|IS_AVAILABLE", refused},
+        {"plugin:velmora-native|is-available", refused},
+        {"plugin:velmora-native|is_available ", refused},
+    };
+    std::string invoke;
+    for (const Call& call : calls) invoke += (invoke.empty() ? "\"" : ",\"") + call.command + "\"";
+    DesktopSession host(hostOptions(R"({"invoke":[)" + invoke + "]}"));
+    auto window = host.waitForWindow("Velmora Studio", 30s);
+    ASSERT_TRUE(window.has_value()) << host.standardError();
+
+    for (const Call& call : calls) {
+        auto seen = host.waitForReport(pageReport(call.command), 20s);
+        ASSERT_TRUE(seen.has_value()) << call.command << host.standardError();
+        EXPECT_NE(seen->find(R"("ok":false,"errorType":"string","error":")" + call.error + "\"}"),
+                  std::string::npos)
+            << *seen;
+        auto decided = host.waitForReport(shellReport(call.command), 5s);
+        ASSERT_TRUE(decided.has_value()) << call.command;
+        EXPECT_NE(decided->find(R"("ok":false,"handlerCalls":0})"), std::string::npos) << *decided;
+    }
+    // Time for a close or an exit to land, had one been let through.
+    EXPECT_FALSE(host.waitForExit(2s).has_value()) << host.standardError();
+    std::size_t shellLines = 0;
+    for (const std::string& report : host.reports())
+        if (report.find(R"("kind":"bridge-call")") != std::string::npos) {
+            ++shellLines;
+            EXPECT_NE(report.find(R"("handlerCalls":0})"), std::string::npos) << report;
+        }
+    EXPECT_EQ(shellLines, calls.size()) << "one line for each call, and no other call";
+    EXPECT_NE(
+        commandOutput("xwininfo -id " + std::to_string(*window)).find("Map State: IsViewable"),
+        std::string::npos);
+    EXPECT_EQ(host.visibleWindows(), 1);
 }
 
 TEST(DesktopHost, StaysOnTheLocalOriginAndOpensNoPopUps) {

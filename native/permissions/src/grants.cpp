@@ -8,7 +8,16 @@ namespace {
 
 constexpr std::string_view shellPluginPrefix = "core:";
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended rather than `"\"" + std::string(text)`: GCC 12 takes the inlined insert at the front
+// for an overlapping copy and warns (-Wrestrict) at -O3.
+std::string inQuotes(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 
 std::string qualifiedName(std::string_view pluginName, std::string_view identifier) {
     return std::string(pluginName) + ":" + std::string(identifier);

@@ -220,6 +220,12 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
         const char* address = window->view ? webkit_web_view_get_uri(window->view) : nullptr;
         Caller caller = callerFromPageAddress(address ? address : "", window->label, window->label);
         Result<std::string> outcome = window->host->invoke(command, args, caller);
+        // What the native side made of the call, next to what the page saw of it.
+        if (window->backend->probing())
+            window->backend->probeLine(
+                "{\"kind\":\"bridge-call\",\"key\":" + javascriptStringLiteral(command) +
+                ",\"ok\":" + (outcome ? "true" : "false") +
+                ",\"handlerCalls\":" + std::to_string(window->host->handlerCalls()) + "}");
         if (!outcome) {
             webkit_script_message_reply_return_error_message(reply,
                                                              outcome.error().message.c_str());

@@ -38,6 +38,7 @@ struct App::State final : WindowHost {
     std::vector<PluginDescriptor> plugins;  // core plugins first, then the registered ones
     std::vector<std::string> initialised;
     AppSetupStep setup;
+    std::uint64_t handlerCallCount = 0;
 
     AssetReply serveAsset(std::string_view requestPath) const override {
         if (!context.assets) return AssetReply{500, "text/plain", {}};
@@ -62,9 +63,12 @@ struct App::State final : WindowHost {
         });
         if (dispatch.plugin.empty() || plugin == plugins.end() || !plugin->handler)
             return Error{std::string(refusalText(Refusal::notFound))};
+        ++handlerCallCount;
         if (auto reply = plugin->handler(dispatch.command, argsJson)) return std::move(*reply);
         return Error{std::string(refusalText(Refusal::notFound))};
     }
+
+    std::uint64_t handlerCalls() const override { return handlerCallCount; }
 };
 
 App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}

@@ -1,7 +1,8 @@
 // A test probe for the desktop tests and benchmarks: when the environment variable
 // VELMORA_TEST_PROBE holds a JSON object, the shell adds a script that reports what the page
-// did (first paint, the bridge, a module worker, a download) as "probe: {...}" lines on
-// standard output. Without the variable nothing of it exists.
+// did (first paint, the bridge, a module worker, a download), and the shell adds a line on each
+// bridge call it decided, as "probe: {...}" lines on standard output. Without the variable
+// nothing of it exists.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 // sits behind `Backend`; one implementation per platform.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ public:
     /// The JSON reply of an admitted, handled command, or the text the call rejects with.
     virtual Result<std::string> invoke(std::string_view command, std::string_view argsJson,
                                        const Caller& caller) = 0;
+    /// How many calls have reached a plugin's handler so far, whatever it answered. The test
+    /// probe reports it, so that a desktop test can show a refused call ran none of our code.
+    virtual std::uint64_t handlerCalls() const = 0;
 };
 
 class Backend {
