@@ -44,6 +44,13 @@ std::string downloadFolder() {
     return fallback.get();
 }
 
+// WebKit offers the service worker API on the local scheme and then rejects every
+// registration, leaving an unhandled rejection in the page. Everything is served from the
+// program itself, so there is nothing for a worker to keep offline: the page is told plainly
+// that there are none, and its registration script does nothing.
+constexpr const char* kNoServiceWorkerScript =
+    "try { delete Navigator.prototype.serviceWorker; } catch (error) { void error; }";
+
 class GtkBackend;
 
 struct Window {
@@ -477,6 +484,11 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
+    WebKitUserScript* noServiceWorker =
+        webkit_user_script_new(kNoServiceWorkerScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, noServiceWorker);
+    webkit_user_script_unref(noServiceWorker);
     const std::string channel(kMessageChannel);
     g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(),
                      G_CALLBACK(onBridgeMessage), window.get());

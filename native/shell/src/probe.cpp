@@ -144,6 +144,8 @@ std::string probeScript(std::string_view optionsJson) {
     link.remove();
     report("download-clicked", { size: size });
   }
+)JS" + probeStepsScript() +
+           R"JS(
 })()JS" + javascriptStringLiteral(optionsJson) +
            ");\n";
 }

@@ -20,6 +20,10 @@ std::optional<std::string> probeOptionsFromEnvironment();
 /// The probe script with its options embedded as a JSON text literal.
 std::string probeScript(std::string_view optionsJson);
 
+/// The part of the probe script that walks the page through `options.steps` (click a button by
+/// the start of its label, wait for a text, read an element by its test id), one report a step.
+std::string probeStepsScript();
+
 /// `text` as a JavaScript string literal (quotes included).
 std::string javascriptStringLiteral(std::string_view text);
 
