@@ -121,6 +121,8 @@ describe("destruction certificate", () => {
     ["sanitized_report.pdf", "Velmora_Certificate_sanitized_report.json"],
     ["sanitized_IMG_0042.png", "Velmora_Certificate_sanitized_IMG_0042.json"],
     ["sanitized_archive.tar.pdf", "Velmora_Certificate_sanitized_archive.tar.json"],
+    ["sanitized_noextension", "Velmora_Certificate_sanitized_noextension.json"],
+    ["sanitized_v1.", "Velmora_Certificate_sanitized_v1..json"],
   ])("is handed out for %s as %s", (output, expected) => {
     expect(certificateFilename(output)).toBe(expected);
   });

@@ -105,7 +105,5 @@ export function serializeCertificate(certificate: DestructionCertificate): strin
 
 /** The name the certificate is handed out under, following the output's name. */
 export function certificateFilename(outputFilename: string): string {
-  const dot = outputFilename.lastIndexOf(".");
-  const stem = dot > 0 ? outputFilename.slice(0, dot) : outputFilename;
-  return `Velmora_Certificate_${stem}.json`;
+  return `Velmora_Certificate_${outputFilename.replace(/\.[^/.]+$/, "")}.json`;
 }

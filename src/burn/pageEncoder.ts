@@ -3,6 +3,7 @@
 // load) pages are encoded on the script thread instead and the burn still succeeds.
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import type { EncodeReply, EncodeRequest } from "./pageEncoder.worker";
+import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 
 /** How long a worker may take to start before the pool does without it. */
 const WORKER_START_TIMEOUT_MS = 5000;
@@ -85,9 +86,9 @@ class PooledWorker {
 
 function startWorker(): PooledWorker | null {
   try {
-    const worker = new Worker(new URL("./pageEncoder.worker.ts", import.meta.url), {
-      type: "module",
-    });
+    // Inlined into the main script: the front end ships as a fixed set of files, which the
+    // desktop host embeds and the offline cache lists.
+    const worker = new PageEncoderWorker();
     return new PooledWorker(worker);
   } catch {
     return null;

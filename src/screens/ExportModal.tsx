@@ -15,6 +15,7 @@ import {
 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import type { SanitizedResult } from "../burn/burnSequence";
+import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
 import { getNativeCapabilities } from "../foundation/nativeBridge";
 import { saveToDevice, shareOrDownload } from "../foundation/shareSave";
@@ -30,11 +31,6 @@ export interface ExportModalProps {
 }
 
 type SaveState = "idle" | "saving" | "saved" | "error";
-
-/** "Velmora_Certificate_" + the output name without its last extension + ".json". */
-export function certificateFileName(outputName: string): string {
-  return `Velmora_Certificate_${outputName.replace(/\.[^/.]+$/, "")}.json`;
-}
 
 export function ExportModal({
   result,
@@ -92,7 +88,7 @@ export function ExportModal({
 
   const downloadAuditProof = async () => {
     const blob = new Blob([result.certificateJson], { type: "application/json" });
-    await shareOrDownload(blob, certificateFileName(result.filename));
+    await shareOrDownload(blob, certificateFilename(result.filename));
   };
 
   const copySanitizedDigest = () => {
