@@ -163,6 +163,9 @@ async function renderPdfjsPage(
       viewport,
       annotationMode: pdfjs.AnnotationMode.ENABLE,
     }).promise;
+    // The caller owns the raster now; drop the page's parsed drawing state so an open
+    // document does not keep every page ever drawn (it is parsed again if drawn again).
+    page.cleanup?.();
   } catch (err) {
     // The caller never sees this canvas, so nobody else would release its pixels.
     [canvas.width, canvas.height] = [0, 0];
