@@ -62,7 +62,8 @@ describe("the sample statement", () => {
     for (const [name, box] of Object.entries(FIXED_BOXES)) {
       // Every pixel inside the box is black: nothing of the value survives.
       const inner = { x: box.x + 0.3, y: box.y + 0.3, w: box.w - 0.6, h: box.h - 0.6 };
-      expect(await pageDarkShare(page, inner), name).toBe(1);
+      // The burned picture replaces the page on the next paint.
+      await expect.poll(() => pageDarkShare(page, inner), { message: name }).toBe(1);
       const [[r, g, b]] = await pagePixels(page, [[box.x + box.w / 2, box.y + box.h / 2]]);
       expect(r + g + b, name).toBeLessThan(10);
     }
