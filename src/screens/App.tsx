@@ -87,7 +87,9 @@ export function App() {
         onNextPage={
           multiPage ? () => store.setCurrentPage(Math.min(totalPages, currentPage + 1)) : undefined
         }
-        onPrevPage={multiPage ? () => store.setCurrentPage(Math.max(1, currentPage - 1)) : undefined}
+        onPrevPage={
+          multiPage ? () => store.setCurrentPage(Math.max(1, currentPage - 1)) : undefined
+        }
       />
 
       {doc ? (
@@ -219,7 +221,11 @@ export function App() {
           className="fixed bottom-20 left-1/2 z-40 flex -translate-x-1/2 items-center gap-3 rounded-xl bg-rose-600 px-4 py-2 text-sm text-white shadow-lg"
         >
           The burn did not complete; no sanitized file was made. Please try again.
-          <button type="button" className="font-semibold underline" onClick={() => setBurnFailed(false)}>
+          <button
+            type="button"
+            className="font-semibold underline"
+            onClick={() => setBurnFailed(false)}
+          >
             Dismiss
           </button>
         </div>

@@ -49,7 +49,9 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
         aria-modal="true"
         aria-labelledby="audit-settings-heading"
         className={`my-auto w-full max-w-3xl rounded-3xl border shadow-2xl ${
-          light ? "border-gray-200 bg-white text-gray-900" : "border-white/10 bg-[#12131a] text-white"
+          light
+            ? "border-gray-200 bg-white text-gray-900"
+            : "border-white/10 bg-[#12131a] text-white"
         }`}
       >
         <div
@@ -128,7 +130,9 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
               </span>
               <span className="text-xs text-blue-500 underline">{scopeOpen ? "Hide" : "Read"}</span>
             </button>
-            {scopeOpen && <p className="mt-3 text-xs leading-relaxed opacity-80">{LIABILITY_NOTICE}</p>}
+            {scopeOpen && (
+              <p className="mt-3 text-xs leading-relaxed opacity-80">{LIABILITY_NOTICE}</p>
+            )}
           </section>
         </div>
       </div>

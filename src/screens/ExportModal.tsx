@@ -106,7 +106,9 @@ export function ExportModal({
       .catch(() => undefined);
   };
 
-  const neutral = light ? "bg-gray-100 hover:bg-gray-200 text-gray-900" : "bg-white/10 hover:bg-white/15";
+  const neutral = light
+    ? "bg-gray-100 hover:bg-gray-200 text-gray-900"
+    : "bg-white/10 hover:bg-white/15";
   const saveLook: Record<SaveState, string> = {
     idle: neutral,
     saving: `${neutral} opacity-70 cursor-wait`,
@@ -152,7 +154,8 @@ export function ExportModal({
             Document Cryptographically Sanitized
           </h2>
           <p className="mt-1 text-xs opacity-70">
-            {result.totalBoxesApplied} sensitive zones permanently destroyed in {result.durationMs}ms
+            {result.totalBoxesApplied} sensitive zones permanently destroyed in {result.durationMs}
+            ms
           </p>
         </div>
 

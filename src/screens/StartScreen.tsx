@@ -2,7 +2,8 @@ import { CloudUpload, Lock, MapPinOff, Sparkles, Zap } from "lucide-react";
 import { useEffect, useRef, useState, type ChangeEvent, type DragEvent } from "react";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 
-export const FILE_ACCEPT = "image/*,application/pdf,.pdf,image/jpeg,image/png,image/webp,.heic,.heif";
+export const FILE_ACCEPT =
+  "image/*,application/pdf,.pdf,image/jpeg,image/png,image/webp,.heic,.heif";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
@@ -104,8 +105,8 @@ export function StartScreen({ onFileSelect, isProcessing, progressText, theme }:
           Cryptographic Document &amp; Photo Sanitizer
         </h1>
         <p className="mx-auto mt-4 max-w-2xl text-center text-sm opacity-75 sm:text-base">
-          Permanent vector glyph destruction, clean whiteout, EXIF GPS stripping, and on-device
-          face anonymization. <em className="font-semibold">Your files never leave your device.</em>
+          Permanent vector glyph destruction, clean whiteout, EXIF GPS stripping, and on-device face
+          anonymization. <em className="font-semibold">Your files never leave your device.</em>
         </p>
 
         <div
