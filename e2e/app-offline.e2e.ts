@@ -20,7 +20,7 @@ function filesUnder(dir: string): string[] {
   });
 }
 
-/** Every shipped file, by the role it plays; the page encoder's worker is the one optional file. */
+/** Every shipped file, by the role it plays. */
 const SHIPPED: [string, RegExp][] = [
   ["page shell", /^index\.html$/],
   ["manifest", /^manifest\.webmanifest$/],
@@ -60,7 +60,8 @@ describe("the production build", () => {
   it("ships the page, the worker, five icons and the eight assets, one file each", () => {
     const optional = files.filter((file) => PAGE_ENCODER.test(file));
     const rest = files.filter((file) => !PAGE_ENCODER.test(file));
-    expect(optional.length).toBeLessThanOrEqual(1);
+    // The page encoder's worker travels inside the main script, never as a file of its own.
+    expect(optional).toEqual([]);
     for (const [role, pattern] of SHIPPED) {
       expect(
         rest.filter((file) => pattern.test(file)),

@@ -135,10 +135,12 @@ describe("bad files on the start screen", () => {
       await page.getByRole("button", { name: "Browse Files" }).waitFor({ timeout: 15_000 });
       await page.waitForFunction(() => !document.querySelector("[role=status]"));
       expect(await page.getByTestId("page-canvas").count(), name).toBe(0);
+      await page.getByRole("alert").getByText("That file could not be opened.").waitFor();
     }
     await dropFile(page, "salary.pdf", "application/pdf", printed);
     await waitForStudio(page);
     await page.getByText("salary.pdf").first().waitFor();
+    expect(await page.getByText("That file could not be opened.").count()).toBe(0);
     // Each bad file reached the load and failed there, rather than being ignored by a busy screen.
     const failures = session.consoleLines.filter((line) =>
       line.startsWith("error: Failed to load document or photo:"),

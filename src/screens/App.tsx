@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { RedactionStyle } from "../detection/types";
 import { useStudioStore } from "../studio/store";
 import { DocumentCanvas } from "../studio/DocumentCanvas";
@@ -16,6 +16,8 @@ import { StudioHeader } from "./StudioHeader";
 import { buildBurnOptions, studioServices } from "./services";
 
 const DRAWER_BREAKPOINT = 768;
+const LOAD_FAILED_NOTICE =
+  "That file could not be opened. It may be damaged, password-protected, or not a PDF, PNG, JPEG, WebP or HEIC file.";
 
 export function App() {
   const store = useStudioStore(studioServices);
@@ -31,6 +33,15 @@ export function App() {
   const multiPage = doc !== null && totalPages > 1;
 
   const [burnFailed, setBurnFailed] = useState(false);
+
+  // A load that ends without a document failed; the console has the detail, the user gets a line.
+  const [loadFailed, setLoadFailed] = useState(false);
+  const wasProcessing = useRef(false);
+  useEffect(() => {
+    if (store.isProcessing || doc) setLoadFailed(false);
+    else if (wasProcessing.current) setLoadFailed(true);
+    wasProcessing.current = store.isProcessing;
+  }, [store.isProcessing, doc]);
 
   const handleBurn = async () => {
     setBurnFailed(false);
@@ -212,6 +223,7 @@ export function App() {
           isProcessing={store.isProcessing}
           progressText={store.progressText}
           theme={theme}
+          notice={loadFailed ? LOAD_FAILED_NOTICE : undefined}
         />
       )}
 

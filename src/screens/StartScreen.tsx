@@ -10,6 +10,8 @@ export interface StartScreenProps {
   isProcessing: boolean;
   progressText: string;
   theme: "light" | "dark";
+  /** A line shown above the drop zone, such as why the last file did not open. */
+  notice?: string;
 }
 
 const FEATURES = [
@@ -33,7 +35,13 @@ const FEATURES = [
   },
 ];
 
-export function StartScreen({ onFileSelect, isProcessing, progressText, theme }: StartScreenProps) {
+export function StartScreen({
+  onFileSelect,
+  isProcessing,
+  progressText,
+  theme,
+  notice,
+}: StartScreenProps) {
   const light = theme === "light";
   const [highlight, setHighlight] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -109,6 +117,14 @@ export function StartScreen({ onFileSelect, isProcessing, progressText, theme }:
           anonymization. <em className="font-semibold">Your files never leave your device.</em>
         </p>
 
+        {notice && (
+          <p
+            role="alert"
+            className="mt-6 rounded-xl border border-rose-500/30 bg-rose-500/10 px-4 py-2 text-center text-sm text-rose-600"
+          >
+            {notice}
+          </p>
+        )}
         <div
           data-testid="drop-zone"
           className={`mt-8 cursor-pointer rounded-3xl border-2 border-dashed p-8 text-center transition sm:p-12 ${zone}`}
