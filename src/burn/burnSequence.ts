@@ -11,26 +11,13 @@ import { sanitizeExifChunk } from "../intake/jpeg";
 import { openPdf as openApplicationPdf } from "../intake/openPdf";
 import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument } from "../intake/types";
+import type { BurnOptions, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
 import { burnImage as defaultBurnImage, burnPdf as defaultBurnPdf } from "./writers";
 
-export interface BurnOptions {
-  firmName?: string;
-}
-
-export interface SanitizedResult {
-  blob: Blob;
-  downloadUrl: string;
-  filename: string;
-  redactedSha256: string;
-  originalSha256: string;
-  totalBoxesApplied: number;
-  durationMs: number;
-  certificateJson: string;
-  timestamp: string;
-}
-
+// The store holds both records whole; they are declared once, beside the store's other fields.
+export type { BurnOptions, SanitizedResult } from "../studio/store/types";
 export type { DestructionCertificate } from "./certificate";
 
 /** The fields of the open document that a burn reads. */
