@@ -49,7 +49,8 @@ export default defineConfig({
       },
     }),
   ],
-  build: { outDir: "dist", emptyOutDir: true },
+  // pdf.js, its worker and the HEIC decoder are large by nature and load only when needed.
+  build: { outDir: "dist", emptyOutDir: true, chunkSizeWarningLimit: 1600 },
   server: { host: "127.0.0.1" },
   preview: { host: "127.0.0.1" },
 });
