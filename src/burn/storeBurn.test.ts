@@ -41,7 +41,7 @@ function setup(gate?: Promise<void>) {
   const store = createStudioStore({
     load: {} as StudioServices["load"],
     storage: null,
-    burnRedactions: runner,
+    burn: runner,
   });
   const engine = fakePdf("engine", log);
   store.setState({

@@ -1,10 +1,11 @@
 // The in-page PDF engine: pdf.js opens the file in its module worker, every page's text is read
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import { throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { roundHalfUp } from "../foundation/rounding";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle, TextItem } from "../detection/types";
-import type { PdfDocument, PdfPage } from "./types";
+import type { OpenPdfOptions, PdfDocument, PdfPage } from "./types";
 
 export type Pdfjs = typeof import("pdfjs-dist");
 
@@ -94,26 +95,40 @@ export function destroyQuietly(task: PDFDocumentLoadingTask): void {
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
+  signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
-  const data = new Uint8Array(await file.arrayBuffer());
+  const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
   const task = pdfjs.getDocument({ data });
+  // A cancel tears the worker down at once, whatever it is stuck in (a hostile content stream
+  // can keep it busy for hours); everything still awaited from it is dropped.
+  const cancel = () => destroyQuietly(task);
+  signal?.addEventListener("abort", cancel, { once: true });
   try {
-    return { task, document: await task.promise };
+    return { task, document: await untilCancelled(task.promise, signal) };
   } catch (err) {
     destroyQuietly(task);
     throw err;
+  } finally {
+    signal?.removeEventListener("abort", cancel);
   }
 }
 
-export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
-  const pdfjs = await loadPdfjs();
-  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
+export async function openPdfWithPdfjs(
+  file: Blob,
+  style: RedactionStyle,
+  options: OpenPdfOptions = {},
+): Promise<PdfDocument> {
+  const { signal, onPage } = options;
+  const pdfjs = await untilCancelled(loadPdfjs(), signal);
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, signal);
   const pages: PdfPage[] = [];
   try {
     // One page at a time: each page's text and scan finish before the next is asked for.
     for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
-      const page = await pdf.getPage(pageNumber);
-      const layout = await pdfjsPageText(page);
+      throwIfCancelled(signal);
+      onPage?.(pageNumber, pdf.numPages);
+      const page = await untilCancelled(pdf.getPage(pageNumber), signal);
+      const layout = await untilCancelled(pdfjsPageText(page), signal);
       pages.push({
         pageNumber,
         width: layout.width,

@@ -9,7 +9,7 @@ export { buildBurnOptions } from "../burn/firmName";
 
 export const studioServices: StudioServices = {
   load: defaultLoadServices,
-  burnRedactions: createStoreBurnRunner(),
+  burn: createStoreBurnRunner(),
   findTextOnPages,
   makeSearchBoxes,
 };
