@@ -3,7 +3,7 @@ import { createStudioStore } from "../studio/store/studioStore";
 import { fakePdf, makeBox } from "../studio/store/fakes.testing";
 import { exifSegment, jpeg } from "./fixtures/jpegBytes";
 import { LOAD_PROGRESS, PDF_LOCKED_ALERT, type LoadServices } from "./loadSequence";
-import type { PdfPage } from "./types";
+import type { PdfDocument, PdfPage } from "./types";
 
 const JPEG = jpeg([exifSegment({ entries: [[274, 3, 1, 6]] })]);
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
@@ -349,7 +349,7 @@ describe("cancelling a load", () => {
     const log: string[] = [];
     const late = fakePdf("late", log, [page(1, ["x"])]);
     const slow = setup({
-      openPdf: vi.fn(() => new Promise((resolve) => (finish = () => resolve(late)))),
+      openPdf: vi.fn(() => new Promise<PdfDocument>((resolve) => (finish = () => resolve(late)))),
     });
     const loading = slow.store.operations.handleLoadFile(pdfFile());
     await vi.waitFor(() => expect(slow.services.openPdf).toHaveBeenCalled());
