@@ -159,4 +159,22 @@ describe("a running burn", () => {
     expect(await burnButton(page).innerText()).toContain("Burn (49)");
     await finish(session);
   });
+
+  it("on a narrow screen shows its progress and Cancel above the action bar", async () => {
+    const session = await openApp(browser, { width: 390, height: 844 });
+    const { page } = session;
+    await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
+    await page
+      .getByRole("button", { name: /^Burn \(/ })
+      .last()
+      .click();
+    const strip = page.getByTestId("burn-progress").last();
+    await strip.getByText(/page \d+ of 50/).waitFor();
+    const [stripBox, viewport] = [await strip.boundingBox(), page.viewportSize()!];
+    expect(stripBox!.y).toBeGreaterThan(viewport.height / 2);
+    await strip.getByRole("button", { name: "Cancel" }).click();
+    await strip.waitFor({ state: "hidden", timeout: 1000 });
+    expect(await page.getByRole("alert").count()).toBe(0);
+    await finish(session);
+  });
 });
