@@ -249,6 +249,7 @@ export function ExportModal({
           </button>
           <button
             type="button"
+            data-testid="save-button"
             disabled={saveState === "saving"}
             className={`flex min-w-0 items-center justify-center gap-2 rounded-xl px-2 py-3 text-sm font-semibold break-all ${saveLook[saveState]}`}
             onClick={() => void saveResult()}
