@@ -1,5 +1,5 @@
 import { makeWordLocator, padBox } from "./geometry";
-import { detectInTextItem } from "./recognisers";
+import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "./types";
 
 /** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
@@ -21,8 +21,11 @@ export function detectOnPage(
     // so such an item is boxed whole.
     const words = item.words;
     const locate = words && words.length > 0 && text === raw ? makeWordLocator(words) : undefined;
+    // A run joined from several items is searched for every value it holds; a single item
+    // keeps to its first.
+    const detect = (item.itemCount ?? 1) > 1 ? detectEveryInTextItem : detectInTextItem;
     boxes.push(
-      ...detectInTextItem(
+      ...detect(
         {
           str: text,
           leftPct: padded.x,

@@ -38,6 +38,7 @@ async function layoutOf(items: unknown[], width = 600, height = 800) {
   const page = {
     getViewport: () => ({
       ...viewport,
+      transform: [1, 0, 0, -1, 0, height],
       convertToViewportPoint: (x: number, y: number) => [x, height - y],
     }),
     getTextContent: async () => ({ items }),
@@ -70,8 +71,10 @@ describe("page text layout", () => {
   });
 
   it.each([
-    ["the length of the second column", [3, 4, 6, 8, 0, 0], 0, 10],
-    ["the first column when the second is zero", [3, 4, 0, 0, 0, 0], 0, 5],
+    // Upright text, so that the size shows as the box's height; turned text is in the
+    // placement table.
+    ["the length of the second column", [5, 0, 0, 10, 0, 0], 0, 10],
+    ["the first column when the second is zero", [5, 0, 0, 0, 0, 0], 0, 5],
     ["the item's height when both columns are zero", [0, 0, 0, 0, 0, 0], 7, 7],
     ["11 when nothing gives a size", [0, 0, 0, 0, 0, 0], 0, 11],
   ])("takes the size from %s", async (_case, transform, height, size) => {
