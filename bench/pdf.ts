@@ -10,7 +10,10 @@ import { buildHarness, HARNESS_OUT_DIR, HARNESS_PAGE, serveHarness } from "../e2
 import { chromiumPdf } from "../e2e/pdfFixtures";
 
 // Page counts may be given on the command line: npm run bench:pdf -- 200
-const requestedCounts = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const requestedCounts = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 const PAGE_COUNTS = requestedCounts.length ? requestedCounts : [10, 100, 400];
 const LINES_PER_PAGE = 60;
 const REPEATS = 3;

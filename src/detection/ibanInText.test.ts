@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeWordLocator, padBox } from "./geometry";
+import { makeWordLocator } from "./geometry";
 import { detectInTextItem, isIbanValid, isLuhnValid } from "./recognisers";
 import type { WordBox } from "./types";
 

@@ -59,7 +59,11 @@ function wordsOf(item: TextItem, offset: number): WordBox[] {
   const raw = item.str ?? "";
   const text = raw.trim();
   if (item.words && item.words.length > 0 && text === raw) {
-    return item.words.map((word) => ({ ...word, start: word.start + offset, end: word.end + offset }));
+    return item.words.map((word) => ({
+      ...word,
+      start: word.start + offset,
+      end: word.end + offset,
+    }));
   }
   return [
     {

@@ -33,7 +33,7 @@ describe("render scale", () => {
   });
 });
 
-async function layoutOf(items: unknown[], width = 600, height = 800) {
+async function layoutOf(items: unknown[], width = 600, height = 800, annotations?: unknown[]) {
   const viewport = { width, height };
   const page = {
     getViewport: () => ({
@@ -42,9 +42,71 @@ async function layoutOf(items: unknown[], width = 600, height = 800) {
       convertToViewportPoint: (x: number, y: number) => [x, height - y],
     }),
     getTextContent: async () => ({ items }),
+    ...(annotations && { getAnnotations: async () => annotations }),
   } as unknown as PDFPageProxy;
   return pdfjsPageText(page);
 }
+
+describe("runs and form fields in the page text", () => {
+  it("joins the words of a line that the library reports one by one, with the blanks between", async () => {
+    // a monospace statement line: one item per word, the blanks as items of their own
+    const words = ["IBAN", "GB29", "NWBK", "6016", "1331", "9268", "19"];
+    let x = 60;
+    const items = words.flatMap((word, i) => {
+      const placed = [
+        ...(i > 0 ? [run(" ", x - 6, 700, 9.6)] : []),
+        run(word, x, 700, word.length * 6),
+      ];
+      x += word.length * 6 + 6;
+      return placed;
+    });
+    const layout = await layoutOf([...items, run("Page 1 of 2", 60, 650, 60)]);
+    expect(layout.items.map((item) => item.str)).toEqual([
+      "IBAN GB29 NWBK 6016 1331 9268 19",
+      "Page 1 of 2",
+    ]);
+    expect(layout.items[0].words).toHaveLength(7);
+    const boxes = detectOnPage(layout.items, 1, "blackout");
+    expect(boxes.map((box) => box.type)).toEqual(["bank_account"]);
+    // the box covers the IBAN's pieces, not the label before it
+    expect(boxes[0].bbox.x).toBeCloseTo(((60 + 30) / 600) * 100 - 0.2, 9);
+  });
+
+  it("adds the values of text fields and choices at their widgets, after the page's text", async () => {
+    const layout = await layoutOf([run("Application", 60, 700, 60)], 600, 800, [
+      { fieldType: "Tx", fieldValue: "078-05-1120", rect: [100, 600, 300, 630] },
+      { fieldType: "Tx", fieldValue: "", rect: [100, 500, 300, 530] },
+      { fieldType: "Tx", fieldValue: "   ", rect: [100, 500, 300, 530] },
+      { fieldType: "Btn", fieldValue: "Yes", rect: [10, 10, 20, 20] },
+      {
+        fieldType: "Ch",
+        fieldValue: ["gb"],
+        options: [{ exportValue: "gb", displayValue: "GB82 WEST 1234 5698 7654 32" }],
+        rect: [0, 0, 600, 40],
+      },
+      { fieldType: "Ch", fieldValue: "jane@example.com", options: [], rect: [0, 100, 300, 120] },
+      { subtype: "Link", rect: [0, 0, 10, 10] },
+    ]);
+    expect(layout.items.map((item) => item.str)).toEqual([
+      "Application",
+      "078-05-1120",
+      "GB82 WEST 1234 5698 7654 32",
+      "jane@example.com",
+    ]);
+    const field = layout.items[1];
+    expect([field.leftPct, field.topPct, field.widthPct, field.heightPct]).toEqual([
+      (100 / 600) * 100,
+      (170 / 800) * 100,
+      (200 / 600) * 100,
+      (30 / 800) * 100,
+    ]);
+    expect(detectOnPage(layout.items, 1, "blackout").map((box) => box.type)).toEqual([
+      "ssn",
+      "bank_account",
+      "email",
+    ]);
+  });
+});
 
 describe("page text layout", () => {
   it("places a run's box from its baseline: 0.92 of the size above, 0.25 below", async () => {
