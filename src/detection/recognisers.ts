@@ -206,10 +206,9 @@ const RULES: readonly Rule[] = [
     label: "Credit Card Number",
     mayFire: (p) => p.digits >= 13,
     find(text) {
-      const match = [CARD.exec(text), CARD_ASCII.exec(text)].find(
-        (candidate) => candidate && isLuhnValid(candidate[0]),
-      );
-      if (!match || liesInIban(text, match)) return null;
+      let match = CARD.exec(text);
+      if (!match || !isLuhnValid(match[0])) match = CARD_ASCII.exec(text);
+      if (!match || !isLuhnValid(match[0]) || liesInIban(text, match)) return null;
       return { match, group: 0, valuePreview: `Card: •••• ${lastDigits(match[0])}` };
     },
   },
