@@ -48,6 +48,7 @@ const NORTH_AMERICAN_TOLL_FREE = /^1?(?:800|888|877|866|855|844|833)/;
 const NON_DIGITS = /\D/g;
 const IBAN_MIN_LENGTH = 15;
 const WHITE_SPACE = /\s/;
+const WIDE_BLANK = /[\u00A0\u202F]/;
 const NON_ALPHANUMERIC = /[^A-Z0-9]/gi;
 
 const digitsOf = (text: string) => text.replace(NON_DIGITS, "");
@@ -106,11 +107,9 @@ export function findIban(text: string, from = 0): RegExpExecArray | null {
   IBAN.lastIndex = from;
   for (let match = IBAN.exec(text); match; match = IBAN.exec(text)) {
     const candidate = match[0];
-    const ends = [candidate.length];
-    for (let i = candidate.length - 1; i > 0; i--) {
-      if (WHITE_SPACE.test(candidate[i]) && !WHITE_SPACE.test(candidate[i - 1])) ends.push(i);
-    }
-    for (const end of ends) {
+    if (isIbanValid(candidate)) return match;
+    for (let end = candidate.length - 1; end > 0; end--) {
+      if (!WHITE_SPACE.test(candidate[end]) || WHITE_SPACE.test(candidate[end - 1])) continue;
       const prefix = candidate.slice(0, end);
       if (prefix.replace(NON_ALPHANUMERIC, "").length < IBAN_MIN_LENGTH) break;
       if (isIbanValid(prefix)) return matchAt(prefix, match.index);
@@ -207,7 +206,10 @@ const RULES: readonly Rule[] = [
     mayFire: (p) => p.digits >= 13,
     find(text) {
       let match = CARD.exec(text);
-      if (!match || !isLuhnValid(match[0])) match = CARD_ASCII.exec(text);
+      // Only a match through one of the wider blanks can differ from the first form's.
+      if (match && !isLuhnValid(match[0]) && WIDE_BLANK.test(match[0])) {
+        match = CARD_ASCII.exec(text);
+      }
       if (!match || !isLuhnValid(match[0]) || liesInIban(text, match)) return null;
       return { match, group: 0, valuePreview: `Card: •••• ${lastDigits(match[0])}` };
     },
