@@ -183,17 +183,32 @@ describe("page scan over runs joined from several items", () => {
     const boxes = detectOnPage([textItem("Statement"), line], 2, "blackout");
     expect(boxes.map((b) => b.type)).toEqual(["credit_card", "bank_account", "ssn"]);
     const at = (value: string) => line.str.indexOf(value);
-    expect(boxes.map((b) => b.bbox)).toEqual([
+    const expected = [
       padBox(10 + at("4242"), 30, "4242 4242 4242 4242".length, 2),
       padBox(10 + at("GB29"), 30, "GB29 NWBK 6016 1331 9268 19".length, 2),
       padBox(10 + at("078"), 30, "078-05-1120".length, 2),
-    ]);
+    ];
+    // the SSN's piece alone gives the same box again, which the merge folds in
+    boxes.forEach((b, i) =>
+      (["x", "y", "w", "h"] as const).forEach((k) =>
+        expect(b.bbox[k]).toBeCloseTo(expected[i][k], 9),
+      ),
+    );
     // each names the run by its position on the page
     expect(boxes.map((b) => b.id.split("-").slice(0, 3).join("-"))).toEqual([
       "card-2-1",
       "iban-2-1",
       "ssn-2-1",
     ]);
+  });
+
+  it("still finds what a piece shows on its own when the joined text hides it", () => {
+    // the first labelled number is too short, so the rule gives up on the joined text
+    const line = joinedLine(["Sort Code: 12-34", "Account No: 31926819"]);
+    const boxes = detectOnPage([line], 1, "blackout");
+    expect(boxes.map((b) => b.valuePreview)).toEqual(["Account: •••6819"]);
+    const piece = line.words[1];
+    expect(boxes[0].bbox).toEqual(padBox(piece.x, piece.y, piece.w, piece.h));
   });
 
   it("keeps a single item to its first value", () => {
