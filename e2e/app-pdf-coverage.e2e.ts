@@ -95,12 +95,31 @@ function renderBurned(bytes: Uint8Array, pageNumber: number) {
   return { width, height, darkShare };
 }
 
-/** Opens the file in the application, burns what it suggests and saves the sanitized PDF. */
-async function burnInApp(name: string, bytes: Uint8Array) {
+/**
+ * Opens the file in the application, redacts every match of the search term when one is given,
+ * burns and saves the sanitized PDF.
+ */
+async function burnInApp(
+  name: string,
+  bytes: Uint8Array,
+  search?: { term: string; matches: number },
+) {
   const session = await openApp(browser);
   const { page } = session;
   await dropFile(page, name, "application/pdf", bytes);
   await waitForStudio(page);
+  if (search) {
+    await page.locator("#find-redact-input").fill(search.term);
+    await page
+      .locator("#find-redact-count")
+      .getByText(new RegExp(`^${search.matches} matches`))
+      .waitFor();
+    await page.locator("#find-redact-all").click();
+    await page
+      .locator("#find-redact-added")
+      .getByText(`Added ${search.matches}.`, { exact: false })
+      .waitFor();
+  }
   const burn = page.getByRole("button", { name: /^Burn \(\d+\)$/ });
   const suggested = Number(/\d+/.exec(await burn.innerText())![0]);
   await burn.click();
@@ -197,6 +216,21 @@ describe("a statement printed by Chromium", () => {
     const neighbours = words.filter((word) => word.text === "Checked");
     expect(neighbours).toHaveLength(PERSONAL.length);
     for (const word of neighbours) expectInk("Checked", burned, word);
+    expectInk("Statement", burned, phraseWords(words, "Statement")[0]);
+  });
+});
+
+describe("Find & Redact on a turned page", () => {
+  it.each([90, 270])("covers every match on a page turned %d°", async (turn) => {
+    const source = turned(
+      await chromiumPdf(browser, statementHtml('"DejaVu Sans", sans-serif')),
+      turn,
+    );
+    const [{ words }] = wordsOf(source);
+    const { bytes } = await burnInApp("statement.pdf", source, { term: "checked", matches: 10 });
+    const burned = renderBurned(bytes, 1);
+    for (const word of words.filter((w) => w.text === "Checked"))
+      expectCovered("Checked", burned, word);
     expectInk("Statement", burned, phraseWords(words, "Statement")[0]);
   });
 });
