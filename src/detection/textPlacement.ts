@@ -88,7 +88,6 @@ export function placeGlyphs(glyphs: PlacedGlyphs, view: PageView): TextPlacement
   let band: [number, number];
   let bandStart: [number, number];
   let bandEnd: [number, number];
-  let direction: [number, number];
   if (glyphs.vertical) {
     // Downwards from the origin by the advance; across, half a font width either side.
     const upLength = Math.hypot(upX, upY);
@@ -97,19 +96,17 @@ export function placeGlyphs(glyphs: PlacedGlyphs, view: PageView): TextPlacement
     band = linear(m, ux * width, uy * width);
     bandStart = linear(m, -0.5 * ux * width, -0.5 * uy * width);
     bandEnd = linear(m, 0.5 * ux * width, 0.5 * uy * width);
-    direction = along;
   } else {
     along = linear(m, ux * advance, uy * advance);
     band = linear(m, (ASCENT + DESCENT) * upX, (ASCENT + DESCENT) * upY);
     bandStart = linear(m, ASCENT * upX, ASCENT * upY);
     bandEnd = linear(m, -DESCENT * upX, -DESCENT * upY);
-    direction = along;
   }
   const left = originX + Math.min(0, along[0]) + Math.min(bandStart[0], bandEnd[0]);
   const top = originY + Math.min(0, along[1]) + Math.min(bandStart[1], bandEnd[1]);
   const width = Math.abs(along[0]) + Math.abs(band[0]);
   const height = Math.abs(along[1]) + Math.abs(band[1]);
-  const directionLength = Math.hypot(direction[0], direction[1]) || 1;
+  const alongLength = Math.hypot(along[0], along[1]) || 1;
   return {
     leftPct: (left / view.width) * 100,
     topPct: (top / view.height) * 100,
@@ -118,9 +115,9 @@ export function placeGlyphs(glyphs: PlacedGlyphs, view: PageView): TextPlacement
     line: {
       x: originX,
       y: originY,
-      dx: direction[0] / directionLength,
-      dy: direction[1] / directionLength,
-      advance: directionLength,
+      dx: along[0] / alongLength,
+      dy: along[1] / alongLength,
+      advance: alongLength,
       size,
     },
   };
