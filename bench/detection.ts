@@ -120,9 +120,12 @@ function makePieces(pages: TextItem[][], perWord: boolean): LinePiece[][] {
   return pages.map((items) =>
     items.flatMap((item, i) => {
       const y = 40 + i * 9;
-      const words = perWord
-        ? [...item.str.matchAll(/\S+/g)]
-        : [Object.assign([item.str], { index: 0 })];
+      // whole lines keep the very items the page scan above is timed on
+      if (!perWord) {
+        const advance = (item.widthPct / 100) * 600;
+        return [{ item, line: { x: 50, y, dx: 1, dy: 0, advance, size: 10 } }];
+      }
+      const words = [...item.str.matchAll(/\S+/g)];
       return words.map((word) => {
         const x = 50 + word.index * 6;
         const advance = word[0].length * 6;

@@ -30,6 +30,7 @@ export interface LinePiece {
 }
 
 const trimmedText = (item: TextItem) => (item.str ?? "").trim();
+const NON_BLANK = /\S/;
 
 /** Distance along the line from the end of `prev` to the start of `next`, in reading order. */
 function gapBetween(prev: LinePiece, next: LinePiece): number {
@@ -120,23 +121,24 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
  */
 export function joinLineRuns(pieces: readonly LinePiece[]): TextItem[] {
   const runs: TextItem[] = [];
-  let current: LinePiece[] = [];
-  const flush = () => {
-    if (current.length === 1) runs.push(current[0].item);
-    else if (current.length > 1) runs.push(joinRun(current));
-    current = [];
+  // The current run is pieces[first, end); -1 while there is none.
+  let first = -1;
+  const flush = (end: number) => {
+    if (first < 0) return;
+    runs.push(end - first === 1 ? pieces[first].item : joinRun(pieces.slice(first, end)));
+    first = -1;
   };
-  for (const piece of pieces) {
-    if (!trimmedText(piece.item)) {
-      flush();
+  for (let i = 0; i < pieces.length; i++) {
+    const piece = pieces[i];
+    if (!NON_BLANK.test(piece.item.str ?? "")) {
+      flush(i);
       runs.push(piece.item);
       continue;
     }
-    const prev = current[current.length - 1];
-    if (prev && !continuesLine(prev, piece)) flush();
-    current.push(piece);
+    if (first >= 0 && !continuesLine(pieces[i - 1], piece)) flush(i);
+    if (first < 0) first = i;
   }
-  flush();
+  flush(pieces.length);
   return runs;
 }
 
