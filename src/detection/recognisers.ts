@@ -1,7 +1,8 @@
 // The text recognisers: one text item yields at most one box, from the first rule in order that
-// fires. The patterns are the product's own and stay exactly as written (a redundant escape
-// included); they run without the `u` flag, so `\b`, `\d` and case folding stay ASCII-only while
-// `\s` and trimming take every Unicode blank.
+// fires; a run joined from several items yields one for every value in it. The patterns are the
+// product's own (a redundant escape included); the IBAN and card patterns take every length the
+// check allows and the same blanks as the others. They run without the `u` flag, so `\b`, `\d`
+// and case folding stay ASCII-only while `\s` and trimming take every Unicode blank.
 
 import type { WordLocator } from "./geometry";
 import type { BoxCategory, BoxRect, BoxType, RedactionBox, RedactionStyle } from "./types";

@@ -48,6 +48,24 @@ async function layoutOf(items: unknown[], width = 600, height = 800, annotations
 }
 
 describe("runs and form fields in the page text", () => {
+  it("keeps the page text when the annotations cannot be read", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const page = {
+      getViewport: () => ({ width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] }),
+      getTextContent: async () => ({ items: [run("Invoice", 60, 700, 120)] }),
+      getAnnotations: async () => {
+        throw new Error("Bad annotation dictionary");
+      },
+    } as unknown as PDFPageProxy;
+    const layout = await pdfjsPageText(page);
+    expect(layout.items.map((item) => item.str)).toEqual(["Invoice"]);
+    expect(warn).toHaveBeenCalledWith(
+      "Form fields could not be read, page text only:",
+      expect.any(Error),
+    );
+    warn.mockRestore();
+  });
+
   it("joins the words of a line that the library reports one by one, with the blanks between", async () => {
     // a monospace statement line: one item per word, the blanks as items of their own
     const words = ["IBAN", "GB29", "NWBK", "6016", "1331", "9268", "19"];

@@ -57,15 +57,25 @@ export async function pdfjsPageText(
   const viewport = page.getViewport({ scale: 1 });
   const { width, height } = viewport;
   const view = { transform: viewport.transform as unknown as Matrix, width, height };
-  const [content, annotations] = await Promise.all([
-    page.getTextContent(),
-    page.getAnnotations ? page.getAnnotations({ intent: "display" }) : [],
-  ]);
+  const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
   const items = [
     ...joinLineRuns(pdfjsLinePieces(content, view)),
     ...formFieldItems(annotations, view),
   ];
   return { width, height, items };
+}
+
+/**
+ * The page's annotations; a page whose annotations cannot be read still opens with its text,
+ * as it did before field values were scanned.
+ */
+async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations">>) {
+  try {
+    return page.getAnnotations ? await page.getAnnotations({ intent: "display" }) : [];
+  } catch (err) {
+    console.warn("Form fields could not be read, page text only:", err);
+    return [];
+  }
 }
 
 /** Destroys a loading task (and with it the document and its worker), ignoring any failure. */
