@@ -129,7 +129,15 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), "whiteout");
     expect(fake.requested).toEqual([1, 2, 3]);
     expect(fake.maxConcurrentReads).toBe(1);
-    expect(fake.module.getDocument).toHaveBeenCalledWith({ data: expect.any(Uint8Array) });
+    // Only the bytes, the packed font data readers, and XFA on so that pure forms report as such.
+    const fontData = await import("./pdfFontData");
+    expect(fake.module.getDocument).toHaveBeenCalledWith({
+      data: expect.any(Uint8Array),
+      CMapReaderFactory: fontData.PackedCMapReaderFactory,
+      StandardFontDataFactory: fontData.PackedStandardFontDataFactory,
+      useSystemFonts: false,
+      enableXfa: true,
+    });
     expect(doc.engine).toBe("pdfjs");
     expect(doc.numPages).toBe(3);
     expect(doc.pages.map((p) => [p.pageNumber, p.width, p.height])).toEqual([
