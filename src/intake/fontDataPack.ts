@@ -9,7 +9,9 @@ const HEADER_BYTES = 8;
 
 type IndexEntry = [name: string, offset: number, length: number];
 
-export function writePack(files: readonly (readonly [string, Uint8Array])[]): Uint8Array {
+export function writePack(
+  files: readonly (readonly [string, Uint8Array])[],
+): Uint8Array<ArrayBuffer> {
   const index: IndexEntry[] = [];
   let offset = 0;
   for (const [name, bytes] of files) {
