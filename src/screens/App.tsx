@@ -21,7 +21,7 @@ const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
   locked: PDF_LOCKED_ALERT,
   xfa: "This PDF is a dynamic (XFA) form. Its filled-in content cannot be shown or burned here, so it was not opened. Save or print it as an ordinary PDF and try again.",
   unreadable:
-    "That file could not be opened. It may be damaged, password-protected, or not a PDF, PNG, JPEG, WebP or HEIC file.",
+    "That file could not be opened. It may be damaged, or not a PDF, PNG, JPEG, WebP or HEIC file.",
 };
 
 export function App() {
