@@ -151,26 +151,23 @@ describe("files the engine cannot show", () => {
       void dialog.accept();
     });
     const locked = encryptedPdf(await textPdf([{ size: [400, 300], lines: ["Salary letter"] }]));
+    const lockedNotice =
+      /^This PDF is password-protected\. Please remove the password and try again\.$/;
+    const xfaNotice =
+      /^This PDF is a dynamic \(XFA\) form\. Its filled-in content cannot be shown or burned here/;
     const cases: [string, Uint8Array, RegExp, string][] = [
-      [
-        "locked.pdf",
-        locked,
-        /^This PDF is password-protected\. Please remove the password and try again\.$/,
-        "Failed to load document or photo: PasswordException: No password given",
-      ],
-      [
-        "application.pdf",
-        await xfaPdf(),
-        /^This PDF is a dynamic \(XFA\) form\. Its filled-in content cannot be shown or burned here/,
-        "Failed to load document or photo: XfaFormError: ",
-      ],
+      ["locked.pdf", locked, lockedNotice, "PasswordException: No password given"],
+      // Told apart by the placeholder on page 1, and by the library's own verdict on a form
+      // whose page is blank.
+      ["placeholder.pdf", await xfaPdf(), xfaNotice, "XfaFormError: "],
+      ["blank.pdf", await xfaPdf({ placeholder: false }), xfaNotice, "XfaFormError: "],
     ];
     for (const [name, bytes, notice, logged] of cases) {
       const failed = page.waitForEvent("console", (msg) =>
         msg.text().startsWith("Failed to load document or photo:"),
       );
       await dropFile(page, name, "application/pdf", bytes);
-      expect((await failed).text()).toContain(logged);
+      expect((await failed).text()).toContain(`Failed to load document or photo: ${logged}`);
       await page.getByRole("alert").getByText(notice).waitFor();
       expect(await page.getByText("That file could not be opened.").count()).toBe(0);
       // No studio, so nothing that could burn the placeholder as the sanitized document.

@@ -172,19 +172,22 @@ export async function standardFontsPdf(): Promise<{
 
 /**
  * A dynamic XFA form as form designers save it: the PDF page carries only the "Please wait..."
- * placeholder, the form itself lives in the AcroForm's XFA stream, and the catalog asks the
- * viewer to render it.
+ * placeholder (or nothing at all), the form itself lives in the AcroForm's XFA stream, and the
+ * catalog asks the viewer to render it.
  */
-export async function xfaPdf(): Promise<Uint8Array> {
+export async function xfaPdf(options: { placeholder?: boolean } = {}): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   const page = pdf.addPage([612, 792]);
   const font = await pdf.embedFont(StandardFonts.Helvetica);
-  const placeholder = [
-    "Please wait...",
-    "",
-    "If this message is not eventually replaced by the proper contents of the document, your PDF",
-    "viewer may not be able to display this type of document.",
-  ];
+  const placeholder =
+    options.placeholder === false
+      ? []
+      : [
+          "Please wait...",
+          "",
+          "If this message is not eventually replaced by the proper contents of the document, your PDF",
+          "viewer may not be able to display this type of document.",
+        ];
   placeholder.forEach((line, i) => page.drawText(line, { x: 40, y: 740 - i * 16, size: 11, font }));
   const xdp = `<?xml version="1.0" encoding="UTF-8"?>
 <xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">
