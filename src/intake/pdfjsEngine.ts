@@ -7,8 +7,10 @@ import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
 import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import type { OpenPdfOptions, PdfDocument, PdfPage } from "./types";
+import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
 
@@ -89,9 +91,10 @@ export function destroyQuietly(task: PDFDocumentLoadingTask): void {
 }
 
 /**
- * Opens the bytes with pdf.js alone (no password, no external font data). The library detaches
- * the buffer it is given, so callers read the file anew for anything else. A document that fails
- * to open is torn down before the error passes on, so no worker outlives the failure.
+ * Opens the bytes with pdf.js (no password; the packed CMaps and standard fonts on request). The
+ * library detaches the buffer it is given, so callers read the file anew for anything else. A
+ * document that fails to open is torn down before the error passes on, so no worker outlives
+ * the failure. XFA is enabled only so that the library reports a pure XFA form as one.
  */
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
@@ -99,7 +102,7 @@ export async function openPdfjsDocument(
   signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
-  const task = pdfjs.getDocument({ data });
+  const task = pdfjs.getDocument({ data, ...PDFJS_FONT_DATA, enableXfa: true });
   // A cancel tears the worker down at once, whatever it is stuck in (a hostile content stream
   // can keep it busy for hours); everything still awaited from it is dropped.
   const cancel = () => destroyQuietly(task);
@@ -124,12 +127,16 @@ export async function openPdfWithPdfjs(
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, signal);
   const pages: PdfPage[] = [];
   try {
+    if (pdf.isPureXfa) throw new XfaFormError();
     // One page at a time: each page's text and scan finish before the next is asked for.
     for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
       throwIfCancelled(signal);
       onPage?.(pageNumber, pdf.numPages);
       const page = await untilCancelled(pdf.getPage(pageNumber), signal);
       const layout = await untilCancelled(pdfjsPageText(page), signal);
+      if (pageNumber === 1 && (await untilCancelled(isXfaPlaceholderPage(pdf, layout), signal))) {
+        throw new XfaFormError();
+      }
       pages.push({
         pageNumber,
         width: layout.width,
@@ -154,6 +161,16 @@ export async function openPdfWithPdfjs(
       destroyQuietly(task);
     },
   };
+}
+
+/** A first page that is only the placeholder of a form whose content lives in its XFA stream. */
+async function isXfaPlaceholderPage(
+  pdf: PDFDocumentProxy,
+  layout: PageTextLayout,
+): Promise<boolean> {
+  if (!isXfaPlaceholder(layout.items)) return false;
+  const { info } = await pdf.getMetadata();
+  return (info as { IsXFAPresent?: boolean }).IsXFAPresent === true;
 }
 
 async function renderPdfjsPage(

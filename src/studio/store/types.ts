@@ -6,7 +6,7 @@ import type {
   RedactionStyle,
   Tool,
 } from "../../detection/types";
-import type { LoadOutcome, StudioDocument } from "../../intake/loadSequence";
+import type { LoadFailure, LoadOutcome, StudioDocument } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 
 export type Theme = "light" | "dark";
@@ -65,6 +65,7 @@ export interface StudioStore {
   setTheme: (theme: Theme) => void;
   isProcessing: boolean;
   progressText: string;
+  loadFailure: LoadFailure | null;
   sanitizedResult: SanitizedResult | null;
   stripExifGps: boolean;
   setStripExifGps: (strip: boolean) => void;
@@ -124,6 +125,7 @@ export const STUDIO_STORE_KEYS = [
   "setTheme",
   "isProcessing",
   "progressText",
+  "loadFailure",
   "sanitizedResult",
   "stripExifGps",
   "setStripExifGps",
