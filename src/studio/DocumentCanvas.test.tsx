@@ -125,6 +125,31 @@ describe("document canvas", () => {
     expect(screen.queryByTestId("zone-preview")).toBeNull();
   });
 
+  it("adds the zone up to where the pointer is released, also before any re-render", () => {
+    const onAddCustomBox = vi.fn();
+    render(
+      <DocumentCanvas
+        {...props({ pdfPages: [pdfPage(1).page], activeTool: "draw", onAddCustomBox })}
+      />,
+    );
+    const page = screen.getByTestId("page");
+    vi.spyOn(page, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 200, 400));
+    const viewport = screen.getByTestId("canvas-viewport");
+    // One batch: React renders nothing between the press, the move and the release.
+    act(() => {
+      fireEvent.pointerDown(page, { clientX: 20, clientY: 40, pointerId: 1 });
+      fireEvent.pointerMove(viewport, { clientX: 60, clientY: 120, pointerId: 1 });
+      fireEvent.pointerUp(viewport, { clientX: 100, clientY: 200, pointerId: 1 });
+    });
+    expect(onAddCustomBox).toHaveBeenCalledTimes(1);
+    const [pageNumber, bbox] = onAddCustomBox.mock.calls[0];
+    expect(pageNumber).toBe(1);
+    expect(bbox.x).toBeCloseTo(10);
+    expect(bbox.y).toBeCloseTo(10);
+    expect(bbox.w).toBeCloseTo(40);
+    expect(bbox.h).toBeCloseTo(40);
+  });
+
   it("shows the burned badge and no boxes while burned", () => {
     render(
       <DocumentCanvas

@@ -64,6 +64,9 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [panOrigin, setPanOrigin] = useState<PanOrigin | null>(null);
   const drawStart = useRef<Point | null>(null);
+  // The latest pointer position of a draw: a release can arrive before the move that preceded
+  // it has been rendered, so the zone is never read back from state.
+  const drawPoint = useRef<Point | null>(null);
   const [zone, setZone] = useState<BoxRect | null>(null);
 
   // Overlays are memoised; handlers stay the same per box id and read the latest properties,
@@ -201,6 +204,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     if (!page) return;
     const start = pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect());
     drawStart.current = start;
+    drawPoint.current = start;
     setZone({ x: start.x, y: start.y, w: 0, h: 0 });
   }
 
@@ -218,6 +222,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
         { x: event.clientX, y: event.clientY },
         page.getBoundingClientRect(),
       );
+      drawPoint.current = point;
       setZone(zoneRect(start, point));
     }
   }
@@ -229,11 +234,19 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       // Nothing was captured.
     }
     setPanOrigin(null);
-    if (drawStart.current && zone) {
-      const added = finishedZone(zone);
+    const start = drawStart.current;
+    const page = pageElement.current;
+    if (start && page) {
+      // A cancel may carry no position of its own; it ends at the last point seen.
+      const end =
+        event.type === "pointerup"
+          ? pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect())
+          : (drawPoint.current ?? start);
+      const added = finishedZone(zoneRect(start, end));
       if (added) props.onAddCustomBox(currentPage, added);
     }
     drawStart.current = null;
+    drawPoint.current = null;
     setZone(null);
   }
 
