@@ -17,6 +17,7 @@ import { useEffect, useRef, useState } from "react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
+import { visibleFormatControls } from "../foundation/displayText";
 import { getNativeCapabilities } from "../foundation/nativeBridge";
 import { saveToDevice, shareOrDownload } from "../foundation/shareSave";
 
@@ -215,7 +216,7 @@ export function ExportModal({
             <div className="-mx-4 mt-3 -mb-4 flex items-center justify-between rounded-b-2xl bg-amber-500/10 px-4 py-2 font-sans">
               <span className="flex items-center gap-1.5">
                 <Building2 size={14} className="text-amber-500" /> Certified by:{" "}
-                <b className="underline">{firmName}</b>
+                <bdi className="font-bold underline">{visibleFormatControls(firmName)}</bdi>
               </span>
               <span className="flex items-center gap-1 font-semibold text-emerald-500">
                 <Award size={14} /> SIGNED
