@@ -324,7 +324,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
             </div>
           )}
           {isBurned && (
-            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-500/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
+            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
               ✓ Cryptographically Burned (Safe)
             </div>
           )}

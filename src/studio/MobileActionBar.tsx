@@ -1,4 +1,5 @@
 import { Flame, Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
+import { BURN_GRADIENT } from "./styles";
 
 export interface MobileActionBarProps {
   activeCount: number;
@@ -92,7 +93,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               title="Clear all zones"
               aria-label="Clear all zones"
               className={`${BUTTON} px-2 ${
-                light ? "bg-rose-50 text-rose-600" : "bg-rose-500/10 text-rose-400"
+                light ? "bg-rose-50 text-rose-700" : "bg-rose-500/10 text-rose-400"
               }`}
               onClick={() => props.onClearCanvas()}
             >
@@ -103,9 +104,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
             type="button"
             title="Burn Redactions: Permanently destroy sensitive text vectors and image pixels"
             className={`${BUTTON} text-white shadow-sm ${
-              props.isBurned
-                ? "bg-emerald-600"
-                : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500"
+              props.isBurned ? "bg-emerald-700" : BURN_GRADIENT
             }`}
             onClick={() => props.onBurnRedactions()}
           >

@@ -15,6 +15,7 @@ import { useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { RedactionStyle, Tool } from "../detection/types";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
+import { BURN_GRADIENT } from "./styles";
 
 export interface StudioToolbarProps {
   activeTool: Tool;
@@ -94,7 +95,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
       case "blur":
         return light ? "bg-zinc-800 text-white" : "bg-white/20 text-white";
       case "mosaic":
-        return "bg-cyan-600 text-white";
+        return "bg-cyan-700 text-white";
     }
   }
 
@@ -234,7 +235,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
             // Narrow windows clear from the action bar at the bottom; one Clear on screen.
             className={`${BUTTON} max-md:hidden ${
               light
-                ? "bg-rose-50 text-rose-600 hover:bg-rose-100"
+                ? "bg-rose-50 text-rose-700 hover:bg-rose-100"
                 : "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20"
             }`}
             onClick={() => props.onClearCanvas()}
@@ -251,8 +252,8 @@ export function StudioToolbar(props: StudioToolbarProps) {
           title="Burn Redactions: Permanently destroy text vectors and image pixels into the document"
           className={`${BUTTON} text-white shadow-sm max-md:hidden ${
             props.isBurned
-              ? "bg-emerald-600 hover:bg-emerald-500"
-              : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500 hover:brightness-110"
+              ? "bg-emerald-700 hover:bg-emerald-800"
+              : `${BURN_GRADIENT} hover:brightness-90`
           }`}
           onClick={() => props.onBurnRedactions()}
         >
