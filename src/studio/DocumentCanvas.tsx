@@ -3,6 +3,7 @@ import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../detection/t
 import type { PdfPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
+import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { THIN_SCROLLBAR } from "./styles";
 import { DEFAULT_PAGE_SIZE, fitZoom, photoPageSize, type PageSize } from "./zoom";
 
@@ -135,17 +136,30 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     };
   }, [doc, pdfPage]);
 
+  // A photo is drawn at the device pixels it covers (at most its page size), smoothed in steps:
+  // engines differ in how well they shrink a canvas or an image themselves, and WebKit's shows
+  // a shrunken photo's fine print jagged. A zoom change redraws it; PDF pages are not redrawn.
+  const { width: rasterWidth, height: rasterHeight } = photoRasterSize(
+    pageSize,
+    zoom,
+    window.devicePixelRatio,
+  );
   useEffect(() => {
     const canvas = pageCanvas.current;
     if (!doc || doc.type !== "image" || !photoImageElement || !canvas) return;
-    if (canvas.width !== pageSize.width) canvas.width = pageSize.width;
-    if (canvas.height !== pageSize.height) canvas.height = pageSize.height;
+    const raster = { width: rasterWidth, height: rasterHeight };
+    if (canvas.width !== raster.width) canvas.width = raster.width;
+    if (canvas.height !== raster.height) canvas.height = raster.height;
     const context = canvas.getContext("2d");
     if (!context) return;
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(photoImageElement, 0, 0, pageSize.width, pageSize.height);
-  }, [doc, photoImageElement, pageSize]);
+    const natural = {
+      width: photoImageElement.naturalWidth || photoImageElement.width || raster.width,
+      height: photoImageElement.naturalHeight || photoImageElement.height || raster.height,
+    };
+    drawScaledSmoothly(context, photoImageElement, natural, raster);
+  }, [doc, photoImageElement, rasterWidth, rasterHeight]);
 
   const digest = doc?.originalSha256;
   const hasDocument = !!doc;
