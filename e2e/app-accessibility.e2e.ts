@@ -116,7 +116,16 @@ describe.each(["light", "dark"] as const)("accessibility, %s theme", (theme) => 
     };
     await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
     await check("start screen");
+    // An animation whose keyframes are missing never starts, and so never reports a start.
+    await page.evaluate(() => {
+      const started: string[] = [];
+      (window as unknown as { started: string[] }).started = started;
+      document.addEventListener("animationstart", (event) => started.push(event.animationName));
+    });
     await page.getByTitle("Audit settings").click();
+    await page.waitForFunction(() =>
+      (window as unknown as { started: string[] }).started.includes("fadeIn"),
+    );
     await page.getByRole("button", { name: "Redaction Assistant scope" }).click();
     await check("audit settings");
     await page.getByTitle("Close").click();
