@@ -64,6 +64,7 @@ function inspectBars(): {
     ["header", document.querySelector("header")],
     ["toolbar", document.querySelector("[data-testid=studio-toolbar]")],
     ["bottom bar", document.querySelector("[data-testid=mobile-action-bar]")],
+    ["metadata bar", document.querySelector("[data-testid=exif-gps-bar]")],
   ];
   const shown = (element: Element) =>
     element.getClientRects().length > 0 && getComputedStyle(element).visibility !== "hidden";
@@ -174,6 +175,26 @@ describe.each(["light", "dark"] as const)("every window width, %s theme", (theme
         await page.getByRole("button", { name: "Audit Proof (.json)" }).click();
         const certificate = JSON.parse((await session.nextDownload()).bytes.toString("utf8"));
         expect(certificate.document.original_filename).toBe(SPOOFED_NAME);
+      }
+      await finish(session);
+    },
+  );
+});
+
+describe("the start screen header", () => {
+  it.each(["light", "dark"] as const)(
+    "keeps every control in the window and clickable, %s theme",
+    async (theme) => {
+      const session = await openApp(browser, { storage: { velmora_theme: theme } });
+      const { page } = session;
+      await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
+      for (const width of WIDTHS) {
+        await page.setViewportSize({ width, height: HEIGHT });
+        await settle(page);
+        const seen = await page.evaluate(inspectBars);
+        expect(seen.problems, `${width} px`).toEqual([]);
+        expect(seen.overflowing, `${width} px`).toEqual([]);
+        expect(seen.pageScroll, `${width} px`).toBeLessThanOrEqual(0);
       }
       await finish(session);
     },
