@@ -139,6 +139,40 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   // A photo is drawn at the device pixels it covers (at most its page size), smoothed in steps:
   // engines differ in how well they shrink a canvas or an image themselves, and WebKit's shows
   // a shrunken photo's fine print jagged. A zoom change redraws it; PDF pages are not redrawn.
+  // The photo shrunk once to its page size, so that a zoom step shrinks at most 1400 pixels.
+  const pageCopy = useRef<{ image: HTMLImageElement; size: PageSize; canvas: HTMLCanvasElement }>(
+    null,
+  );
+  useEffect(
+    () => () => {
+      const cached = pageCopy.current;
+      if (cached) {
+        cached.canvas.width = 0;
+        cached.canvas.height = 0;
+      }
+    },
+    [],
+  );
+  function photoAtPageSize(image: HTMLImageElement, size: PageSize): CanvasImageSource {
+    const cached = pageCopy.current;
+    if (cached?.image === image && cached.size === size) return cached.canvas;
+    if (cached) {
+      cached.canvas.width = 0;
+      cached.canvas.height = 0;
+    }
+    const canvas = document.createElement("canvas");
+    canvas.width = size.width;
+    canvas.height = size.height;
+    const context = canvas.getContext("2d");
+    if (!context) return image;
+    const natural = {
+      width: image.naturalWidth || image.width || size.width,
+      height: image.naturalHeight || image.height || size.height,
+    };
+    drawScaledSmoothly(context, image, natural, size);
+    pageCopy.current = { image, size, canvas };
+    return canvas;
+  }
   const { width: rasterWidth, height: rasterHeight } = photoRasterSize(
     pageSize,
     zoom,
@@ -154,12 +188,8 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     if (!context) return;
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
-    const natural = {
-      width: photoImageElement.naturalWidth || photoImageElement.width || raster.width,
-      height: photoImageElement.naturalHeight || photoImageElement.height || raster.height,
-    };
-    drawScaledSmoothly(context, photoImageElement, natural, raster);
-  }, [doc, photoImageElement, rasterWidth, rasterHeight]);
+    drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
+  }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight]);
 
   const digest = doc?.originalSha256;
   const hasDocument = !!doc;
