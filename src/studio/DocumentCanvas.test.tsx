@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
@@ -148,6 +149,31 @@ describe("document canvas", () => {
     expect(bbox.y).toBeCloseTo(10);
     expect(bbox.w).toBeCloseTo(40);
     expect(bbox.h).toBeCloseTo(40);
+  });
+
+  it("draws the photo again after a remount, never from a copy it has already freed", () => {
+    const sources: number[] = [];
+    const context = {
+      setTransform: () => {},
+      clearRect: () => {},
+      drawImage: (source: { width: number }) => {
+        if (source.width === 0) throw new Error("drawn from an empty canvas");
+        sources.push(source.width);
+      },
+      imageSmoothingEnabled: false,
+      imageSmoothingQuality: "low",
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as never);
+    const photo = { naturalWidth: 800, naturalHeight: 600 } as HTMLImageElement;
+    // Strict mode mounts, unmounts and mounts again, as a remount of the view would.
+    render(
+      <StrictMode>
+        <DocumentCanvas
+          {...props({ document: { type: "image", originalSha256: "p" }, photoImageElement: photo })}
+        />
+      </StrictMode>,
+    );
+    expect(sources.length).toBeGreaterThan(0);
   });
 
   it("shows the burned badge and no boxes while burned", () => {

@@ -146,6 +146,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   useEffect(
     () => () => {
       const cached = pageCopy.current;
+      pageCopy.current = null;
       if (cached) {
         cached.canvas.width = 0;
         cached.canvas.height = 0;
