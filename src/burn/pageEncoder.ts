@@ -1,8 +1,10 @@
 // A small pool of encoding workers. A worker proves it runs (answers a first message) before
 // any page is handed to it, so where workers cannot start (blocked, unsupported, failing to
-// load) pages are encoded on the script thread instead and the burn still succeeds.
+// load) pages are encoded on the script thread instead and the burn still succeeds. Where the
+// workers can read bitmaps, a raster crosses as a bitmap and its pixels are read back there:
+// the script thread only takes the snapshot and goes on to render the next page.
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
-import type { EncodeReply, EncodeRequest } from "./pageEncoder.worker";
+import type { EncodeReply, EncodeRequest, StartReply } from "./pageEncoder.worker";
 import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 
 /** How long a worker may take to start before the pool does without it. */
@@ -17,9 +19,41 @@ export function encoderCount(): number {
 export interface PageEncoder {
   /** Pages it can encode at once. */
   readonly parallel: number;
-  /** Takes ownership of the pixel buffer (it may be transferred to a worker). */
-  encode(pixels: Uint8ClampedArray, width: number, height: number): Promise<EncodedPage>;
+  /** Encodes the raster's pixels; the raster is released (sized 0) as soon as they are taken. */
+  encodeRaster(raster: HTMLCanvasElement): Promise<EncodedPage>;
   close(): void;
+}
+
+function release(raster: HTMLCanvasElement) {
+  raster.width = 0;
+  raster.height = 0;
+}
+
+function readPixels(raster: HTMLCanvasElement): ImageData {
+  try {
+    const ctx = raster.getContext("2d");
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    return ctx.getImageData(0, 0, raster.width, raster.height);
+  } finally {
+    release(raster);
+  }
+}
+
+/** A snapshot of the raster that a worker can read, or null where the platform makes none. */
+async function snapshot(raster: HTMLCanvasElement): Promise<ImageBitmap | null> {
+  if (typeof createImageBitmap !== "function") return null;
+  try {
+    const bitmap = await createImageBitmap(raster);
+    release(raster);
+    return bitmap;
+  } catch {
+    return null;
+  }
+}
+
+function encodeHere(raster: HTMLCanvasElement): Promise<EncodedPage> {
+  const pixels = readPixels(raster);
+  return encodePage(pixels.data, pixels.width, pixels.height);
 }
 
 interface Pending {
@@ -29,23 +63,25 @@ interface Pending {
 
 const inlineEncoder: PageEncoder = {
   parallel: 1,
-  encode: (pixels, width, height) => encodePage(pixels, width, height),
+  encodeRaster: encodeHere,
   close: () => {},
 };
 
 class PooledWorker {
   readonly pending = new Map<number, Pending>();
   readonly ready: Promise<boolean>;
+  readsBitmaps = false;
   private readonly worker: Worker;
 
   constructor(worker: Worker) {
     this.worker = worker;
     this.ready = new Promise<boolean>((settle) => {
       const timer = setTimeout(() => settle(false), WORKER_START_TIMEOUT_MS);
-      worker.onmessage = (event: MessageEvent<EncodeReply | { started: true }>) => {
+      worker.onmessage = (event: MessageEvent<EncodeReply | StartReply>) => {
         const reply = event.data;
         if ("started" in reply) {
           clearTimeout(timer);
+          this.readsBitmaps = reply.readsBitmaps === true;
           settle(true);
           return;
         }
@@ -53,7 +89,10 @@ class PooledWorker {
         if (!entry) return;
         this.pending.delete(reply.id);
         if ("error" in reply) entry.reject(new Error(reply.error));
-        else entry.resolve({ width: reply.width, height: reply.height, data: reply.data });
+        else {
+          const { width, height, colours, data } = reply;
+          entry.resolve({ width, height, colours, data });
+        }
       };
       worker.onerror = (event) => {
         event.preventDefault();
@@ -65,12 +104,29 @@ class PooledWorker {
     worker.postMessage({ start: true });
   }
 
-  encode(id: number, pixels: Uint8ClampedArray, width: number, height: number) {
-    return new Promise<EncodedPage>((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
-      const request: EncodeRequest = { id, pixels: pixels.buffer as ArrayBuffer, width, height };
-      this.worker.postMessage(request, [request.pixels]);
+  /** Counted as pending at once, so that the pool sees this worker busy while the snapshot is taken. */
+  encodeRaster(id: number, raster: HTMLCanvasElement): Promise<EncodedPage> {
+    const reply = new Promise<EncodedPage>((resolve, reject) =>
+      this.pending.set(id, { resolve, reject }),
+    );
+    this.send(id, raster).catch((error: Error) => {
+      const entry = this.pending.get(id);
+      this.pending.delete(id);
+      entry?.reject(error);
     });
+    return reply;
+  }
+
+  private async send(id: number, raster: HTMLCanvasElement) {
+    const bitmap = this.readsBitmaps ? await snapshot(raster) : null;
+    if (bitmap) {
+      const request: EncodeRequest = { id, bitmap };
+      this.worker.postMessage(request, [bitmap]);
+      return;
+    }
+    const { data, width, height } = readPixels(raster);
+    const request: EncodeRequest = { id, pixels: data.buffer as ArrayBuffer, width, height };
+    this.worker.postMessage(request, [request.pixels]);
   }
 
   failAll(message: string) {
@@ -109,11 +165,13 @@ export function createPageEncoder(workerCount = encoderCount()): PageEncoder | n
   let nextId = 0;
   return {
     parallel: started.length,
-    async encode(pixels, width, height) {
+    async encodeRaster(raster) {
       const workers = await running;
-      if (workers.length === 0) return encodePage(pixels, width, height);
-      const id = nextId++;
-      return workers[id % workers.length].encode(id, pixels, width, height);
+      if (workers.length === 0) return encodeHere(raster);
+      // Pages differ in cost (a scan takes far longer than a page of text): the least busy
+      // worker takes the next one.
+      const idle = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
+      return idle.encodeRaster(nextId++, raster);
     },
     close() {
       for (const worker of started) worker.terminate();

@@ -46,10 +46,10 @@ function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
     Subtype: "Image",
     Width: page.width,
     Height: page.height,
-    ColorSpace: "DeviceRGB",
+    ColorSpace: page.colours === 1 ? "DeviceGray" : "DeviceRGB",
     BitsPerComponent: 8,
     Filter: "FlateDecode",
-    DecodeParms: { Predictor: 15, Colors: 3, BitsPerComponent: 8, Columns: page.width },
+    DecodeParms: { Predictor: 15, Colors: page.colours, BitsPerComponent: 8, Columns: page.width },
   });
   return pdf.context.register(PDFRawStream.of(dict, page.data));
 }
@@ -181,20 +181,17 @@ async function encodeRaster(
   encoding: PageEncoding,
   encoder: PageEncoder | null,
 ): Promise<PageImage> {
-  if (encoding === "pixels" && encoder) {
-    let pixels: ImageData;
-    try {
-      const ctx = raster.getContext("2d");
-      if (!ctx) throw new Error("Could not get 2D canvas context");
-      pixels = ctx.getImageData(0, 0, raster.width, raster.height);
-    } finally {
-      release(raster);
-    }
-    return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
-  }
+  if (encoding === "pixels" && encoder) return { encoded: await encoder.encodeRaster(raster) };
+  // The platform's PNG of an opaque canvas is 8-bit RGB, which a PDF image takes as it stands.
   let png: Uint8Array;
   try {
-    png = await canvasPng(raster);
+    const opaque = opaqueCopy(raster);
+    release(raster);
+    try {
+      png = await canvasPng(opaque);
+    } finally {
+      release(opaque);
+    }
   } finally {
     release(raster);
   }
@@ -234,13 +231,8 @@ async function writeEncodedPages(
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
       const { page, canvas } = await renderPainted(source, pageNumber, boxes);
-      let raster: HTMLCanvasElement;
-      try {
-        raster = opaqueCopy(canvas);
-      } finally {
-        release(canvas);
-      }
-      const image = encodeRaster(raster, encoding, encoder);
+      // Translucent pixels are put over white where the pixels are read, as a reader shows them.
+      const image = encodeRaster(canvas, encoding, encoder);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
       image.catch(() => {});
       queue.push({ width: page.width, height: page.height, image });
