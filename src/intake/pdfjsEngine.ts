@@ -4,6 +4,8 @@ import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdf
 import { roundHalfUp } from "../foundation/rounding";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { consumeInOrder } from "./orderedPrefetch";
+import { getDocumentOnSharedWorker, releasePdfjsTask, startPdfjsWorker } from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -36,6 +38,17 @@ export function loadPdfjs(): Promise<Pdfjs> {
   })();
   return pdfjsModule;
 }
+
+/**
+ * Loads the library and starts its worker ahead of the first open, as when the start screen is
+ * idle; a failure here stays quiet and shows again at the open that needs the library.
+ */
+export function preloadPdfjs(): Promise<void> {
+  return loadPdfjs().then(startPdfjsWorker, () => {});
+}
+
+/** Pages whose text is being read at once during an open: the one being scanned and those after it. */
+export const TEXT_READS_IN_FLIGHT = 4;
 
 export interface PageTextLayout {
   width: number;
@@ -77,13 +90,17 @@ export async function pdfjsPageText(
   return { width, height, items };
 }
 
-/** Destroys a loading task (and with it the document and its worker), ignoring any failure. */
-export function destroyQuietly(task: PDFDocumentLoadingTask): void {
+/**
+ * Destroys a loading task and its document, ignoring any failure. After a failed open the
+ * shared worker ends too, unless another document still runs on it.
+ */
+export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): void {
   try {
     task.destroy().catch(() => {});
   } catch {
     // Already torn down.
   }
+  releasePdfjsTask(task, failed);
 }
 
 /**
@@ -96,11 +113,11 @@ export async function openPdfjsDocument(
   file: Blob,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await file.arrayBuffer());
-  const task = pdfjs.getDocument({ data });
+  const task = getDocumentOnSharedWorker(pdfjs, { data });
   try {
     return { task, document: await task.promise };
   } catch (err) {
-    destroyQuietly(task);
+    destroyQuietly(task, true);
     throw err;
   }
 }
@@ -110,10 +127,13 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
   const pages: PdfPage[] = [];
   try {
-    // One page at a time: each page's text and scan finish before the next is asked for.
-    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
+    // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
+    const readPage = async (pageNumber: number) => {
       const page = await pdf.getPage(pageNumber);
-      const layout = await pdfjsPageText(page);
+      return { page, layout: await pdfjsPageText(page) };
+    };
+    await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, (pageNumber, read) => {
+      const { page, layout } = read;
       pages.push({
         pageNumber,
         width: layout.width,
@@ -122,9 +142,9 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
         detectedBoxes: detectOnPage(layout.items, pageNumber, style),
         renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
       });
-    }
+    });
   } catch (err) {
-    destroyQuietly(task);
+    destroyQuietly(task, true);
     throw err;
   }
   let closed = false;
