@@ -1,6 +1,6 @@
 import { inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { deflate, encodePage, filterRows, pageFromPng, readPng } from "./pageEncoding";
+import { deflate, encodePage, filterRows, isNeutral, pageFromPng, readPng } from "./pageEncoding";
 
 // Reverses the PNG filters a PDF reader applies for Predictor 15.
 function unfilter(data: Uint8Array, width: number, height: number, colours = 3): Uint8Array {
@@ -73,6 +73,16 @@ describe("neutral pages", () => {
       height,
     );
     expect([...grey].flatMap((v) => [v, v, v])).toEqual([...rgb]);
+  });
+
+  it("reads pixels that do not start on a word boundary as well", async () => {
+    const rgba = greyPage(9, 6, [7, 7, 7]);
+    const shifted = new Uint8Array(rgba.length + 1);
+    shifted.set(rgba, 1);
+    const unaligned = shifted.subarray(1);
+    expect(isNeutral(unaligned)).toBe(true);
+    unaligned[unaligned.length - 2] = 8;
+    expect(isNeutral(unaligned)).toBe(false);
   });
 
   it.each([

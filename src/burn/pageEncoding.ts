@@ -37,8 +37,18 @@ const residualCost = (value: number) => {
  * white. Such a page loses nothing as one grey sample a pixel, a third of the bytes to deflate.
  */
 export function isNeutral(rgba: Uint8ClampedArray | Uint8Array): boolean {
-  // Four pixels at once as 32-bit words would need alignment; a plain loop stops at the first
-  // coloured pixel, which on a coloured page comes early.
+  if (rgba.byteOffset % 4 === 0 && rgba.length % 4 === 0) {
+    // A pixel a word: its three colour bytes agree when the word and the word shifted by one
+    // byte agree where the colours sit, which depends on the platform's byte order.
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4);
+    const colourMask =
+      new Uint8Array(new Uint32Array([0x01020304]).buffer)[0] === 4 ? 0xffff : 0xffff00;
+    for (let i = 0; i < words.length; i++) {
+      const word = words[i];
+      if (((word ^ (word >>> 8)) & colourMask) !== 0) return false;
+    }
+    return true;
+  }
   for (let i = 0; i < rgba.length; i += 4) {
     const r = rgba[i];
     if (r !== rgba[i + 1] || r !== rgba[i + 2]) return false;

@@ -204,12 +204,13 @@ describe("the shared pdf.js worker", () => {
   it("starts before the first open when preloaded, and serves every document after", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
     await engine.preloadPdfjs();
-    expect(fake.workers).toHaveLength(1);
+    // The one that holds the documents and the one that helps read long documents' text.
+    expect(fake.workers).toHaveLength(2);
     const first = await engine.openPdfWithPdfjs(file(), "blackout");
     const second = await engine.openPdfWithPdfjs(file(), "blackout");
     first.close();
     const third = await engine.openPdfWithPdfjs(file(), "blackout");
-    expect(fake.workers).toHaveLength(1);
+    expect(fake.workers).toHaveLength(2);
     expect([workerOf(fake, 0), workerOf(fake, 1), workerOf(fake, 2)]).toEqual([
       fake.workers[0],
       fake.workers[0],
@@ -246,6 +247,50 @@ describe("the shared pdf.js worker", () => {
     open.close();
     await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
     expect(fake.workers[0].destroyed).toBe(true);
+  });
+});
+
+describe("a long document's text", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+  const long = (count: number) =>
+    Array.from({ length: count }, (_, i) => ({
+      width: 612,
+      height: 792,
+      items: [run(`page ${i + 1} billing${i}@example.org`, 72, 700)],
+    }));
+
+  it("is read by both workers, kept from the first document, and the same as one worker's", async () => {
+    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const count = TEXT_HELPER_MIN_PAGES + 3;
+    const { engine, fake } = await engineWith(long(count));
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const workers = fake.module.getDocument.mock.calls.map((call) => call[0].worker);
+    expect(workers).toEqual([fake.workers[0], fake.workers[1]]);
+    expect(fake.workers[0]).not.toBe(fake.workers[1]);
+    // Every page of the kept document was asked for, the helper's even pages besides.
+    expect(fake.requested.filter((n) => n % 2 === 1)).toEqual(
+      Array.from({ length: Math.ceil(count / 2) }, (_, i) => 2 * i + 1),
+    );
+    expect(fake.requested).toHaveLength(count + Math.floor(count / 2));
+    expect(fake.destroyed).toBe(1); // the helper's document, right after the open
+    expect(doc.pages.map((p) => p.textItems.map((i) => i.str))).toEqual(
+      long(count).map((_, i) => [`page ${i + 1} billing${i}@example.org`]),
+    );
+    expect(doc.pages.map((p) => p.detectedBoxes.map((b) => [b.page, b.type]))).toEqual(
+      long(count).map((_, i) => [[i + 1, "email"]]),
+    );
+    doc.close();
+    expect(fake.destroyed).toBe(2);
+  });
+
+  it("fails with the kept document's own error when a page cannot be read", async () => {
+    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
+    pages[3] = { width: 612, height: 792, fails: true };
+    const { engine, fake } = await engineWith(pages);
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    expect(fake.destroyed).toBe(2);
+    expect(fake.workers.every((worker) => worker.destroyed)).toBe(true);
   });
 });
 

@@ -5,6 +5,7 @@ import { roundHalfUp } from "../foundation/rounding";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle, TextItem } from "../detection/types";
 import { consumeInOrder } from "./orderedPrefetch";
+import { openTextReaders } from "./pdfjsTextReaders";
 import { getDocumentOnSharedWorker, releasePdfjsTask, startPdfjsWorker } from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
 
@@ -126,11 +127,14 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const pdfjs = await loadPdfjs();
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
   const pages: PdfPage[] = [];
+  let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
+    readers = await openTextReaders(pdfjs, file, pdf, pdfjsPageText);
+    const text = readers;
     // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
     const readPage = async (pageNumber: number) => {
       const page = await pdf.getPage(pageNumber);
-      return { page, layout: await pdfjsPageText(page) };
+      return { page, layout: await text.read(pageNumber, page) };
     };
     await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, (pageNumber, read) => {
       const { page, layout } = read;
@@ -144,9 +148,11 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
       });
     });
   } catch (err) {
+    readers?.close();
     destroyQuietly(task, true);
     throw err;
   }
+  readers.close();
   let closed = false;
   return {
     numPages: pdf.numPages,
