@@ -1,9 +1,12 @@
 // A small pool of encoding workers. A worker proves it runs (answers a first message) before
 // any page is handed to it, so where workers cannot start (blocked, unsupported, failing to
 // load) pages are encoded on the script thread instead and the burn still succeeds. Where the
-// workers can read bitmaps, a raster crosses as a bitmap and its pixels are read back there:
-// the script thread only takes the snapshot and goes on to render the next page.
+// workers can paint bitmaps, the rendered page crosses as a bitmap with its boxes, and they are
+// painted and the pixels read back there: the script thread only takes the snapshot and goes
+// on to render the next page. Every path paints the boxes before any pixel is encoded.
+import type { RedactionBox } from "../detection/types";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
+import { applyRedactionsToCanvas } from "./painter";
 import type { EncodeReply, EncodeRequest, StartReply } from "./pageEncoder.worker";
 import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 
@@ -19,8 +22,11 @@ export function encoderCount(): number {
 export interface PageEncoder {
   /** Pages it can encode at once. */
   readonly parallel: number;
-  /** Encodes the raster's pixels; the raster is released (sized 0) as soon as they are taken. */
-  encodeRaster(raster: HTMLCanvasElement): Promise<EncodedPage>;
+  /**
+   * Paints the page's active `boxes` into the rendered raster and encodes the result; the
+   * raster is released (sized 0) as soon as its pixels are taken.
+   */
+  encodeRaster(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): Promise<EncodedPage>;
   close(): void;
 }
 
@@ -29,8 +35,10 @@ function release(raster: HTMLCanvasElement) {
   raster.height = 0;
 }
 
-function readPixels(raster: HTMLCanvasElement): ImageData {
+/** The raster's pixels with the boxes painted in, here on the script thread. */
+function paintedPixels(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): ImageData {
   try {
+    applyRedactionsToCanvas(raster, boxes);
     const ctx = raster.getContext("2d");
     if (!ctx) throw new Error("Could not get 2D canvas context");
     return ctx.getImageData(0, 0, raster.width, raster.height);
@@ -51,8 +59,8 @@ async function snapshot(raster: HTMLCanvasElement): Promise<ImageBitmap | null> 
   }
 }
 
-function encodeHere(raster: HTMLCanvasElement): Promise<EncodedPage> {
-  const pixels = readPixels(raster);
+function encodeHere(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]) {
+  const pixels = paintedPixels(raster, boxes);
   return encodePage(pixels.data, pixels.width, pixels.height);
 }
 
@@ -70,7 +78,7 @@ const inlineEncoder: PageEncoder = {
 class PooledWorker {
   readonly pending = new Map<number, Pending>();
   readonly ready: Promise<boolean>;
-  readsBitmaps = false;
+  paintsBitmaps = false;
   private readonly worker: Worker;
 
   constructor(worker: Worker) {
@@ -81,7 +89,7 @@ class PooledWorker {
         const reply = event.data;
         if ("started" in reply) {
           clearTimeout(timer);
-          this.readsBitmaps = reply.readsBitmaps === true;
+          this.paintsBitmaps = reply.paintsBitmaps === true;
           settle(true);
           return;
         }
@@ -105,11 +113,15 @@ class PooledWorker {
   }
 
   /** Counted as pending at once, so that the pool sees this worker busy while the snapshot is taken. */
-  encodeRaster(id: number, raster: HTMLCanvasElement): Promise<EncodedPage> {
+  encodeRaster(
+    id: number,
+    raster: HTMLCanvasElement,
+    boxes: readonly RedactionBox[],
+  ): Promise<EncodedPage> {
     const reply = new Promise<EncodedPage>((resolve, reject) =>
       this.pending.set(id, { resolve, reject }),
     );
-    this.send(id, raster).catch((error: Error) => {
+    this.send(id, raster, boxes).catch((error: Error) => {
       const entry = this.pending.get(id);
       this.pending.delete(id);
       entry?.reject(error);
@@ -117,14 +129,14 @@ class PooledWorker {
     return reply;
   }
 
-  private async send(id: number, raster: HTMLCanvasElement) {
-    const bitmap = this.readsBitmaps ? await snapshot(raster) : null;
+  private async send(id: number, raster: HTMLCanvasElement, boxes: readonly RedactionBox[]) {
+    const bitmap = this.paintsBitmaps ? await snapshot(raster) : null;
     if (bitmap) {
-      const request: EncodeRequest = { id, bitmap };
+      const request: EncodeRequest = { id, bitmap, boxes: [...boxes] };
       this.worker.postMessage(request, [bitmap]);
       return;
     }
-    const { data, width, height } = readPixels(raster);
+    const { data, width, height } = paintedPixels(raster, boxes);
     const request: EncodeRequest = { id, pixels: data.buffer as ArrayBuffer, width, height };
     this.worker.postMessage(request, [request.pixels]);
   }
@@ -165,13 +177,13 @@ export function createPageEncoder(workerCount = encoderCount()): PageEncoder | n
   let nextId = 0;
   return {
     parallel: started.length,
-    async encodeRaster(raster) {
+    async encodeRaster(raster, boxes) {
       const workers = await running;
-      if (workers.length === 0) return encodeHere(raster);
+      if (workers.length === 0) return encodeHere(raster, boxes);
       // Pages differ in cost (a scan takes far longer than a page of text): the least busy
       // worker takes the next one.
       const idle = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
-      return idle.encodeRaster(nextId++, raster);
+      return idle.encodeRaster(nextId++, raster, boxes);
     },
     close() {
       for (const worker of started) worker.terminate();

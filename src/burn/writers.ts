@@ -82,19 +82,23 @@ function setInformationFields(pdf: PDFDocument) {
   pdf.setModificationDate(epoch);
 }
 
+const boxesOnPage = (boxes: readonly RedactionBox[], pageNumber: number) =>
+  boxes.filter((box) => box.page === pageNumber && box.active);
+
+async function renderUnpainted(source: PdfDocument, pageNumber: number) {
+  const page = source.pages[pageNumber - 1];
+  if (!page) throw new Error(`Missing page ${pageNumber}`);
+  return { page, canvas: await page.renderPage(BURN_RENDER_SCALE) };
+}
+
 async function renderPainted(
   source: PdfDocument,
   pageNumber: number,
   boxes: readonly RedactionBox[],
 ) {
-  const page = source.pages[pageNumber - 1];
-  if (!page) throw new Error(`Missing page ${pageNumber}`);
-  const canvas = await page.renderPage(BURN_RENDER_SCALE);
+  const { page, canvas } = await renderUnpainted(source, pageNumber);
   try {
-    applyRedactionsToCanvas(
-      canvas,
-      boxes.filter((box) => box.page === pageNumber && box.active),
-    );
+    applyRedactionsToCanvas(canvas, boxesOnPage(boxes, pageNumber));
   } catch (error) {
     release(canvas);
     throw error;
@@ -117,7 +121,7 @@ export async function burnPdf(
   } else {
     const encoder = encoding === "pixels" ? createPageEncoder() : null;
     try {
-      await writeEncodedPages(pdf, source, boxes, total, encoding, encoder, onProgress);
+      await writeEncodedPages(pdf, source, boxes, total, encoder, onProgress);
     } finally {
       encoder?.close();
     }
@@ -176,12 +180,7 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 type PageImage = { encoded: EncodedPage } | { png: Uint8Array };
 
 // Each path lets go of the raster as soon as it has what it needs from it.
-async function encodeRaster(
-  raster: HTMLCanvasElement,
-  encoding: PageEncoding,
-  encoder: PageEncoder | null,
-): Promise<PageImage> {
-  if (encoding === "pixels" && encoder) return { encoded: await encoder.encodeRaster(raster) };
+async function encodePngRaster(raster: HTMLCanvasElement): Promise<PageImage> {
   // The platform's PNG of an opaque canvas is 8-bit RGB, which a PDF image takes as it stands.
   let png: Uint8Array;
   try {
@@ -199,6 +198,28 @@ async function encodeRaster(
   return encoded ? { encoded } : { png };
 }
 
+/**
+ * Renders page `pageNumber`, paints its boxes and starts its encoding. The encoder paints the
+ * boxes itself (in a worker where it can), so its raster is handed over unpainted; every other
+ * path paints here first.
+ */
+async function startPage(
+  source: PdfDocument,
+  pageNumber: number,
+  boxes: readonly RedactionBox[],
+  encoder: PageEncoder | null,
+) {
+  if (encoder) {
+    const { page, canvas } = await renderUnpainted(source, pageNumber);
+    const image = encoder
+      .encodeRaster(canvas, boxesOnPage(boxes, pageNumber))
+      .then((encoded): PageImage => ({ encoded }));
+    return { page, image };
+  }
+  const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+  return { page, image: encodePngRaster(canvas) };
+}
+
 // Page n + 1 renders on the script thread while page n is being encoded; pages are still added
 // strictly in order, and only a few rasters (one per encoder, and PAGES_WAITING) are held.
 async function writeEncodedPages(
@@ -206,12 +227,11 @@ async function writeEncodedPages(
   source: PdfDocument,
   boxes: readonly RedactionBox[],
   total: number,
-  encoding: PageEncoding,
   encoder: PageEncoder | null,
   onProgress?: BurnProgress,
 ) {
   const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
-  const inFlight = (encoding === "pixels" && encoder ? encoder.parallel : 1) + PAGES_WAITING;
+  const inFlight = (encoder ? encoder.parallel : 1) + PAGES_WAITING;
   const addOldest = async () => {
     const next = queue.shift()!;
     const image = await next.image;
@@ -230,9 +250,8 @@ async function writeEncodedPages(
   try {
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
-      const { page, canvas } = await renderPainted(source, pageNumber, boxes);
       // Translucent pixels are put over white where the pixels are read, as a reader shows them.
-      const image = encodeRaster(canvas, encoding, encoder);
+      const { page, image } = await startPage(source, pageNumber, boxes, encoder);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
       image.catch(() => {});
       queue.push({ width: page.width, height: page.height, image });
