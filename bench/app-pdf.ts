@@ -139,7 +139,7 @@ async function main() {
         chosenToSuggestionsMs: round(median(opens)),
         ...(atOnce.length ? { chosenAtOnceMs: round(median(atOnce)) } : {}),
         pdftotextMs: round(median(pdftotext)),
-        ratio: round((median(opens) / median(pdftotext)) * 100) / 100,
+        ratio: Math.round((median(opens) / median(pdftotext)) * 100) / 100,
       };
       console.log(`${pages} page(s):`, JSON.stringify(figures[`open${pages}Page`]));
     }
@@ -156,7 +156,7 @@ async function main() {
       burnToBurnedMs: round(median(burns)),
       msPerPage: round(median(burns) / 20),
       pdftoppmImg2pdfMs: round(median(natives)),
-      ratio: round((median(burns) / median(natives)) * 100) / 100,
+      ratio: Math.round((median(burns) / median(natives)) * 100) / 100,
     };
     console.log("burn, 20 pages:", JSON.stringify(figures.burn20Pages));
     mkdirSync("bench/out", { recursive: true });

@@ -196,29 +196,29 @@ describe("opening with pdf.js", () => {
   });
 });
 
+/** Which of the started workers each `getDocument` call was given, by index. */
+const workersUsed = (fake: ReturnType<typeof fakePdfjs>) =>
+  fake.module.getDocument.mock.calls.map((call) => fake.workers.indexOf(call[0].worker));
+
 describe("the shared pdf.js worker", () => {
   const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
-  const workerOf = (fake: { module: { getDocument: ReturnType<typeof vi.fn> } }, call: number) =>
-    fake.module.getDocument.mock.calls[call][0].worker;
-
-  it("starts before the first open when preloaded, and serves every document after", async () => {
+  it("starts and warms both before the first open when preloaded, and serves every document after", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
     await engine.preloadPdfjs();
-    // The one that holds the documents and the one that helps read long documents' text.
+    // The one that holds the documents and the one that helps read long documents' text, each
+    // having read the tiny warm-up document.
     expect(fake.workers).toHaveLength(2);
+    expect(workersUsed(fake)).toEqual([0, 1]);
+    expect(fake.destroyed).toBe(2);
     const first = await engine.openPdfWithPdfjs(file(), "blackout");
     const second = await engine.openPdfWithPdfjs(file(), "blackout");
     first.close();
     const third = await engine.openPdfWithPdfjs(file(), "blackout");
     expect(fake.workers).toHaveLength(2);
-    expect([workerOf(fake, 0), workerOf(fake, 1), workerOf(fake, 2)]).toEqual([
-      fake.workers[0],
-      fake.workers[0],
-      fake.workers[0],
-    ]);
+    expect(workersUsed(fake)).toEqual([0, 1, 0, 0, 0]);
     second.close();
     third.close();
-    expect(fake.workers[0].destroyed).toBe(false);
+    expect(fake.workers.map((worker) => worker.destroyed)).toEqual([false, false]);
   });
 
   it("ends only once no document runs on it, and the next open starts a new one", async () => {
@@ -232,7 +232,7 @@ describe("the shared pdf.js worker", () => {
     expect(fake.workers[0].destroyed).toBe(true);
     (await engine.openPdfWithPdfjs(file(), "blackout")).close();
     expect(fake.workers).toHaveLength(2);
-    expect(workerOf(fake, 1)).toBe(fake.workers[1]);
+    expect(workersUsed(fake)).toEqual([0, 1]);
   });
 
   it("ends after a failed open unless another document still runs on it", async () => {
@@ -264,9 +264,7 @@ describe("a long document's text", () => {
     const count = TEXT_HELPER_MIN_PAGES + 3;
     const { engine, fake } = await engineWith(long(count));
     const doc = await engine.openPdfWithPdfjs(file(), "blackout");
-    const workers = fake.module.getDocument.mock.calls.map((call) => call[0].worker);
-    expect(workers).toEqual([fake.workers[0], fake.workers[1]]);
-    expect(fake.workers[0]).not.toBe(fake.workers[1]);
+    expect(workersUsed(fake)).toEqual([0, 1]);
     // Every page of the kept document was asked for, the helper's even pages besides.
     expect(fake.requested.filter((n) => n % 2 === 1)).toEqual(
       Array.from({ length: Math.ceil(count / 2) }, (_, i) => 2 * i + 1),

@@ -6,6 +6,7 @@ import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle, TextItem } from "../detection/types";
 import { consumeInOrder } from "./orderedPrefetch";
 import { openTextReaders } from "./pdfjsTextReaders";
+import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import { getDocumentOnSharedWorker, releasePdfjsTask, startPdfjsWorker } from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
 
@@ -41,11 +42,17 @@ export function loadPdfjs(): Promise<Pdfjs> {
 }
 
 /**
- * Loads the library and starts its worker ahead of the first open, as when the start screen is
- * idle; a failure here stays quiet and shows again at the open that needs the library.
+ * Loads the library and starts and warms its workers ahead of the first open, as when the start
+ * screen is idle; a failure here stays quiet and shows again at the open that needs the library.
  */
 export function preloadPdfjs(): Promise<void> {
-  return loadPdfjs().then(startPdfjsWorker, () => {});
+  return loadPdfjs().then(
+    (pdfjs) => {
+      startPdfjsWorker(pdfjs);
+      return warmUpPdfjsWorkers(pdfjs);
+    },
+    () => {},
+  );
 }
 
 /** Pages whose text is being read at once during an open: the one being scanned and those after it. */
