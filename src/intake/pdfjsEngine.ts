@@ -10,7 +10,12 @@ import { consumeInOrder } from "./orderedPrefetch";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
-import { getDocumentOnSharedWorker, releasePdfjsTask, startPdfjsWorker } from "./pdfjsWorker";
+import {
+  getDocumentOnSharedWorker,
+  releasePdfjsTask,
+  startPdfjsWorker,
+  type PdfjsWorkerRole,
+} from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -120,9 +125,10 @@ export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): vo
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
+  role: PdfjsWorkerRole = "documents",
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await file.arrayBuffer());
-  const task = getDocumentOnSharedWorker(pdfjs, { data });
+  const task = getDocumentOnSharedWorker(pdfjs, { data }, role);
   try {
     return { task, document: await task.promise };
   } catch (err) {
@@ -137,7 +143,8 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const pages: PdfPage[] = [];
   let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
-    readers = await openTextReaders(pdfjs, file, pdf, pdfjsPageText);
+    const openCopy = () => openPdfjsDocument(pdfjs, file, "text");
+    readers = await openTextReaders(openCopy, pdf, pdfjsPageText);
     const text = readers;
     // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
     const readPage = async (pageNumber: number) => {

@@ -5,8 +5,8 @@
 // soon as the open has read the last page. Each page's text is what either worker reads from
 // the same bytes, so the result is the same whichever worker read it.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import type { PageTextLayout, Pdfjs } from "./pdfjsEngine";
-import { getDocumentOnSharedWorker, releasePdfjsTask } from "./pdfjsWorker";
+import type { PageTextLayout } from "./pdfjsEngine";
+import { releasePdfjsTask } from "./pdfjsWorker";
 
 /** Documents shorter than this are read by one worker: a second open would cost more than it saves. */
 export const TEXT_HELPER_MIN_PAGES = 16;
@@ -20,37 +20,34 @@ export interface TextReaders {
 
 type PageText = (page: PDFPageProxy) => Promise<PageTextLayout>;
 
-async function openHelper(pdfjs: Pdfjs, file: Blob, numPages: number) {
-  const task = getDocumentOnSharedWorker(
-    pdfjs,
-    { data: new Uint8Array(await file.arrayBuffer()) },
-    "text",
-  );
+/** A second copy of the document, opened on the helper worker the same way as the first. */
+export type OpenCopy = () => Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }>;
+
+async function openHelper(openCopy: OpenCopy, numPages: number) {
   try {
-    const helper = await task.promise;
-    if (helper.numPages !== numPages) throw new Error("the helper sees another document");
-    return { task, helper };
-  } catch {
+    const { task, document } = await openCopy();
+    if (document.numPages === numPages) return { task, helper: document };
     task.destroy().catch(() => {});
     releasePdfjsTask(task, false);
-    return null;
+  } catch {
+    // The open tore its task down; the main document reads every page.
   }
+  return null;
 }
 
 /**
- * Readers for the text of `pdf`, opened from `file`: one worker for a short document, two for
- * a long one. A helper that cannot open the file, or fails on a page, leaves that page to the
+ * Readers for the text of `pdf`: one worker for a short document, two for a long one, the
+ * second reading a copy that `openCopy` opens with the same options as the first. A helper that cannot open the file, or fails on a page, leaves that page to the
  * kept document, so an error the caller sees is the kept document's own.
  */
 export async function openTextReaders(
-  pdfjs: Pdfjs,
-  file: Blob,
+  openCopy: OpenCopy,
   pdf: PDFDocumentProxy,
   pageText: PageText,
 ): Promise<TextReaders> {
   const alone: TextReaders = { read: (_n, page) => pageText(page), close: () => {} };
   if (pdf.numPages < TEXT_HELPER_MIN_PAGES) return alone;
-  const opened = await openHelper(pdfjs, file, pdf.numPages);
+  const opened = await openHelper(openCopy, pdf.numPages);
   if (!opened) return alone;
   const { helper } = opened;
   let task: PDFDocumentLoadingTask | null = opened.task;
