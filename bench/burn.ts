@@ -191,9 +191,9 @@ async function main() {
       const half = Math.floor(ours.marks.length / 2);
       if (half > 1) {
         const first = ours.marks[half] / half;
-        const second = (ours.ms - ours.marks[half]) / (ours.marks.length - half);
+        const second = (runs.pixels.ms - ours.marks[half]) / (ours.marks.length - half);
         console.log(
-          `  linearity                              first half ${first.toFixed(1)} ms/page, second half ${second.toFixed(1)} ms/page`,
+          `  linearity (first burn)                 first half ${first.toFixed(1)} ms/page, second half ${second.toFixed(1)} ms/page`,
         );
       }
     }
