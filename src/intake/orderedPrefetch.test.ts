@@ -61,7 +61,7 @@ describe("consuming requests in order", () => {
   it("fails at the failed item's turn, consumes nothing after it, and asks no further", async () => {
     const run = controlledRequests(2);
     const consumed: number[] = [];
-    const done = consumeInOrder(8, 3, run.request, (item) => consumed.push(item));
+    const done = consumeInOrder(8, 3, run.request, (item) => void consumed.push(item));
     const failure = done.then(
       () => null,
       (error: Error) => error.message,

@@ -4,7 +4,8 @@
 // reported, is the same as reading one page after another.
 
 /**
- * Calls `consume` for the items 1 to `count` in order, each with what `request` gave for it.
+ * Calls `consume` for the items 1 to `count` in order, each with what `request` gave for it,
+ * waiting for each call before the next.
  * Up to `window` requests run at once: the one being consumed and those after it. A failed
  * request fails the whole walk when its turn comes; nothing is consumed after it, and the
  * requests already made for later items are left to settle unobserved.
@@ -13,7 +14,7 @@ export async function consumeInOrder<T>(
   count: number,
   window: number,
   request: (item: number) => Promise<T>,
-  consume: (item: number, value: T) => void,
+  consume: (item: number, value: T) => void | Promise<void>,
 ): Promise<void> {
   const pending = new Map<number, Promise<T>>();
   let requested = 0;
@@ -26,6 +27,6 @@ export async function consumeInOrder<T>(
     }
     const value = await pending.get(item)!;
     pending.delete(item);
-    consume(item, value);
+    await consume(item, value);
   }
 }

@@ -7,6 +7,7 @@ import { detectOnPage } from "../detection/scan";
 import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
 import { consumeInOrder } from "./orderedPrefetch";
+import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
@@ -17,6 +18,7 @@ import {
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
+import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
 
@@ -118,9 +120,10 @@ export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): vo
 }
 
 /**
- * Opens the bytes with pdf.js alone (no password, no external font data). The library detaches
- * the buffer it is given, so callers read the file anew for anything else. A document that fails
- * to open is torn down before the error passes on, so no worker outlives the failure.
+ * Opens the bytes with pdf.js (no password; the packed CMaps and standard fonts on request). The
+ * library detaches the buffer it is given, so callers read the file anew for anything else. A
+ * document that fails to open is torn down before the error passes on, so no worker outlives
+ * the failure. XFA is enabled only so that the library reports a pure XFA form as one.
  */
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
@@ -128,7 +131,11 @@ export async function openPdfjsDocument(
   role: PdfjsWorkerRole = "documents",
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await file.arrayBuffer());
-  const task = getDocumentOnSharedWorker(pdfjs, { data }, role);
+  const task = getDocumentOnSharedWorker(
+    pdfjs,
+    { data, ...PDFJS_FONT_DATA, enableXfa: true },
+    role,
+  );
   try {
     return { task, document: await task.promise };
   } catch (err) {
@@ -143,6 +150,7 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const pages: PdfPage[] = [];
   let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
+    if (pdf.isPureXfa) throw new XfaFormError();
     const openCopy = () => openPdfjsDocument(pdfjs, file, "text");
     readers = await openTextReaders(openCopy, pdf, pdfjsPageText);
     const text = readers;
@@ -151,8 +159,9 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
       const page = await pdf.getPage(pageNumber);
       return { page, layout: await text.read(pageNumber, page) };
     };
-    await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, (pageNumber, read) => {
+    await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, async (pageNumber, read) => {
       const { page, layout } = read;
+      if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
       pages.push({
         pageNumber,
         width: layout.width,
@@ -179,6 +188,16 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
       destroyQuietly(task);
     },
   };
+}
+
+/** A first page that is only the placeholder of a form whose content lives in its XFA stream. */
+async function isXfaPlaceholderPage(
+  pdf: PDFDocumentProxy,
+  layout: PageTextLayout,
+): Promise<boolean> {
+  if (!isXfaPlaceholder(layout.items)) return false;
+  const { info } = await pdf.getMetadata();
+  return (info as { IsXFAPresent?: boolean }).IsXFAPresent === true;
 }
 
 async function renderPdfjsPage(
