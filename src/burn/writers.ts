@@ -29,8 +29,8 @@ export type BurnProgress = (page: number, total: number) => void;
 
 /**
  * How page rasters become PDF images; all three show the same pixels. "pixels" (the default):
- * rows filtered and deflated by this module in workers, falling back to "png" where the
- * platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
+ * boxes painted, rows filtered (grey where every pixel is neutral) and deflated by this module
+ * in workers, falling back to "png" where the platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
  * embedded as it stands when it is 8-bit RGB, else the PNG through the PDF library. "plain": a
  * PNG data URL embedded by the PDF library, which decodes and compresses every page again.
  */
