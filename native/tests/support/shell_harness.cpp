@@ -8,12 +8,15 @@
 
 int main() {
     velmora::prepareProcess();
-    static const velmora::assets::EmbeddedAssets none{};
-    velmora::runShellWith(*velmora::makeDesktopShell(), none,
-                          [](const velmora::assets::EmbeddedAssets&) {
-                              const char* folder = std::getenv("VELMORA_HARNESS_DIR");
-                              return velmora::buildContext(
-                                  velmora::compiledInInputs(),
-                                  velmora::testing::makeDirectoryAssets(folder ? folder : "."));
-                          });
+    velmora::runAsMain([] {
+        static const velmora::assets::EmbeddedAssets none{};
+        velmora::runShellWith(*velmora::makeDesktopShell(), none,
+                              [](const velmora::assets::EmbeddedAssets&) {
+                                  const char* folder = std::getenv("VELMORA_HARNESS_DIR");
+                                  return velmora::buildContext(
+                                      velmora::compiledInInputs(),
+                                      velmora::testing::makeDirectoryAssets(folder ? folder
+                                                                                   : "."));
+                              });
+    });
 }
