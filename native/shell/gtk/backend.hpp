@@ -21,6 +21,11 @@ namespace velmora::shell::gtk {
 
 class GtkBackend;
 
+struct PendingSave {
+    std::string name;
+    unsigned attempt = 0;
+};
+
 struct Window {
     GtkBackend* backend = nullptr;
     WindowHost* host = nullptr;
@@ -35,7 +40,7 @@ struct Window {
     std::string filterFolder;
     gint64 lastReload = 0;
     // Saves the page asked for whose download has not started yet.
-    std::vector<std::pair<std::string, std::string>> pendingSaves;  // address, suggested name
+    std::vector<std::pair<std::string, PendingSave>> pendingSaves;  // by address
 };
 
 class GtkBackend final : public Backend {

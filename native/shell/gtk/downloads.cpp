@@ -13,6 +13,10 @@
 #include "velmora/shell/page_save.hpp"
 
 namespace velmora::shell::gtk {
+
+void startDownload(Window& window, const std::string& url, const std::string& name,
+                   unsigned attempt);
+
 namespace {
 
 struct Save {
@@ -23,7 +27,20 @@ struct Save {
     std::string folder;
     std::string path;  // the reserved file, once there is one
     bool told = false;
+    unsigned attempt = 0;
+    bool retrying = false;
 };
+
+// An object URL reaches the network process from the web process, while the download is asked
+// for by this process: a large blob's registration can arrive after the download's request.
+// Such a miss is tried again a few times before it counts.
+constexpr unsigned kBlobAttempts = 8;
+
+bool isBlobMiss(GError* error) {
+    return error && g_strcmp0(g_quark_to_string(error->domain), "WebKitBlobResource") == 0;
+}
+
+
 
 std::string currentDownloadFolder() {
     return downloadFolderFrom(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD),
@@ -97,10 +114,15 @@ SaveFailure failureOf(const Save& save, GError* error) {
 void onDownloadFailed(WebKitDownload*, GError* error, gpointer data) {
     auto* save = static_cast<Save*>(data);
     save->window->backend->guarded([&] {
-        std::fprintf(stderr, "velmora-studio: download failed: %s\n",
-                     error ? error->message : "unknown error");
+        std::fprintf(stderr, "velmora-studio: download failed: %s (%s %d)\n",
+                     error ? error->message : "unknown error",
+                     error ? g_quark_to_string(error->domain) : "", error ? error->code : 0);
         // Leave no empty or partial file behind under the reserved name.
         if (!save->path.empty()) g_unlink(save->path.c_str());
+        if (isBlobMiss(error) && !save->told && save->attempt + 1 < kBlobAttempts) {
+            save->retrying = true;
+            return;
+        }
         tellFailure(*save, failureOf(*save, error));
     });
 }
@@ -110,6 +132,25 @@ void onDownloadFinished(WebKitDownload* download, gpointer data) {
     std::unique_ptr<Save> save(static_cast<Save*>(data));
     save->window->backend->guarded([&] {
         g_signal_handlers_disconnect_by_data(download, save.get());
+        if (save->retrying) {
+            struct Again {
+                Window* window;
+                std::string url, name;
+                unsigned attempt;
+            };
+            auto* again = new Again{save->window, save->url, save->name, save->attempt + 1};
+            g_timeout_add_full(
+                G_PRIORITY_DEFAULT, 25u << again->attempt,
+                [](gpointer data) -> gboolean {
+                    std::unique_ptr<Again> retry(static_cast<Again*>(data));
+                    retry->window->backend->guarded([&] {
+                        startDownload(*retry->window, retry->url, retry->name, retry->attempt);
+                    });
+                    return G_SOURCE_REMOVE;
+                },
+                again, nullptr);
+            return;
+        }
         tell(*save, SaveOutcome{{}, true, baseName(save->path), {}});
     });
 }
@@ -127,7 +168,8 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer dat
             return;
         }
         auto* save = new Save{window, GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))),
-                              address, pending->second, currentDownloadFolder(), {}, false};
+                              address, pending->second.name, currentDownloadFolder(), {}, false,
+                              pending->second.attempt, false};
         window->pendingSaves.erase(pending);
         g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), save);
         g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), save);
@@ -142,16 +184,21 @@ void watchDownloads(Window& window) {
                      &window);
 }
 
-void startPageSave(Window& window, const std::string& url, const std::string& name) {
+void startDownload(Window& window, const std::string& url, const std::string& name,
+                   unsigned attempt) {
     if (!window.view) return;
-    // Each save is its own download, so that two started together both land.
-    window.pendingSaves.emplace_back(url, name);
+    window.pendingSaves.emplace_back(url, PendingSave{name, attempt});
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(window.view, url.c_str()));
     if (!download) {
         std::erase_if(window.pendingSaves, [&](const auto& entry) { return entry.first == url; });
-        Save failed{&window, {}, url, name, {}, {}, false};
+        Save failed{&window, {}, url, name, {}, {}, false, attempt, false};
         tellFailure(failed, SaveFailure::failed);
     }
+}
+
+void startPageSave(Window& window, const std::string& url, const std::string& name) {
+    // Each save is its own download, so that two started together both land.
+    startDownload(window, url, name, 0);
 }
 
 }  // namespace velmora::shell::gtk
