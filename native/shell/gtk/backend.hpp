@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -41,6 +42,9 @@ struct Window {
     gint64 lastReload = 0;
     // Saves the page asked for whose download has not started yet.
     std::vector<std::pair<std::string, PendingSave>> pendingSaves;  // by address
+    // Admitted calls whose arguments the page has yet to send, by ticket.
+    std::map<std::uint64_t, std::string> pendingCalls;
+    std::uint64_t nextTicket = 1;
 };
 
 class GtkBackend final : public Backend {

@@ -3,8 +3,6 @@
 // looked at, and they are converted only for a handler that will take them.
 #include <jsc/jsc.h>
 
-#include <cmath>
-
 #include "backend.hpp"
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/command_check.hpp"
@@ -28,49 +26,9 @@ std::string stringProperty(JSCValue* object, const char* name) {
     return text ? text.get() : "";
 }
 
-double lengthOf(JSCValue* value) {
-    GObjectPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
-    if (!length || !jsc_value_is_number(length.get())) return 0;
-    double count = jsc_value_to_double(length.get());
-    return std::isfinite(count) && count > 0 ? count : 0;
-}
-
-// A lower bound of the arguments' size as JSON, walked without recursion; nothing when they
-// are within the limit.
-std::optional<std::string> tooLargeOrTooDeep(JSCValue* root) {
-    const std::string tooLarge = "command refused: the arguments are larger than " +
-                                 std::to_string(kArgumentLimitBytes / (1024 * 1024)) + " MB";
-    std::vector<std::pair<GObjectPtr<JSCValue>, int>> pending;
-    pending.emplace_back(GObjectPtr<JSCValue>(JSC_VALUE(g_object_ref(root))), 0);
-    double size = 0;
-    while (!pending.empty()) {
-        auto [value, depth] = std::move(pending.back());
-        pending.pop_back();
-        if (depth > 1000) return "command refused: the arguments cannot be copied (nested too deeply)";
-        JSCValue* v = value.get();
-        if (jsc_value_is_string(v)) {
-            size += lengthOf(v) + 2;
-        } else if (jsc_value_is_typed_array(v)) {
-            size += static_cast<double>(jsc_value_typed_array_get_size(v)) * 4;
-        } else if (jsc_value_is_array_buffer(v)) {
-            size += static_cast<double>(jsc_value_array_buffer_get_size(v)) * 4;
-        } else if (jsc_value_is_object(v)) {
-            if (jsc_value_is_array(v)) size += lengthOf(v) * 5;
-            if (size > kArgumentLimitBytes) return tooLarge;
-            gchar** names = jsc_value_object_enumerate_properties(v);
-            for (gchar** name = names; name && *name; ++name) {
-                size += std::char_traits<char>::length(*name) + 4;
-                pending.emplace_back(GObjectPtr<JSCValue>(jsc_value_object_get_property(v, *name)),
-                                     depth + 1);
-            }
-            g_strfreev(names);
-        } else {
-            size += 5;
-        }
-        if (size > kArgumentLimitBytes) return tooLarge;
-    }
-    return std::nullopt;
-}
+// What the first half of a call answers when a handler is waiting for the arguments.
+constexpr const char* kArgumentsWanted = "\x01arguments wanted";
+constexpr std::size_t kMostPendingCalls = 64;
 
 void refuse(WebKitScriptMessageReply* reply, Refusal refusal) {
     webkit_script_message_reply_return_error_message(reply,
@@ -104,16 +62,44 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
                 break;
         }
 
+        // A call comes in two halves: the command alone, checked and refused before anything
+        // of the arguments crosses; then, for a command that a handler will take, the
+        // arguments as JSON text under the ticket the first half handed out.
         std::string command = stringProperty(message, "command");
-        ArgumentsJson args = [message]() -> Result<std::string> {
-            GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "args"));
-            if (!value || jsc_value_is_undefined(value.get())) return std::string("{}");
-            if (auto refused = tooLargeOrTooDeep(value.get())) return Error{*refused};
-            GCharPtr json(jsc_value_to_json(value.get(), 0));
-            if (!json) return Error{"command refused: the arguments cannot be copied"};
-            return std::string(json.get());
-        };
+        ArgumentsJson args;
+        GObjectPtr<JSCValue> ticketValue(jsc_value_object_get_property(message, "ticket"));
+        if (ticketValue && jsc_value_is_number(ticketValue.get())) {
+            auto ticket = static_cast<std::uint64_t>(jsc_value_to_double(ticketValue.get()));
+            auto pending = window->pendingCalls.find(ticket);
+            if (pending == window->pendingCalls.end() || pending->second != command)
+                return refuse(reply, Refusal::malformed);
+            window->pendingCalls.erase(pending);
+            GObjectPtr<JSCValue> json(jsc_value_object_get_property(message, "json"));
+            if (!json || !jsc_value_is_string(json.get()))
+                return refuse(reply, Refusal::malformed);
+            GCharPtr text(jsc_value_to_string(json.get()));
+            std::string argsJson = text ? text.get() : "{}";
+            args = [argsJson]() -> Result<std::string> {
+                if (argsJson.size() > kArgumentLimitBytes)
+                    return Error{"command refused: the arguments are larger than " +
+                                 std::to_string(kArgumentLimitBytes / (1024 * 1024)) + " MB"};
+                return argsJson;
+            };
+        } else {
+            args = []() -> Result<std::string> { return Error{kArgumentsWanted}; };
+        }
         Result<std::string> outcome = window->host->invoke(command, args, caller);
+        if (!outcome && outcome.error().message == kArgumentsWanted) {
+            if (window->pendingCalls.size() >= kMostPendingCalls)
+                window->pendingCalls.erase(window->pendingCalls.begin());
+            std::uint64_t ticket = window->nextTicket++;
+            window->pendingCalls.emplace(ticket, command);
+            GObjectPtr<JSCValue> value(jsc_value_new_from_json(
+                jsc_value_get_context(message),
+                ("{\"ticket\":" + std::to_string(ticket) + "}").c_str()));
+            webkit_script_message_reply_return_value(reply, value.get());
+            return;
+        }
         // What the native side made of the call, next to what the page saw of it.
         if (window->backend->probing())
             window->backend->probeLine(

@@ -62,6 +62,7 @@ std::string bridgeScript(std::string_view token) {
     return String(error);
   };
   var uncopyable = "command refused: the arguments cannot be copied";
+  var tooLarge = "command refused: the arguments are larger than " + Math.round(limit / 1048576) + " MB";
   // Walks the arguments once, without recursion, the way the channel's copy would.
   var checkArguments = function (root) {
     var pending = [[root, 0]];
@@ -99,20 +100,32 @@ std::string bridgeScript(std::string_view token) {
       }
       if (size > limit) break;
     }
-    if (size > limit) return "command refused: the arguments are larger than " + Math.round(limit / 1048576) + " MB";
+    if (size > limit) return tooLarge;
     return null;
   };
+  // The command goes first and alone: a refused one never has its arguments copied. Only for
+  // a command that a handler takes do the arguments follow, as JSON text.
   var invoke = function (command, args, options) {
     void options;
-    try {
-      var value = args === undefined || args === null ? {} : args;
-      var refused = checkArguments(value);
-      if (refused) return Promise.reject(refused);
-      var reply = post({ token: token, kind: "invoke", command: String(command), args: value });
-      return Promise.resolve(reply).catch(function (error) { throw textOf(error); });
-    } catch (error) {
-      return Promise.reject(uncopyable + ": " + textOf(error));
-    }
+    var name = String(command);
+    var value = args === undefined || args === null ? {} : args;
+    return new Promise(function (resolve, reject) {
+      var fail = function (error) { reject(textOf(error)); };
+      var first;
+      try { first = post({ token: token, kind: "invoke", command: name }); } catch (error) { return fail(error); }
+      Promise.resolve(first).then(function (admitted) {
+        var refused = checkArguments(value);
+        if (refused) return reject(refused);
+        var json;
+        try { json = JSON.stringify(value); } catch (error) { return reject(uncopyable + ": " + textOf(error)); }
+        if (json === undefined) json = "{}";
+        if (json.length > limit) return reject(tooLarge);
+        var second;
+        try { second = post({ token: token, kind: "invoke", command: name, ticket: admitted && admitted.ticket, json: json }); }
+        catch (error) { return fail(error); }
+        Promise.resolve(second).then(resolve, fail);
+      }, fail);
+    });
   };
   // The page saves a file by clicking a download link to data it made. Only such a click in
   // this document becomes a download, handed to the shell with its name; navigations and
