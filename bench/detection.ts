@@ -1,7 +1,9 @@
 // Scans synthetic bank-statement pages and reports text items per second at three document sizes,
-// so that both the speed and the linearity of the page scan show.
+// so that both the speed and the linearity of the page scan show; then the same pages as an
+// engine delivers them (one item a line, or one item a word) joined into runs and scanned.
 //   npm run bench:detection
 
+import { joinLineRuns, type LinePiece } from "../src/detection/runs";
 import { detectOnPage } from "../src/detection/scan";
 import type { TextItem } from "../src/detection/types";
 
@@ -109,5 +111,63 @@ for (const pageCount of PAGE_COUNTS) {
       `best ${best.toFixed(1)} ms (${Math.round(items / (best / 1000)).toLocaleString("en-GB")} items/s), ` +
       `median ${median.toFixed(1)} ms (${Math.round(items / (median / 1000)).toLocaleString("en-GB")} items/s), ` +
       `time per item ${(perItem / perItemAtFirstSize).toFixed(2)}× that at ${PAGE_COUNTS[0]} pages`,
+  );
+}
+
+// The same lines as pieces on a 600 × 800 pt page, 6 pt a character: whole lines (what most
+// producers give) or one piece a word with a blank's gap (monospace text printed by Chromium).
+function makePieces(pages: TextItem[][], perWord: boolean): LinePiece[][] {
+  return pages.map((items) =>
+    items.flatMap((item, i) => {
+      const y = 40 + i * 9;
+      // whole lines keep the very items the page scan above is timed on
+      if (!perWord) {
+        const advance = (item.widthPct / 100) * 600;
+        return [{ item, line: { x: 50, y, dx: 1, dy: 0, advance, size: 10 } }];
+      }
+      const words = [...item.str.matchAll(/\S+/g)];
+      return words.map((word) => {
+        const x = 50 + word.index * 6;
+        const advance = word[0].length * 6;
+        return {
+          item: {
+            str: word[0],
+            leftPct: x / 6,
+            topPct: (y - 9) / 8,
+            widthPct: advance / 6,
+            heightPct: 1.4,
+          },
+          line: { x, y, dx: 1, dy: 0, advance, size: 10 },
+        };
+      });
+    }),
+  );
+}
+
+function joinAndScanAll(pages: LinePiece[][]): number {
+  let boxes = 0;
+  for (let p = 0; p < pages.length; p++) {
+    boxes += detectOnPage(joinLineRuns(pages[p]), p + 1, "blackout").length;
+  }
+  return boxes;
+}
+
+for (const perWord of [false, true]) {
+  const pages = makePieces(makePages(200), perWord);
+  for (let i = 0; i < 5; i++) joinAndScanAll(pages);
+  const items = pages.reduce((sum, page) => sum + page.length, 0);
+  const times: number[] = [];
+  let boxes = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const start = performance.now();
+    boxes = joinAndScanAll(pages);
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  const median = times[Math.floor(RUNS / 2)];
+  console.log(
+    `join + scan, 200 pages, ${perWord ? "one item a word" : "one item a line"}: ${items} items, ` +
+      `${boxes} boxes, best ${times[0].toFixed(1)} ms, median ${median.toFixed(1)} ms ` +
+      `(${Math.round(items / (median / 1000)).toLocaleString("en-GB")} items/s)`,
   );
 }

@@ -9,7 +9,12 @@ import { launchBrowser } from "../e2e/browser";
 import { buildHarness, HARNESS_OUT_DIR, HARNESS_PAGE, serveHarness } from "../e2e/harness/build";
 import { chromiumPdf } from "../e2e/pdfFixtures";
 
-const PAGE_COUNTS = [10, 100, 400];
+// Page counts may be given on the command line: npm run bench:pdf -- 200
+const requestedCounts = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
+const PAGE_COUNTS = requestedCounts.length ? requestedCounts : [10, 100, 400];
 const LINES_PER_PAGE = 60;
 const REPEATS = 3;
 const RENDERED_PAGES = 20;

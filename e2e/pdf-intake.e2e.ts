@@ -176,15 +176,22 @@ describe("rendering", () => {
     field.setText("078-05-1120");
     field.addToPage(sheet, { x: 100, y: 600, width: 200, height: 30, borderWidth: 0 });
     const doc = opened(await open(await pdf.save()));
-    // The value lives in the field, not in the page's text: only the raster carries it.
-    expect(doc.pages[0].textItems).toEqual([]);
-    const { canvas } = await render(doc.id, 1);
     const fieldArea = {
       x: (100 / 595) * 100,
       y: ((842 - 630) / 842) * 100,
       w: (200 / 595) * 100,
       h: (30 / 842) * 100,
     };
+    // The value is drawn into the raster, so it is scanned too, placed at its widget.
+    const [item] = doc.pages[0].textItems;
+    expect(doc.pages[0].textItems).toHaveLength(1);
+    expect(item.str).toBe("078-05-1120");
+    expect(item.leftPct).toBeCloseTo(fieldArea.x, 6);
+    expect(item.topPct).toBeCloseTo(fieldArea.y, 6);
+    expect(item.widthPct).toBeCloseTo(fieldArea.w, 6);
+    expect(item.heightPct).toBeCloseTo(fieldArea.h, 6);
+    expect(doc.pages[0].detectedBoxes.map((box) => box.type)).toEqual(["ssn"]);
+    const { canvas } = await render(doc.id, 1);
     const ink = await inkBounds(canvas, fieldArea);
     expect(ink?.inked ?? 0).toBeGreaterThan(200);
   });

@@ -190,3 +190,21 @@ describe("turning hits into boxes", () => {
     expect(addSearchBoxes([], [hit(1, 10), hit(1, 10)], "acme").added).toBe(2);
   });
 });
+
+describe("search over runs joined from several items", () => {
+  it("finds a phrase across pieces and boxes exactly the pieces it touches", () => {
+    const run: TextItem = {
+      str: "IBAN GB29 NWBK 6016",
+      leftPct: 0,
+      topPct: 10,
+      widthPct: 38,
+      heightPct: 2,
+      itemCount: 4,
+      words: wordsOf("IBAN GB29 NWBK 6016"),
+    };
+    const hits = findTextOnPages([page(1, [run])], "gb29 nwbk");
+    expect(hits).toEqual([
+      { page: 1, bbox: { x: 10 - 0.2, y: 10 - 0.2, w: 18 + 0.4, h: 2.4 }, context: run.str },
+    ]);
+  });
+});

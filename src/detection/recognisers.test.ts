@@ -86,7 +86,7 @@ describe("recognisers", () => {
     ["gb82 west 1234 5698 7654 32", "iban", "IBAN: gb82 west ..."],
     ["DE89 3704 0044 0532 0130 00", "iban", "IBAN: DE89 3704 ..."],
     ["GB83 WEST 1234 5698 7654 32", null],
-    ["GB82 WEST 1234 5698 7654 32 is the account", null],
+    ["GB82 WEST 1234 5698 7654 32 is the account", "iban", "IBAN: GB82 WEST ..."],
     ["GB82-WEST-1234-5698-7654-32", null],
     // labelled bank numbers
     ["Sort Code: 12-34-56", "bank", "Account: •••3456"],

@@ -1,7 +1,8 @@
 // The text recognisers: one text item yields at most one box, from the first rule in order that
-// fires. The patterns are the product's own and stay exactly as written (a redundant escape
-// included); they run without the `u` flag, so `\b`, `\d` and case folding stay ASCII-only while
-// `\s` and trimming take every Unicode blank.
+// fires; a run joined from several items yields one for every value in it. The patterns are the
+// product's own (a redundant escape included); the IBAN and card patterns take every length the
+// check allows and the same blanks as the others. They run without the `u` flag, so `\b`, `\d`
+// and case folding stay ASCII-only while `\s` and trimming take every Unicode blank.
 
 import type { WordLocator } from "./geometry";
 import type { BoxCategory, BoxRect, BoxType, RedactionBox, RedactionStyle } from "./types";
@@ -24,10 +25,14 @@ export interface ScanItem {
 /* eslint-disable no-useless-escape */
 const SSN = /\b(?!000|666|9\d{2})\d{3}[-\s](?!00)\d{2}[-\s](?!0000)\d{4}\b/;
 const NINO = /\b[A-CEGHJ-PR-TW-Z][A-CEGHJ-NPR-TW-Z]\s*\d{2}\s*\d{2}\s*\d{2}\s*[A-D]\b/i;
-const CARD = /\b(?:\d[ -]*?){13,19}\b/;
+const CARD = /\b(?:\d[ \u00A0\u202F-]*?){13,19}\b/;
+// The first form of the pattern: a number it accepts stays a card number even where the wider
+// blank set lets the match start or end elsewhere.
+const CARD_ASCII = /\b(?:\d[ -]*?){13,19}\b/;
 const MASKED_CARD = /(?:Card|Account)?[\s:]*(?:[\*•]{4}[\s-]?){1,3}(\d{4})\b/i;
 const MASKED_CARD_CONTEXT = /(?:card|ending|••••|\*\*\*\*)/i;
-const IBAN = /\b[A-Z]{2}\d{2}[A-Z0-9\s]{13,32}\b/i;
+// 15 to 34 letters and digits, as the check allows, with blanks between the groups.
+const IBAN = /\b[A-Z]{2}\d{2}(?:\s*[A-Z0-9]){11,30}\b/gi;
 const BANK_NUMBER =
   /(?:Account\s*(?:No\.?|Number|#)|Sort\s*Code|Routing\s*(?:No\.?|Number|#)|ABA)[\s:#]+([0-9\-\s]{6,16})/i;
 const EMAIL = /\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,7}\b/;
@@ -42,6 +47,9 @@ const UK_NON_PERSONAL = /^(?:0800|0808|0845|0870|0844|0300|0333|0345|44800|44808
 const NORTH_AMERICAN_TOLL_FREE = /^1?(?:800|888|877|866|855|844|833)/;
 
 const NON_DIGITS = /\D/g;
+const IBAN_MIN_LENGTH = 15;
+const WHITE_SPACE = /\s/;
+const WIDE_BLANK = /[\u00A0\u202F]/;
 const NON_ALPHANUMERIC = /[^A-Z0-9]/gi;
 
 const digitsOf = (text: string) => text.replace(NON_DIGITS, "");
@@ -84,6 +92,43 @@ export function isIbanValid(text: string): boolean {
 export function isNonPersonalPhone(text: string): boolean {
   const digits = digitsOf(text);
   return UK_NON_PERSONAL.test(digits) || NORTH_AMERICAN_TOLL_FREE.test(digits);
+}
+
+/** A match made by hand: `text` found at `index`. */
+function matchAt(text: string, index: number): RegExpExecArray {
+  return Object.assign([text], { index, input: text, groups: undefined }) as RegExpExecArray;
+}
+
+/**
+ * The first valid IBAN in the text at or after `from`. A candidate that fails the check may have
+ * run on into the words after it ("… 7654 32 is the account"), so its prefixes that end where a
+ * blank follows are tried, longest first, down to the shortest length the check accepts.
+ */
+export function findIban(text: string, from = 0): RegExpExecArray | null {
+  IBAN.lastIndex = from;
+  for (let match = IBAN.exec(text); match; match = IBAN.exec(text)) {
+    const candidate = match[0];
+    if (isIbanValid(candidate)) return match;
+    for (let end = candidate.length - 1; end > 0; end--) {
+      if (!WHITE_SPACE.test(candidate[end]) || WHITE_SPACE.test(candidate[end - 1])) continue;
+      const prefix = candidate.slice(0, end);
+      if (prefix.replace(NON_ALPHANUMERIC, "").length < IBAN_MIN_LENGTH) break;
+      if (isIbanValid(prefix)) return matchAt(prefix, match.index);
+    }
+    // Not an IBAN here; the next candidate may begin inside this one.
+    IBAN.lastIndex = match.index + 1;
+  }
+  return null;
+}
+
+/** Card digits that are part of a valid IBAN in the same text are the IBAN's, not a card's. */
+function liesInIban(text: string, card: RegExpExecArray): boolean {
+  const cardEnd = card.index + card[0].length;
+  for (let iban = findIban(text); iban; iban = findIban(text, iban.index + 1)) {
+    if (iban.index > card.index) return false;
+    if (cardEnd <= iban.index + iban[0].length) return true;
+  }
+  return false;
 }
 
 /** What a rule found: the match, the group that is boxed (0: the whole match), the preview. */
@@ -161,8 +206,12 @@ const RULES: readonly Rule[] = [
     label: "Credit Card Number",
     mayFire: (p) => p.digits >= 13,
     find(text) {
-      const match = CARD.exec(text);
-      if (!match || !isLuhnValid(match[0])) return null;
+      let match = CARD.exec(text);
+      // Only a match through one of the wider blanks can differ from the first form's.
+      if (match && !isLuhnValid(match[0]) && WIDE_BLANK.test(match[0])) {
+        match = CARD_ASCII.exec(text);
+      }
+      if (!match || !isLuhnValid(match[0]) || liesInIban(text, match)) return null;
       return { match, group: 0, valuePreview: `Card: •••• ${lastDigits(match[0])}` };
     },
   },
@@ -187,9 +236,8 @@ const RULES: readonly Rule[] = [
     label: "IBAN Bank Account",
     mayFire: (p) => p.digits >= 2,
     find(text) {
-      const match = IBAN.exec(text);
-      if (!match || !isIbanValid(match[0])) return null;
-      return { match, group: 0, valuePreview: `IBAN: ${match[0].slice(0, 10)}...` };
+      const match = findIban(text);
+      return match && { match, group: 0, valuePreview: `IBAN: ${match[0].slice(0, 10)}...` };
     },
   },
   {
@@ -242,31 +290,66 @@ function randomPart(): string {
   return Math.random().toString(36).slice(2, 6).padEnd(4, "0");
 }
 
-/** The box of the first rule that fires on the item's text, as a list of zero or one. */
-export function detectInTextItem(item: ScanItem, style: RedactionStyle): RedactionBox[] {
-  const text = item.str.trim();
-  if (text.length < 4) return [];
+/** The first rule in order that fires on the text, with what it found. */
+function firstFinding(text: string): { rule: Rule; finding: Finding } | null {
   const profile = profileOf(text);
   for (const rule of RULES) {
     if (!rule.mayFire(profile)) continue;
     const finding = rule.find(text);
-    if (!finding) continue;
-    return [
-      {
-        id: [rule.kind, item.page, item.index, Date.now(), randomPart()].join("-"),
-        refCode: rule.refCode,
-        category: rule.category,
-        type: rule.type,
-        label: rule.label,
-        valuePreview: finding.valuePreview,
-        bbox: boxForMatch(item, finding.match, finding.group),
-        active: true,
-        page: item.page,
-        style,
-      },
-    ];
+    if (finding) return { rule, finding };
   }
-  return [];
+  return null;
+}
+
+function boxOf(item: ScanItem, rule: Rule, finding: Finding, style: RedactionStyle): RedactionBox {
+  return {
+    id: [rule.kind, item.page, item.index, Date.now(), randomPart()].join("-"),
+    refCode: rule.refCode,
+    category: rule.category,
+    type: rule.type,
+    label: rule.label,
+    valuePreview: finding.valuePreview,
+    bbox: boxForMatch(item, finding.match, finding.group),
+    active: true,
+    page: item.page,
+    style,
+  };
+}
+
+/** The box of the first rule that fires on the item's text, as a list of zero or one. */
+export function detectInTextItem(item: ScanItem, style: RedactionStyle): RedactionBox[] {
+  const text = item.str.trim();
+  if (text.length < 4) return [];
+  const found = firstFinding(text);
+  return found ? [boxOf(item, found.rule, found.finding, style)] : [];
+}
+
+/**
+ * Every value in a run joined from several items, in text order. A joined line can hold a card
+ * number and an IBAN side by side, each covering only its own pieces, so after a finding the
+ * text before and after it are searched again.
+ */
+export function detectEveryInTextItem(item: ScanItem, style: RedactionStyle): RedactionBox[] {
+  const text = item.str.trim();
+  const found: { at: number; box: RedactionBox }[] = [];
+  const pending: [number, number][] = [[0, text.length]];
+  while (pending.length > 0) {
+    const [from, to] = pending.pop()!;
+    const part = text.slice(from, to);
+    if (part.trim().length < 4) continue;
+    const first = firstFinding(part);
+    if (!first) continue;
+    const { match } = first.finding;
+    const shifted = Object.assign([...match], {
+      index: from + match.index,
+      input: text,
+      groups: match.groups,
+    }) as RegExpExecArray;
+    const finding = { ...first.finding, match: shifted };
+    found.push({ at: shifted.index, box: boxOf(item, first.rule, finding, style) });
+    pending.push([from, shifted.index], [shifted.index + match[0].length, to]);
+  }
+  return found.sort((a, b) => a.at - b.at).map(({ box }) => box);
 }
 
 /**

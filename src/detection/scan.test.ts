@@ -150,3 +150,73 @@ describe("merging overlapping detections", () => {
     expect(input).toEqual(snapshot);
   });
 });
+
+describe("page scan over runs joined from several items", () => {
+  /** Pieces of one line, 1 % wide per character with one character's gap, joined. */
+  function joinedLine(words: string[]) {
+    const pieces = words.map((word, i) => {
+      const start = words.slice(0, i).join(" ").length + (i > 0 ? 1 : 0);
+      return { word, start, x: 10 + start };
+    });
+    return {
+      str: words.join(" "),
+      leftPct: 10,
+      topPct: 30,
+      widthPct: words.join(" ").length,
+      heightPct: 2,
+      itemCount: words.length,
+      words: pieces.map(({ word, start, x }) => ({
+        start,
+        end: start + word.length,
+        x,
+        y: 30,
+        w: word.length,
+        h: 2,
+      })),
+    } satisfies TextItem;
+  }
+
+  it("boxes every value of the run, each over its own pieces, in text order", () => {
+    const line = joinedLine(
+      "Card 4242 4242 4242 4242 IBAN GB29 NWBK 6016 1331 9268 19 SSN 078-05-1120".split(" "),
+    );
+    const boxes = detectOnPage([textItem("Statement"), line], 2, "blackout");
+    expect(boxes.map((b) => b.type)).toEqual(["credit_card", "bank_account", "ssn"]);
+    const at = (value: string) => line.str.indexOf(value);
+    const expected = [
+      padBox(10 + at("4242"), 30, "4242 4242 4242 4242".length, 2),
+      padBox(10 + at("GB29"), 30, "GB29 NWBK 6016 1331 9268 19".length, 2),
+      padBox(10 + at("078"), 30, "078-05-1120".length, 2),
+    ];
+    // the SSN's piece alone gives the same box again, which the merge folds in
+    boxes.forEach((b, i) =>
+      (["x", "y", "w", "h"] as const).forEach((k) =>
+        expect(b.bbox[k]).toBeCloseTo(expected[i][k], 9),
+      ),
+    );
+    // each names the run by its position on the page
+    expect(boxes.map((b) => b.id.split("-").slice(0, 3).join("-"))).toEqual([
+      "card-2-1",
+      "iban-2-1",
+      "ssn-2-1",
+    ]);
+  });
+
+  it("still finds what a piece shows on its own when the joined text hides it", () => {
+    // the first labelled number is too short, so the rule gives up on the joined text
+    const line = joinedLine(["Sort Code: 12-34", "Account No: 31926819"]);
+    const boxes = detectOnPage([line], 1, "blackout");
+    expect(boxes.map((b) => b.valuePreview)).toEqual(["Account: •••6819"]);
+    const piece = line.words[1];
+    expect(boxes[0].bbox).toEqual(padBox(piece.x, piece.y, piece.w, piece.h));
+  });
+
+  it("keeps a single item to its first value", () => {
+    const boxes = detectOnPage(
+      [textItem("Card 4242 4242 4242 4242 SSN 078-05-1120")],
+      1,
+      "blackout",
+    );
+    expect(boxes.map((b) => b.type)).toEqual(["ssn"]);
+  });
+});

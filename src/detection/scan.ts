@@ -1,5 +1,5 @@
 import { makeWordLocator, padBox } from "./geometry";
-import { detectInTextItem } from "./recognisers";
+import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "./types";
 
 /** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
@@ -21,21 +21,42 @@ export function detectOnPage(
     // so such an item is boxed whole.
     const words = item.words;
     const locate = words && words.length > 0 && text === raw ? makeWordLocator(words) : undefined;
-    boxes.push(
-      ...detectInTextItem(
-        {
-          str: text,
-          leftPct: padded.x,
-          topPct: padded.y,
-          widthPct: padded.w,
-          heightPct: padded.h,
-          page: pageNumber,
-          index,
-          locate,
-        },
-        style,
-      ),
-    );
+    const scanItem = {
+      str: text,
+      leftPct: padded.x,
+      topPct: padded.y,
+      widthPct: padded.w,
+      heightPct: padded.h,
+      page: pageNumber,
+      index,
+      locate,
+    };
+    if ((item.itemCount ?? 1) === 1) {
+      boxes.push(...detectInTextItem(scanItem, style));
+      return;
+    }
+    // A run joined from several items is searched for every value it holds, and each of its
+    // pieces on its own as well, as it was delivered: a value that the joined text hides (after
+    // a labelled number whose first match fails, say) is still found where the piece shows it.
+    boxes.push(...detectEveryInTextItem(scanItem, style));
+    for (const piece of words ?? []) {
+      const box = padBox(piece.x, piece.y, piece.w, piece.h);
+      const str = text.slice(piece.start, piece.end);
+      boxes.push(
+        ...detectInTextItem(
+          {
+            str,
+            leftPct: box.x,
+            topPct: box.y,
+            widthPct: box.w,
+            heightPct: box.h,
+            page: pageNumber,
+            index,
+          },
+          style,
+        ),
+      );
+    }
   });
   return mergeOverlappingDetections(boxes);
 }

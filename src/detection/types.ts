@@ -19,6 +19,11 @@ export interface TextItem {
   widthPct: number;
   heightPct: number;
   words?: WordBox[];
+  /**
+   * Number of delivered items joined into this run (absent: one). A joined run's `words` are its
+   * pieces, and every value in it is looked for, not only the first.
+   */
+  itemCount?: number;
 }
 
 /** A rectangle before its turn; `rotation` is degrees clockwise about the centre (absent = 0). */

@@ -76,6 +76,7 @@ function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
       width: page.width * scale,
       height: page.height * scale,
       // Unrotated page: y flips, origin moves to the top-left corner.
+      transform: [scale, 0, 0, -scale, 0, page.height * scale],
       convertToViewportPoint: (x: number, y: number) => [x * scale, (page.height - y) * scale],
     }),
     getTextContent: async () => {

@@ -105,6 +105,24 @@ describe("opening through the plugin", () => {
     expect(doc.pages[1].detectedBoxes).toEqual([]);
   });
 
+  it("joins the plugin's word items of one line into a run boxed over the value's words", async () => {
+    // a Letter page: 1 % of its width is 6.12 pt; each word sits a blank (4 pt) after the last
+    const words = ["IBAN", "GB29", "NWBK", "6016", "1331", "9268", "19"];
+    let left = 10;
+    const items = words.map((str) => {
+      const item = { str, leftPct: left, topPct: 20, widthPct: str.length, heightPct: 1.5 };
+      left += str.length + 4 / 6.12;
+      return item;
+    });
+    const { engine } = await nativeEngine({ pdf_open: openReply([letter(items)]) });
+    const doc = await engine.openPdfNative(file(), "blackout");
+    expect(doc.pages[0].textItems.map((item) => item.str)).toEqual([words.join(" ")]);
+    const [box] = doc.pages[0].detectedBoxes;
+    expect(box.type).toBe("bank_account");
+    expect(box.bbox.x).toBeCloseTo(items[1].leftPct - 0.2, 9);
+    expect(box.bbox.x + box.bbox.w).toBeCloseTo(items[6].leftPct + items[6].widthPct + 0.2, 9);
+  });
+
   it("releases the plugin's document when building the pages fails", async () => {
     const { engine } = await nativeEngine({
       pdf_open: () => ({ docId: 3, numPages: 2, pages: [letter()] }),

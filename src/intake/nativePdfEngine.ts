@@ -2,6 +2,7 @@
 // the page text; pages come back as PNG on demand. Taken only where a native plugin answers.
 import { blobToBase64, callNativePlugin } from "../foundation/nativeBridge";
 import { roundHalfUp } from "../foundation/rounding";
+import { joinLineRuns, lineOfRect } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle, TextItem } from "../detection/types";
 import {
@@ -68,6 +69,19 @@ export async function extractTextWithPdfjs(
   }
 }
 
+/**
+ * The plugin's items joined into runs like the in-page engine's. The plugin gives upright
+ * rectangles only, so the line of each item is read from its rectangle.
+ */
+function nativeRuns(entry: NativePageEntry): TextItem[] {
+  const items = Array.isArray(entry.items) ? entry.items : [];
+  const runs = joinLineRuns(
+    items.map((item) => ({ item, line: lineOfRect(item, entry.width, entry.height) })),
+  );
+  // Nothing joined: the page keeps the very list the plugin sent.
+  return runs.length === items.length ? items : runs;
+}
+
 export function loadImageFromUrl(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
@@ -107,7 +121,7 @@ async function buildNativeDocument(
   const texts =
     reply.textSupported === false
       ? await extractTextWithPdfjs(file, entries)
-      : entries.map((entry) => entry.items ?? []);
+      : entries.map((entry) => nativeRuns(entry));
 
   const { docId } = reply;
   const cache = new Map<string, string>();

@@ -33,17 +33,98 @@ describe("render scale", () => {
   });
 });
 
-async function layoutOf(items: unknown[], width = 600, height = 800) {
+async function layoutOf(items: unknown[], width = 600, height = 800, annotations?: unknown[]) {
   const viewport = { width, height };
   const page = {
     getViewport: () => ({
       ...viewport,
+      transform: [1, 0, 0, -1, 0, height],
       convertToViewportPoint: (x: number, y: number) => [x, height - y],
     }),
     getTextContent: async () => ({ items }),
+    ...(annotations && { getAnnotations: async () => annotations }),
   } as unknown as PDFPageProxy;
   return pdfjsPageText(page);
 }
+
+describe("runs and form fields in the page text", () => {
+  it("keeps the page text when the annotations cannot be read", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const page = {
+      getViewport: () => ({ width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] }),
+      getTextContent: async () => ({ items: [run("Invoice", 60, 700, 120)] }),
+      getAnnotations: async () => {
+        throw new Error("Bad annotation dictionary");
+      },
+    } as unknown as PDFPageProxy;
+    const layout = await pdfjsPageText(page);
+    expect(layout.items.map((item) => item.str)).toEqual(["Invoice"]);
+    expect(warn).toHaveBeenCalledWith(
+      "Form fields could not be read, page text only:",
+      expect.any(Error),
+    );
+    warn.mockRestore();
+  });
+
+  it("joins the words of a line that the library reports one by one, with the blanks between", async () => {
+    // a monospace statement line: one item per word, the blanks as items of their own
+    const words = ["IBAN", "GB29", "NWBK", "6016", "1331", "9268", "19"];
+    let x = 60;
+    const items = words.flatMap((word, i) => {
+      const placed = [
+        ...(i > 0 ? [run(" ", x - 6, 700, 9.6)] : []),
+        run(word, x, 700, word.length * 6),
+      ];
+      x += word.length * 6 + 6;
+      return placed;
+    });
+    const layout = await layoutOf([...items, run("Page 1 of 2", 60, 650, 60)]);
+    expect(layout.items.map((item) => item.str)).toEqual([
+      "IBAN GB29 NWBK 6016 1331 9268 19",
+      "Page 1 of 2",
+    ]);
+    expect(layout.items[0].words).toHaveLength(7);
+    const boxes = detectOnPage(layout.items, 1, "blackout");
+    expect(boxes.map((box) => box.type)).toEqual(["bank_account"]);
+    // the box covers the IBAN's pieces, not the label before it
+    expect(boxes[0].bbox.x).toBeCloseTo(((60 + 30) / 600) * 100 - 0.2, 9);
+  });
+
+  it("adds the values of text fields and choices at their widgets, after the page's text", async () => {
+    const layout = await layoutOf([run("Application", 60, 700, 60)], 600, 800, [
+      { fieldType: "Tx", fieldValue: "078-05-1120", rect: [100, 600, 300, 630] },
+      { fieldType: "Tx", fieldValue: "", rect: [100, 500, 300, 530] },
+      { fieldType: "Tx", fieldValue: "   ", rect: [100, 500, 300, 530] },
+      { fieldType: "Btn", fieldValue: "Yes", rect: [10, 10, 20, 20] },
+      {
+        fieldType: "Ch",
+        fieldValue: ["gb"],
+        options: [{ exportValue: "gb", displayValue: "GB82 WEST 1234 5698 7654 32" }],
+        rect: [0, 0, 600, 40],
+      },
+      { fieldType: "Ch", fieldValue: "jane@example.com", options: [], rect: [0, 100, 300, 120] },
+      { subtype: "Link", rect: [0, 0, 10, 10] },
+    ]);
+    expect(layout.items.map((item) => item.str)).toEqual([
+      "Application",
+      "078-05-1120",
+      "GB82 WEST 1234 5698 7654 32",
+      "jane@example.com",
+    ]);
+    const field = layout.items[1];
+    expect([field.leftPct, field.topPct, field.widthPct, field.heightPct]).toEqual([
+      (100 / 600) * 100,
+      (170 / 800) * 100,
+      (200 / 600) * 100,
+      (30 / 800) * 100,
+    ]);
+    expect(detectOnPage(layout.items, 1, "blackout").map((box) => box.type)).toEqual([
+      "ssn",
+      "bank_account",
+      "email",
+    ]);
+  });
+});
 
 describe("page text layout", () => {
   it("places a run's box from its baseline: 0.92 of the size above, 0.25 below", async () => {
@@ -70,8 +151,10 @@ describe("page text layout", () => {
   });
 
   it.each([
-    ["the length of the second column", [3, 4, 6, 8, 0, 0], 0, 10],
-    ["the first column when the second is zero", [3, 4, 0, 0, 0, 0], 0, 5],
+    // Upright text, so that the size shows as the box's height; turned text is in the
+    // placement table.
+    ["the length of the second column", [5, 0, 0, 10, 0, 0], 0, 10],
+    ["the first column when the second is zero", [5, 0, 0, 0, 0, 0], 0, 5],
     ["the item's height when both columns are zero", [0, 0, 0, 0, 0, 0], 7, 7],
     ["11 when nothing gives a size", [0, 0, 0, 0, 0, 0], 0, 11],
   ])("takes the size from %s", async (_case, transform, height, size) => {

@@ -2,8 +2,11 @@
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { roundHalfUp } from "../foundation/rounding";
+import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
+import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import type { PdfDocument, PdfPage } from "./types";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -43,38 +46,36 @@ export interface PageTextLayout {
   items: TextItem[];
 }
 
-interface RawTextItem {
-  str?: string;
-  transform?: number[];
-  width?: number;
-  height?: number;
-}
-
-/** The page's text runs in percent of the page as displayed, in the library's order. */
+/**
+ * The page's text runs in percent of the page as displayed, in the library's order: the items of
+ * one line joined into runs, then the values of the page's form fields.
+ */
 export async function pdfjsPageText(
-  page: Pick<PDFPageProxy, "getViewport" | "getTextContent">,
+  page: Pick<PDFPageProxy, "getViewport" | "getTextContent"> &
+    Partial<Pick<PDFPageProxy, "getAnnotations">>,
 ): Promise<PageTextLayout> {
   const viewport = page.getViewport({ scale: 1 });
   const { width, height } = viewport;
-  const content = await page.getTextContent();
-  const items: TextItem[] = [];
-  for (const raw of content.items as RawTextItem[]) {
-    const str = typeof raw.str === "string" ? raw.str.trim() : "";
-    if (!str || !raw.transform) continue;
-    const [a, b, c, d, e, f] = raw.transform;
-    const size = Math.hypot(c, d) || Math.hypot(a, b) || raw.height || 11;
-    const runWidth = raw.width || Math.max(20, str.length * size * 0.55);
-    // Only the baseline origin follows the page's rotation; the box always grows right and down.
-    const [x, y] = viewport.convertToViewportPoint(e, f);
-    items.push({
-      str,
-      leftPct: (x / width) * 100,
-      topPct: ((y - 0.92 * size) / height) * 100,
-      widthPct: (runWidth / width) * 100,
-      heightPct: ((size * (0.92 + 0.25)) / height) * 100,
-    });
-  }
+  const view = { transform: viewport.transform as unknown as Matrix, width, height };
+  const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
+  const items = [
+    ...joinLineRuns(pdfjsLinePieces(content, view)),
+    ...formFieldItems(annotations, view),
+  ];
   return { width, height, items };
+}
+
+/**
+ * The page's annotations; a page whose annotations cannot be read still opens with its text,
+ * as it did before field values were scanned.
+ */
+async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations">>) {
+  try {
+    return page.getAnnotations ? await page.getAnnotations({ intent: "display" }) : [];
+  } catch (err) {
+    console.warn("Form fields could not be read, page text only:", err);
+    return [];
+  }
 }
 
 /** Destroys a loading task (and with it the document and its worker), ignoring any failure. */

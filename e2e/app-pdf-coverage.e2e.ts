@@ -1,0 +1,289 @@
+// Burned output looked at as a reader would: every personal value of the source is dark in the
+// sanitized PDF as poppler draws it, wherever and however the value was written, while an
+// ordinary word beside it still shows its ink.
+import { execFileSync } from "node:child_process";
+import { PDFDocument, StandardFonts, degrees } from "pdf-lib";
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { dropFile, finish, openApp, tool, waitForStudio, withFile } from "./appSession";
+import { launchBrowser } from "./browser";
+import { chromiumPdf } from "./pdfFixtures";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+interface Rect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+interface Word extends Rect {
+  text: string;
+}
+
+interface PageWords {
+  width: number;
+  height: number;
+  words: Word[];
+}
+
+/** `pdftotext -bbox`: the words of every page, placed in points on the page as displayed. */
+function wordsOf(bytes: Uint8Array): PageWords[] {
+  const html = withFile(bytes, "in.pdf", (path) => tool("pdftotext", ["-bbox", path, "-"]));
+  return html
+    .split("<page ")
+    .slice(1)
+    .map((page) => {
+      const words = [
+        ...page.matchAll(
+          /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
+        ),
+      ].map(([, x1, y1, x2, y2, text]) => ({
+        text: text.replace(/&amp;/g, "&").replace(/&lt;/g, "<").replace(/&gt;/g, ">"),
+        x: Number(x1),
+        y: Number(y1),
+        w: Number(x2) - Number(x1),
+        h: Number(y2) - Number(y1),
+      }));
+      const [, width, height] = /width="([\d.]+)" height="([\d.]+)"/.exec(page)!.map(Number);
+      return { width, height, words };
+    });
+}
+
+/** The words that spell `phrase`, consecutive in reading order. */
+function phraseWords(words: Word[], phrase: string): Word[] {
+  const parts = phrase.split(" ");
+  for (let i = 0; i + parts.length <= words.length; i++) {
+    if (parts.every((part, k) => words[i + k].text === part))
+      return words.slice(i, i + parts.length);
+  }
+  throw new Error(`"${phrase}" is not on the page: ${words.map((w) => w.text).join(" ")}`);
+}
+
+/** A page of the burned PDF as poppler draws it, 2 pixels a point. */
+function renderBurned(bytes: Uint8Array, pageNumber: number) {
+  const ppm = withFile(bytes, "out.pdf", (path) =>
+    execFileSync("pdftoppm", ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, path], {
+      maxBuffer: 64 * 1024 * 1024,
+    }),
+  );
+  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const offset = ppm.length - width * height * 3;
+  /** Share of dark pixels (every channel below 90) in a rectangle given in points. */
+  const darkShare = (rect: Rect) => {
+    const [x0, y0] = [Math.floor(rect.x * 2), Math.floor(rect.y * 2)];
+    const [x1, y1] = [Math.ceil((rect.x + rect.w) * 2), Math.ceil((rect.y + rect.h) * 2)];
+    let dark = 0;
+    let all = 0;
+    for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
+      for (let x = Math.max(0, x0); x < Math.min(width, x1); x++) {
+        const at = offset + (y * width + x) * 3;
+        if (ppm[at] < 90 && ppm[at + 1] < 90 && ppm[at + 2] < 90) dark++;
+        all++;
+      }
+    }
+    return dark / all;
+  };
+  return { width, height, darkShare };
+}
+
+/**
+ * Opens the file in the application, redacts every match of the search term when one is given,
+ * burns and saves the sanitized PDF.
+ */
+async function burnInApp(
+  name: string,
+  bytes: Uint8Array,
+  search?: { term: string; matches: number },
+) {
+  const session = await openApp(browser);
+  const { page } = session;
+  await dropFile(page, name, "application/pdf", bytes);
+  await waitForStudio(page);
+  if (search) {
+    await page.locator("#find-redact-input").fill(search.term);
+    await page
+      .locator("#find-redact-count")
+      .getByText(new RegExp(`^${search.matches} matches`))
+      .waitFor();
+    await page.locator("#find-redact-all").click();
+    await page
+      .locator("#find-redact-added")
+      .getByText(`Added ${search.matches}.`, { exact: false })
+      .waitFor();
+  }
+  const burn = page.getByRole("button", { name: /^Burn \(\d+\)$/ });
+  const suggested = Number(/\d+/.exec(await burn.innerText())![0]);
+  await burn.click();
+  await page.getByRole("button", { name: "Burned ✓" }).waitFor();
+  await page.getByRole("button", { name: "Export" }).first().click();
+  await page.getByRole("button", { name: "Save to Files" }).click();
+  const saved = await session.nextDownload();
+  await finish(session);
+  return { suggested, bytes: saved.bytes };
+}
+
+/** A value counts as covered when all but a sliver at its edges is dark. */
+const COVERED = 0.97;
+
+function expectCovered(label: string, burned: ReturnType<typeof renderBurned>, rect: Rect) {
+  expect(burned.darkShare(rect), label).toBeGreaterThanOrEqual(COVERED);
+}
+
+/** Ink of text, not a box over it: some dark pixels, most of them light. */
+function expectInk(label: string, burned: ReturnType<typeof renderBurned>, rect: Rect) {
+  const share = burned.darkShare(rect);
+  expect(share, label).toBeGreaterThan(0.03);
+  expect(share, label).toBeLessThan(0.7);
+}
+
+// Ten personal values, each after a label and beside an ordinary word in a column of its own.
+const VALUES: [string, string][] = [
+  ["SSN", "078-05-1120"],
+  ["NI number", "AB 12 34 56 C"],
+  ["Card", "4111 1111 1111 1111"],
+  ["IBAN", "GB82 WEST 1234 5698 7654 32 BIC NWBKGB2L"],
+  ["Paid to", "GB29 NWBK 6016 1331 9268 19 is the account"],
+  ["Email", "jane.doe@example.org"],
+  ["Mobile", "07700 900123"],
+  ["Sort Code:", "12-34-56"],
+  ["Cell:", "(415) 555-0132"],
+  ["Visa ending", "**** 4242"],
+];
+// The part of each written value that is personal.
+const PERSONAL = [
+  "078-05-1120",
+  "AB 12 34 56 C",
+  "4111 1111 1111 1111",
+  "GB82 WEST 1234 5698 7654 32",
+  "GB29 NWBK 6016 1331 9268 19",
+  "jane.doe@example.org",
+  "07700 900123",
+  "12-34-56",
+  "(415) 555-0132",
+  "**** 4242",
+];
+
+function statementHtml(font: string): string {
+  const lines = VALUES.map(
+    ([label, value], i) =>
+      `<p style="left: 60px; top: ${120 + i * 40}px">${label} ${value}</p>` +
+      `<p style="left: 600px; top: ${120 + i * 40}px">Checked</p>`,
+  );
+  return `<!doctype html><html><head><style>
+    body { margin: 0; font-family: ${font}; }
+    p { position: absolute; margin: 0; font-size: 15px; white-space: nowrap; }
+  </style></head><body><p style="left: 60px; top: 60px">Statement of account</p>
+  ${lines.join("")}</body></html>`;
+}
+
+function turned(bytes: Uint8Array, degreesClockwise: number): Uint8Array {
+  if (degreesClockwise === 0) return bytes;
+  return withFile(bytes, "in.pdf", (path) => {
+    const out = path.replace(/in\.pdf$/, "out.pdf");
+    tool("qpdf", [path, `--rotate=+${degreesClockwise}`, "--", out]);
+    return execFileSync("cat", [out]);
+  });
+}
+
+describe("a statement printed by Chromium", () => {
+  const fonts = [
+    ["a proportional font", '"DejaVu Sans", sans-serif'],
+    ["a monospace font (one text item per word)", '"DejaVu Sans Mono", monospace'],
+  ];
+  const cases = fonts.flatMap(([fontName, font]) =>
+    [0, 90, 180, 270].map((turn) => [fontName, turn, font] as const),
+  );
+
+  it.each(cases)("in %s, turned %d°, burns every value dark", async (_name, turn, font) => {
+    const source = turned(await chromiumPdf(browser, statementHtml(font)), turn);
+    const [{ words }] = wordsOf(source);
+    const { suggested, bytes } = await burnInApp("statement.pdf", source);
+    expect(suggested).toBe(PERSONAL.length);
+    const burned = renderBurned(bytes, 1);
+    for (const value of PERSONAL) {
+      for (const word of phraseWords(words, value))
+        expectCovered(`${value}: ${word.text}`, burned, word);
+    }
+    const neighbours = words.filter((word) => word.text === "Checked");
+    expect(neighbours).toHaveLength(PERSONAL.length);
+    for (const word of neighbours) expectInk("Checked", burned, word);
+    expectInk("Statement", burned, phraseWords(words, "Statement")[0]);
+  });
+});
+
+describe("Find & Redact on a turned page", () => {
+  it.each([90, 270])("covers every match on a page turned %d°", async (turn) => {
+    const source = turned(
+      await chromiumPdf(browser, statementHtml('"DejaVu Sans", sans-serif')),
+      turn,
+    );
+    const [{ words }] = wordsOf(source);
+    const { bytes } = await burnInApp("statement.pdf", source, { term: "checked", matches: 10 });
+    const burned = renderBurned(bytes, 1);
+    for (const word of words.filter((w) => w.text === "Checked"))
+      expectCovered("Checked", burned, word);
+    expectInk("Statement", burned, phraseWords(words, "Statement")[0]);
+  });
+});
+
+describe("a page with turned text and a filled-in form", () => {
+  it("burns the values written at 30° and at 90° dark, and leaves the upright words", async () => {
+    const pdf = await PDFDocument.create();
+    const font = await pdf.embedFont(StandardFonts.Helvetica);
+    const page = pdf.addPage([612, 792]);
+    page.drawText("Approved by the desk", { x: 60, y: 720, size: 14, font });
+    page.drawText("SSN 078-05-1120", { x: 150, y: 450, size: 14, font, rotate: degrees(30) });
+    page.drawText("Card 4111 1111 1111 1111", {
+      x: 480,
+      y: 150,
+      size: 14,
+      font,
+      rotate: degrees(90),
+    });
+    page.drawText("Filed", { x: 60, y: 100, size: 14, font });
+    const source = await pdf.save();
+    const [{ words }] = wordsOf(source);
+    const { suggested, bytes } = await burnInApp("turned.pdf", source);
+    expect(suggested).toBe(2);
+    const burned = renderBurned(bytes, 1);
+    // poppler cuts text at 30° into fragments; every fragment of the number must be dark
+    const number = words.filter((w) => /^[\d-]+$/.test(w.text) && "078-05-1120".includes(w.text));
+    expect(number.map((w) => w.text).join("")).toHaveLength("078-05-1120".length);
+    for (const word of number) expectCovered(`SSN fragment ${word.text}`, burned, word);
+    for (const word of phraseWords(words, "4111 1111 1111 1111")) {
+      expectCovered(`card ${word.text}`, burned, word);
+    }
+    for (const word of phraseWords(words, "Approved by the desk"))
+      expectInk(word.text, burned, word);
+    expectInk("Filed", burned, phraseWords(words, "Filed")[0]);
+  });
+
+  it("burns an SSN typed into a form field, and keeps the page's own words", async () => {
+    const pdf = await PDFDocument.create();
+    const font = await pdf.embedFont(StandardFonts.Helvetica);
+    const page = pdf.addPage([595, 842]);
+    page.drawText("Applicant record", { x: 100, y: 700, size: 14, font });
+    const field = pdf.getForm().createTextField("applicant.ssn");
+    field.setText("078-05-1120");
+    field.addToPage(page, { x: 100, y: 600, width: 200, height: 30, borderWidth: 0 });
+    const empty = pdf.getForm().createTextField("applicant.notes");
+    empty.addToPage(page, { x: 100, y: 500, width: 200, height: 30, borderWidth: 0 });
+    const source = await pdf.save();
+    const [{ words }] = wordsOf(source);
+    const { suggested, bytes } = await burnInApp("form.pdf", source);
+    expect(suggested).toBe(1);
+    const burned = renderBurned(bytes, 1);
+    // the widget, as the page is displayed: 100 pt from the left, 842 − 630 pt from the top
+    expectCovered("the field's value", burned, { x: 100, y: 842 - 630, w: 200, h: 30 });
+    for (const word of phraseWords(words, "Applicant record")) expectInk(word.text, burned, word);
+  });
+});

@@ -1,0 +1,179 @@
+import { describe, expect, it } from "vitest";
+import { BLANK_GAP_EM, JOIN_GAP_EM, joinLineRuns, lineOfRect, type LinePiece } from "./runs";
+import type { TextItem } from "./types";
+
+const SIZE = 10;
+
+/**
+ * A piece of `str` starting `at` points along a line through (x0, y0) in direction (dx, dy),
+ * 6 pt per character; its rectangle is a plain stand-in in percent.
+ */
+function piece(
+  str: string,
+  at: number,
+  options: {
+    y0?: number;
+    dx?: number;
+    dy?: number;
+    rtl?: boolean;
+    size?: number;
+    blankBefore?: boolean;
+  } = {},
+): LinePiece {
+  const { y0 = 100, dx = 1, dy = 0, size = SIZE } = options;
+  const advance = str.length * 6;
+  const x = 50 + at * dx;
+  const y = y0 + at * dy;
+  return {
+    item: { str, leftPct: x / 6, topPct: y / 8, widthPct: advance / 6, heightPct: 1.5 },
+    line: { x, y, dx, dy, advance, size },
+    rtl: options.rtl,
+    blankBefore: options.blankBefore,
+  };
+}
+
+/** Pieces laid one after another along the line, each `gap` font sizes after the last. */
+function lineOf(words: string[], gapEm: number, options: Parameters<typeof piece>[2] = {}) {
+  let at = 0;
+  return words.map((word) => {
+    const made = piece(word, at, options);
+    at += word.length * 6 + gapEm * (options.size ?? SIZE);
+    return made;
+  });
+}
+
+const texts = (runs: TextItem[]) => runs.map((run) => run.str);
+
+describe("joining the items of a line into runs", () => {
+  it.each([
+    ["a blank's width apart (monospace)", 0.6, ["GB29 NWBK 6016"]],
+    ["just under the join limit", JOIN_GAP_EM - 0.01, ["GB29 NWBK 6016"]],
+    ["just over the join limit", JOIN_GAP_EM + 0.01, ["GB29", "NWBK", "6016"]],
+    ["two columns apart", 4, ["GB29", "NWBK", "6016"]],
+    ["touching (a ligature cut out of a word)", 0, ["GB29NWBK6016"]],
+    ["just under a blank", BLANK_GAP_EM - 0.01, ["GB29NWBK6016"]],
+    ["just over a blank", BLANK_GAP_EM + 0.01, ["GB29 NWBK 6016"]],
+    ["slightly overlapping (kerning)", -0.1, ["GB29NWBK6016"]],
+    ["far overlapping (another layer of text)", -2, ["GB29", "NWBK", "6016"]],
+  ])("joins items %s as %j", (_case, gapEm, expected) => {
+    expect(texts(joinLineRuns(lineOf(["GB29", "NWBK", "6016"], gapEm)))).toEqual(expected);
+  });
+
+  it("takes the blank the producer left as an item of its own, however narrow the gap", () => {
+    const [first, second] = lineOf(["fi", "le"], 0);
+    expect(texts(joinLineRuns([first, { ...second, blankBefore: true }]))).toEqual(["fi le"]);
+    const spaced = lineOf(["Card ", "4111"], 0);
+    expect(texts(joinLineRuns(spaced))).toEqual(["Card 4111"]);
+  });
+
+  it("keeps two columns on one baseline apart while joining each column's words", () => {
+    const left = lineOf(["Account", "holder"], 0.5);
+    const right = lineOf(["SSN", "078-05-1120"], 0.5).map((p) =>
+      piece(p.item.str, p.line.x - 50 + 300),
+    );
+    expect(texts(joinLineRuns([...left, ...right]))).toEqual(["Account holder", "SSN 078-05-1120"]);
+  });
+
+  it.each([
+    ["the next line", { y0: 114 }],
+    ["a baseline shifted by a third of the size", { y0: 103.4 }],
+    ["another direction", { dx: 0, dy: 1 }],
+    ["another size", { size: 20 }],
+  ])("does not join an item on %s", (_case, options) => {
+    const first = piece("4111", 0);
+    const second = piece("1111", 4 * 6 + 6, options);
+    expect(texts(joinLineRuns([first, second]))).toEqual(["4111", "1111"]);
+  });
+
+  it("joins a superscript-free baseline wobble within a fifth of the size", () => {
+    const second = piece("1111", 30, { y0: 101.5 });
+    expect(texts(joinLineRuns([piece("4111", 0), second]))).toEqual(["4111 1111"]);
+  });
+
+  it("joins along a turned line", () => {
+    const down = lineOf(["078-05", "1120"], 0.4, { dx: 0, dy: 1 });
+    expect(texts(joinLineRuns(down))).toEqual(["078-05 1120"]);
+    const slanted = lineOf(["078-05", "1120"], 0.4, { dx: Math.SQRT1_2, dy: -Math.SQRT1_2 });
+    expect(texts(joinLineRuns(slanted))).toEqual(["078-05 1120"]);
+  });
+
+  it("joins right-to-left items, each lying before the last on the line, in reading order", () => {
+    // reading order: "חשבון" (rightmost) first, then "מספר" to its left
+    const first = piece("חשבון", 100, { rtl: true });
+    const second = piece("מספר", 100 - 4 * 6 - 5, { rtl: true });
+    expect(texts(joinLineRuns([first, second]))).toEqual(["חשבון מספר"]);
+    // laid out left to right, the same two are too far apart the other way round
+    expect(texts(joinLineRuns([second, { ...first, rtl: true }]))).toEqual(["מספר", "חשבון"]);
+    // a left-to-right item never continues a right-to-left one
+    const latin = piece("12", 100 - 2 * 6 - 5);
+    expect(texts(joinLineRuns([first, latin]))).toEqual(["חשבון", "12"]);
+  });
+
+  it("gives back the very items where nothing joins, blank items in place", () => {
+    const blank = {
+      ...piece("  ", 200),
+      item: { str: "  ", leftPct: 1, topPct: 1, widthPct: 1, heightPct: 1 },
+    };
+    const pieces = [piece("Statement", 0, { y0: 100 }), blank, piece("Page 1", 0, { y0: 300 })];
+    const runs = joinLineRuns(pieces);
+    expect(runs).toHaveLength(3);
+    runs.forEach((run, i) => expect(run).toBe(pieces[i].item));
+  });
+
+  it("ends a run at a blank item", () => {
+    const [a, b] = lineOf(["4111", "1111"], 0.5);
+    const blank = { ...a, item: { ...a.item, str: "" } };
+    expect(texts(joinLineRuns([a, blank, b]))).toEqual(["4111", "", "1111"]);
+  });
+
+  it("gives a run the union of its pieces and one word box for each", () => {
+    const pieces = lineOf(["GB29", "NWBK"], 0.6, { y0: 100 });
+    pieces[1].item = { ...pieces[1].item, topPct: 11, heightPct: 3 };
+    const [run] = joinLineRuns(pieces);
+    const [a, b] = pieces.map((p) => p.item);
+    expect(run).toEqual({
+      str: "GB29 NWBK",
+      leftPct: a.leftPct,
+      topPct: 11,
+      widthPct: b.leftPct + b.widthPct - a.leftPct,
+      heightPct: 14 - 11,
+      itemCount: 2,
+      words: [
+        { start: 0, end: 4, x: a.leftPct, y: a.topPct, w: a.widthPct, h: a.heightPct },
+        { start: 5, end: 9, x: b.leftPct, y: 11, w: b.widthPct, h: 3 },
+      ],
+    });
+  });
+
+  it("keeps the word boxes of an item that has them, shifted to where it starts in the run", () => {
+    const [first, second] = lineOf(["Card", "4111 1111"], 0.5);
+    second.item = {
+      ...second.item,
+      words: [
+        { start: 0, end: 4, x: 30, y: 12, w: 4, h: 1 },
+        { start: 5, end: 9, x: 35, y: 12, w: 4, h: 1 },
+      ],
+    };
+    const [run] = joinLineRuns([first, second]);
+    expect(run.words!.map((w) => [w.start, w.end, w.x])).toEqual([
+      [0, 4, first.item.leftPct],
+      [5, 9, 30],
+      [10, 14, 35],
+    ]);
+  });
+});
+
+describe("the line of an item known by its rectangle", () => {
+  it("runs along the bottom of the rectangle, less the share below the baseline", () => {
+    const line = lineOfRect(
+      { str: "x", leftPct: 10, topPct: 20, widthPct: 30, heightPct: 1.17 },
+      600,
+      1000,
+    );
+    expect(line.x).toBeCloseTo(60, 9);
+    expect(line.y).toBeCloseTo(211.7 - 2.5, 9);
+    expect([line.dx, line.dy]).toEqual([1, 0]);
+    expect(line.advance).toBeCloseTo(180, 9);
+    expect(line.size).toBeCloseTo(10, 9);
+  });
+});

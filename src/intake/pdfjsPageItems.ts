@@ -1,0 +1,98 @@
+// What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
+// and the values of the form fields that the render draws into the page.
+import type { LinePiece } from "../detection/runs";
+import { placeGlyphs, placeRect, type Matrix, type PageView } from "../detection/textPlacement";
+import type { TextItem } from "../detection/types";
+
+interface RawTextItem {
+  str?: string;
+  transform?: number[];
+  width?: number;
+  height?: number;
+  dir?: string;
+  fontName?: string;
+}
+
+interface RawTextContent {
+  items: unknown[];
+  styles?: Record<string, { vertical?: boolean } | undefined>;
+}
+
+/** Every text item with text, in the library's order, with its baseline on the displayed page. */
+export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePiece[] {
+  const pieces: LinePiece[] = [];
+  let blankBefore = false;
+  for (const raw of content.items as RawTextItem[]) {
+    const str = typeof raw.str === "string" ? raw.str.trim() : "";
+    if (!raw.transform) continue;
+    if (!str) {
+      // The library reports a gap it read as a blank as an item of white space.
+      if (typeof raw.str === "string" && raw.str.length > 0) blankBefore = true;
+      continue;
+    }
+    const vertical = !!(raw.fontName && content.styles?.[raw.fontName]?.vertical);
+    const placed = placeGlyphs(
+      {
+        transform: raw.transform as unknown as Matrix,
+        advance: vertical ? raw.height : raw.width,
+        height: raw.height,
+        length: str.length,
+        vertical,
+      },
+      view,
+    );
+    pieces.push({
+      item: {
+        str,
+        leftPct: placed.leftPct,
+        topPct: placed.topPct,
+        widthPct: placed.widthPct,
+        heightPct: placed.heightPct,
+      },
+      line: placed.line,
+      rtl: raw.dir === "rtl",
+      blankBefore,
+    });
+    blankBefore = false;
+  }
+  return pieces;
+}
+
+interface RawAnnotation {
+  fieldType?: string;
+  fieldValue?: unknown;
+  rect?: number[];
+  options?: { exportValue?: unknown; displayValue?: unknown }[];
+}
+
+/** The texts a field shows: a choice's selected entries by the names they are listed under. */
+function shownValues(field: RawAnnotation): string[] {
+  const values = Array.isArray(field.fieldValue) ? field.fieldValue : [field.fieldValue];
+  return values
+    .filter((value): value is string => typeof value === "string")
+    .map((value) => {
+      if (field.fieldType !== "Ch") return value;
+      const option = field.options?.find((entry) => entry.exportValue === value);
+      return typeof option?.displayValue === "string" ? option.displayValue : value;
+    });
+}
+
+/**
+ * Text fields, combo boxes and list boxes with a value, each value placed at its widget's
+ * rectangle. Buttons show no typed text; an empty field adds nothing.
+ */
+export function formFieldItems(annotations: readonly unknown[], view: PageView): TextItem[] {
+  const items: TextItem[] = [];
+  for (const field of annotations as RawAnnotation[]) {
+    if ((field.fieldType !== "Tx" && field.fieldType !== "Ch") || field.rect?.length !== 4) {
+      continue;
+    }
+    const [x1, y1, x2, y2] = field.rect;
+    const rect = placeRect([x1, y1, x2, y2], view);
+    for (const value of shownValues(field)) {
+      const str = value.trim();
+      if (str) items.push({ str, ...rect });
+    }
+  }
+  return items;
+}
