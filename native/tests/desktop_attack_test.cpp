@@ -509,6 +509,114 @@ TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
     fs::remove_all(folder + "-config");
 }
 
+// Pixel brightness statistics of a region of a screenshot: the share of pixels darker than a
+// quarter of full brightness.
+double darkShare(const std::string& shot, int x, int y, int width, int height) {
+    std::string out = commandOutput("convert '" + shot + "' -crop " + std::to_string(width) + "x" +
+                                    std::to_string(height) + "+" + std::to_string(x) + "+" +
+                                    std::to_string(y) +
+                                    " +repage -colorspace gray -threshold 25% -format '%[fx:1-mean]' info:");
+    return out.empty() ? -1 : std::stod(out);
+}
+
+// Once the file chooser has closed, the window shows what the page holds: each box black where
+// the page has it, the document's text around them. A view that has stopped drawing shows the
+// page without its boxes, the boxes without the page, or a stale half of both.
+TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
+    char folder[] = "/tmp/velmora-chooser-XXXXXX";
+    const fs::path work = mkdtemp(folder);
+    std::ofstream(work / "doc.html")
+        << "<html><body style='font:20px sans-serif'><p>Contact: jane.doe@example.com</p>"
+           "<p>SSN 123-45-6789</p><p>Card 4111 1111 1111 1111</p></body></html>";
+    const fs::path pdf = work / "doc.pdf";
+    ASSERT_EQ(std::system(("chromium --headless --no-sandbox --disable-gpu --print-to-pdf='" +
+                           pdf.string() + "' '" + (work / "doc.html").string() +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    DesktopSession host(probedHost(R"JS(
+  var rect = function (element) {
+    var r = element.getBoundingClientRect();
+    return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) };
+  };
+  var find = setInterval(function () {
+    var button = [].slice.call(document.querySelectorAll("button, label")).filter(function (e) {
+      return /Browse Files/.test(e.textContent);
+    })[0];
+    if (!button) return;
+    clearInterval(find);
+    var r = rect(button);
+    report("browse", { x: r.x + Math.round(r.w / 2), y: r.y + Math.round(r.h / 2) });
+  }, 250);
+  var wait = setInterval(function () {
+    var boxes = document.querySelectorAll("[data-box-id]");
+    var canvas = document.querySelector("canvas");
+    if (boxes.length < 3 || !canvas || document.body.innerText.indexOf("3 of 3 suggestions active") < 0) return;
+    clearInterval(wait);
+    setTimeout(function () {
+      report("drawn", { canvas: rect(canvas), boxes: [].slice.call(document.querySelectorAll("[data-box-id]")).map(rect) });
+    }, 1500);
+  }, 250);
+)JS"));
+    auto window = host.waitForWindow("Velmora Studio", 30s);
+    ASSERT_TRUE(window.has_value()) << host.standardError();
+    auto browse = host.waitForReport("\"browse\"", 30s);
+    ASSERT_TRUE(browse.has_value());
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(*browse, at, std::regex(R"re("x":(\d+),"y":(\d+))re")));
+    const std::string id = std::to_string(*window);
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " " + at[1].str() + " " +
+                           at[2].str() + " click 1")
+                              .c_str()),
+              0);
+    // Without a window manager nothing gives the chooser the keyboard; the test does.
+    std::string dialog;
+    for (int i = 0; i < 100 && dialog.empty(); ++i) {
+        dialog = commandOutput("xdotool search --all --onlyvisible --pid " +
+                               std::to_string(host.pid()) + " --name '^Select File' | head -n 1");
+        if (dialog.empty()) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no file chooser";
+    dialog.erase(dialog.find_last_not_of("\n") + 1);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && "
+                           "xdotool key --delay 50 ctrl+l && sleep 0.3 && xdotool type --delay 10 '" +
+                           pdf.string() + "' && sleep 0.3 && xdotool key Return")
+                              .c_str()),
+              0);
+
+    auto drawn = host.waitForReport("\"drawn\"", 40s);
+    ASSERT_TRUE(drawn.has_value()) << joined(host.reports()) << host.standardError();
+    const std::string shot = (work / "shot.png").string();
+    ASSERT_EQ(std::system(("import -window " + id + " '" + shot + "'").c_str()), 0);
+
+    auto numbers = [](const std::string& text) {
+        std::vector<int> values;
+        std::regex rectangle(R"re(\{"x":(-?\d+),"y":(-?\d+),"w":(\d+),"h":(\d+)\})re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rectangle);
+             it != std::sregex_iterator(); ++it)
+            for (int group = 1; group <= 4; ++group) values.push_back(std::stoi((*it)[group]));
+        return values;
+    };
+    std::vector<int> rects = numbers(*drawn);
+    ASSERT_EQ(rects.size(), 16u) << *drawn;  // the canvas and three boxes
+    double boxArea = 0;
+    for (std::size_t at = 4; at < rects.size(); at += 4) {
+        // Inside the edge, where a box is plain black in the blackout style.
+        double dark = darkShare(shot, rects[at] + 3, rects[at + 1] + 3, rects[at + 2] - 6,
+                                rects[at + 3] - 6);
+        EXPECT_GT(dark, 0.9) << "box " << at / 4 << " is not drawn: " << *drawn;
+        boxArea += double(rects[at + 2]) * rects[at + 3];
+    }
+    double pageArea = double(rects[2]) * rects[3];
+    double pageDark = darkShare(shot, rects[0], rects[1], rects[2], rects[3]) * pageArea;
+    EXPECT_GT(pageDark, boxArea * 0.9 + 100) << "the page's own text is not drawn: " << *drawn;
+    EXPECT_LT(pageDark, boxArea * 1.3 + 5000) << "the page is not drawn: " << *drawn;
+    fs::remove_all(work);
+}
+
 TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
     if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
     std::ifstream binary(VELMORA_RELEASE_STUDIO, std::ios::binary);

@@ -59,6 +59,14 @@ void applyWebViewSettings(WebKitWebView* view, const WindowConfig& config, bool 
     webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
     webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, probing);
+    // Without a compositing manager (a bare X server, a plain window manager) WebKit's
+    // accelerated compositing stops showing new frames once another window, the file chooser
+    // above all, has covered the view: the page, its boxes or both stay undrawn for seconds.
+    // Drawing in software there shows every frame; a composited desktop keeps the accelerated
+    // path.
+    if (!gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(view))))
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
     if (config.backgroundColor) {
         GdkRGBA color{config.backgroundColor->red / 255.0, config.backgroundColor->green / 255.0,
