@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_backend.hpp"
 #include "command_authority.hpp"
+#include "fake_backend.hpp"
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/shell.hpp"
 
@@ -72,8 +72,7 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
          Refusal::notGranted},
         {"no command part", "plugin:velmora-native|", kLocalMain, Refusal::notGranted},
         {"no bar", "plugin:velmora-native", kLocalMain, Refusal::notGranted},
-        {"granted core command, no handler", "plugin:window|title", kLocalMain,
-         Refusal::notFound},
+        {"granted core command, no handler", "plugin:window|title", kLocalMain, Refusal::notFound},
         {"core command outside the default set", "plugin:window|close", kLocalMain,
          Refusal::notGranted},
         {"core plugin under its manifest's name", "plugin:core:window|title", kLocalMain,
@@ -197,8 +196,8 @@ TEST(BridgeScript, OnlyTheExactTokenMarksTheBridgeSpeaking) {
     const std::string token = "4f1c0a9e33d2b7c855e0a1f2c3d4e5f6";
     EXPECT_TRUE(shell::tokensMatch(token, token));
     for (const std::string& given :
-         {std::string(), token.substr(1), token + "0", std::string("4f1c0a9e33d2b7c855e0a1f2c3d4e5f7"),
-          std::string(token.size(), '\0')})
+         {std::string(), token.substr(1), token + "0",
+          std::string("4f1c0a9e33d2b7c855e0a1f2c3d4e5f7"), std::string(token.size(), '\0')})
         EXPECT_FALSE(shell::tokensMatch(token, given)) << given;
     EXPECT_FALSE(shell::tokensMatch("", "")) << "no token, no bridge";
 }

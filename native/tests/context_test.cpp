@@ -31,15 +31,28 @@ void expectTheTablesSettings(const shell::WindowConfig& w) {
         EXPECT_FALSE(off);
     EXPECT_EQ(w.titleBarStyle, shell::TitleBarStyle::visible);
     EXPECT_EQ(w.scrollBarStyle, shell::ScrollBarStyle::standard);
-    for (bool present :
-         {w.x.has_value(), w.y.has_value(), w.maxWidth.has_value(), w.maxHeight.has_value(),
-          w.preventOverflow.has_value(), w.theme.has_value(), w.trafficLightPosition.has_value(),
-          w.windowEffects.has_value(), w.devtools.has_value(), w.backgroundColor.has_value(),
-          w.backgroundThrottling.has_value(), w.dataStoreIdentifier.has_value(),
-          w.userAgent.has_value(), w.windowClassname.has_value(), w.tabbingIdentifier.has_value(),
-          w.additionalBrowserArgs.has_value(), w.parent.has_value(), w.proxyUrl.has_value(),
-          w.dataDirectory.has_value(), w.activityName.has_value(),
-          w.createdByActivityName.has_value(), w.requestedBySceneIdentifier.has_value()})
+    for (bool present : {w.x.has_value(),
+                         w.y.has_value(),
+                         w.maxWidth.has_value(),
+                         w.maxHeight.has_value(),
+                         w.preventOverflow.has_value(),
+                         w.theme.has_value(),
+                         w.trafficLightPosition.has_value(),
+                         w.windowEffects.has_value(),
+                         w.devtools.has_value(),
+                         w.backgroundColor.has_value(),
+                         w.backgroundThrottling.has_value(),
+                         w.dataStoreIdentifier.has_value(),
+                         w.userAgent.has_value(),
+                         w.windowClassname.has_value(),
+                         w.tabbingIdentifier.has_value(),
+                         w.additionalBrowserArgs.has_value(),
+                         w.parent.has_value(),
+                         w.proxyUrl.has_value(),
+                         w.dataDirectory.has_value(),
+                         w.activityName.has_value(),
+                         w.createdByActivityName.has_value(),
+                         w.requestedBySceneIdentifier.has_value()})
         EXPECT_FALSE(present);
 }
 

@@ -1,8 +1,8 @@
 // What a hostile page, frame or file could try in the real window, each against the real front
 // end: requests to a trap on 127.0.0.1, frames at the bridge, odd and huge arguments, files
 // written without a save, names that lie, and a folder that cannot take the file.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -222,7 +222,8 @@ TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
     const std::string script = R"JS(
   var frame = document.createElement("iframe");
   frame.setAttribute("sandbox", "allow-scripts");
-  frame.srcdoc = )JS" + std::string("'") + replaced(literal, "'", "\\'") + "';" + R"JS(
+  frame.srcdoc = )JS" + std::string("'") +
+                               replaced(literal, "'", "\\'") + "';" + R"JS(
   document.body.appendChild(frame);
 )JS";
     DesktopSession host(probedHost(script));
@@ -232,9 +233,10 @@ TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
     for (const char* label : {"no-token", "guessed-token", "save"}) {
         auto call = host.waitForReport(std::string("\"label\":\"") + label + "\"", 20s);
         ASSERT_TRUE(call.has_value()) << label;
-        EXPECT_NE(call->find(
-                      R"("ok":false,"error":"command refused: the calling page is not the application's own")"),
-                  std::string::npos)
+        EXPECT_NE(
+            call->find(
+                R"("ok":false,"error":"command refused: the calling page is not the application's own")"),
+            std::string::npos)
             << *call;
     }
     auto parent = host.waitForReport("\"frame-parent\"", 20s);
@@ -319,8 +321,8 @@ TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses)
             << settled.report;
     }
     auto asked = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system((std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(*window))
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  (std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(*window)).c_str()),
               0);
     EXPECT_EQ(host.waitForExit(10s), 0) << host.standardError();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
@@ -353,7 +355,8 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
         {"function", "command refused: the arguments cannot be copied (a function)"},
         {"symbol", "command refused: the arguments cannot be copied (a symbol)"},
         {"node", "command refused: the arguments cannot be copied (a document node)"},
-        {"getter", R"(command refused: the arguments cannot be copied (reading \"boom\" failed: no))"},
+        {"getter",
+         R"(command refused: the arguments cannot be copied (reading \"boom\" failed: no))"},
         {"deep", "command refused: the arguments cannot be copied (nested too deeply)"},
         {"bigint", "command refused: the arguments cannot be copied: "},
     };
@@ -417,15 +420,16 @@ TEST(DesktopAttack, TwoSavesInOneTickBothLandUnderTheirOwnNamesAndThePageHearsEa
     while (std::chrono::steady_clock::now() < deadline) {
         outcomes.clear();
         for (const std::string& report : host.reports())
-            if (report.find("\"download-outcome\"") != std::string::npos) outcomes.push_back(report);
+            if (report.find("\"download-outcome\"") != std::string::npos)
+                outcomes.push_back(report);
         if (outcomes.size() >= 3) break;
         host.waitForReport("\"never\"", 1s);
     }
     ASSERT_EQ(outcomes.size(), 3u) << host.standardError();
     const fs::path folder = host.downloadFolder();
-    EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"Velmora_Certificate.json",
-                                                             "sanitized_a (2).pdf",
-                                                             "sanitized_a.pdf"}));
+    EXPECT_EQ(folderNames(folder),
+              (std::vector<std::string>{"Velmora_Certificate.json", "sanitized_a (2).pdf",
+                                        "sanitized_a.pdf"}));
     // Whichever of the two equal names landed first, each file holds one save's bytes whole,
     // and the page is told the name its own save landed under.
     std::smatch first, second;
@@ -460,7 +464,8 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
         host.waitForReport("\"never\"", 1s);
         outcomes.clear();
         for (const std::string& report : host.reports())
-            if (report.find("\"download-outcome\"") != std::string::npos) outcomes.push_back(report);
+            if (report.find("\"download-outcome\"") != std::string::npos)
+                outcomes.push_back(report);
     }
     ASSERT_EQ(outcomes.size(), 3u) << host.standardError();
     for (const std::string& outcome : outcomes)
@@ -512,10 +517,10 @@ TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
 // Pixel brightness statistics of a region of a screenshot: the share of pixels darker than a
 // quarter of full brightness.
 double darkShare(const std::string& shot, int x, int y, int width, int height) {
-    std::string out = commandOutput("convert '" + shot + "' -crop " + std::to_string(width) + "x" +
-                                    std::to_string(height) + "+" + std::to_string(x) + "+" +
-                                    std::to_string(y) +
-                                    " +repage -colorspace gray -threshold 25% -format '%[fx:1-mean]' info:");
+    std::string out =
+        commandOutput("convert '" + shot + "' -crop " + std::to_string(width) + "x" +
+                      std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                      " +repage -colorspace gray -threshold 25% -format '%[fx:1-mean]' info:");
     return out.empty() ? -1 : std::stod(out);
 }
 
@@ -529,11 +534,11 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
         << "<html><body style='font:20px sans-serif'><p>Contact: jane.doe@example.com</p>"
            "<p>SSN 123-45-6789</p><p>Card 4111 1111 1111 1111</p></body></html>";
     const fs::path pdf = work / "doc.pdf";
-    ASSERT_EQ(std::system(("chromium --headless --no-sandbox --disable-gpu --print-to-pdf='" +
-                           pdf.string() + "' '" + (work / "doc.html").string() +
-                           "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("chromium --headless --no-sandbox --disable-gpu --print-to-pdf='" +
+                     pdf.string() + "' '" + (work / "doc.html").string() + "' >/dev/null 2>&1")
+                        .c_str()),
+        0);
     ASSERT_TRUE(fs::exists(pdf));
 
     DesktopSession host(probedHost(R"JS(
@@ -581,11 +586,13 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
     ASSERT_FALSE(dialog.empty()) << "no file chooser";
     dialog.erase(dialog.find_last_not_of("\n") + 1);
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && "
-                           "xdotool key --delay 50 ctrl+l && sleep 0.3 && xdotool type --delay 10 '" +
-                           pdf.string() + "' && sleep 0.3 && xdotool key Return")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("xdotool windowfocus --sync " + dialog +
+                     " && sleep 0.3 && "
+                     "xdotool key --delay 50 ctrl+l && sleep 0.3 && xdotool type --delay 10 '" +
+                     pdf.string() + "' && sleep 0.3 && xdotool key Return")
+                        .c_str()),
+        0);
 
     auto drawn = host.waitForReport("\"drawn\"", 40s);
     ASSERT_TRUE(drawn.has_value()) << joined(host.reports()) << host.standardError();
@@ -605,8 +612,8 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
     double boxArea = 0;
     for (std::size_t at = 4; at < rects.size(); at += 4) {
         // Inside the edge, where a box is plain black in the blackout style.
-        double dark = darkShare(shot, rects[at] + 3, rects[at + 1] + 3, rects[at + 2] - 6,
-                                rects[at + 3] - 6);
+        double dark =
+            darkShare(shot, rects[at] + 3, rects[at + 1] + 3, rects[at + 2] - 6, rects[at + 3] - 6);
         EXPECT_GT(dark, 0.9) << "box " << at / 4 << " is not drawn: " << *drawn;
         boxArea += double(rects[at + 2]) * rects[at + 3];
     }
@@ -626,7 +633,8 @@ TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
 
     DesktopSession::Options options;
     options.binary = VELMORA_RELEASE_STUDIO;
-    options.probe = R"json({"invoke":["plugin:velmora-native|is_available"],"script":"report('ran', {})"})json";
+    options.probe =
+        R"json({"invoke":["plugin:velmora-native|is_available"],"script":"report('ran', {})"})json";
     DesktopSession host(options);
     auto window = host.waitForWindow("Velmora Studio", 30s);
     ASSERT_TRUE(window.has_value()) << host.standardError();

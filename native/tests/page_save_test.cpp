@@ -78,10 +78,11 @@ TEST(PageSave, TheOutcomeIsOneEventWithItsDetailAsJson) {
               R"({"url":"data:,x","ok":false,"reason":"no room left on the disk"})");
     // A name is text in the event, never code: quotes, backslashes and markup are escaped.
     SaveOutcome hostile{"blob:velmora://localhost/2", true, "a\"});alert(1);//\\</script>.pdf", ""};
-    EXPECT_EQ(saveOutcomeScript(hostile),
-              "window.dispatchEvent(new CustomEvent(\"velmora-download-outcome\", { detail: "
-              R"({"url":"blob:velmora://localhost/2","ok":true,"fileName":"a\"});alert(1);//\\\u003c/script\u003e.pdf"})"
-              " }));");
+    EXPECT_EQ(
+        saveOutcomeScript(hostile),
+        "window.dispatchEvent(new CustomEvent(\"velmora-download-outcome\", { detail: "
+        R"({"url":"blob:velmora://localhost/2","ok":true,"fileName":"a\"});alert(1);//\\\u003c/script\u003e.pdf"})"
+        " }));");
 }
 
 }  // namespace

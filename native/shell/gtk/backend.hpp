@@ -21,6 +21,7 @@
 namespace velmora::shell::gtk {
 
 class GtkBackend;
+struct NetworkBlock;
 
 struct PendingSave {
     std::string name;
@@ -31,14 +32,12 @@ struct Window {
     GtkBackend* backend = nullptr;
     WindowHost* host = nullptr;
     std::string label;
-    std::string address;  // what the web view opens once the network block is in place
+    std::string address;  // what the web view opens
     bool visible = true;
     GtkWidget* widget = nullptr;
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitUserContentManager> content;
-    GObjectPtr<WebKitUserContentFilterStore> filters;
-    std::string filterFolder;
     gint64 lastReload = 0;
     // Saves the page asked for whose download has not started yet.
     std::vector<std::pair<std::string, PendingSave>> pendingSaves;  // by address
@@ -50,6 +49,7 @@ struct Window {
 class GtkBackend final : public Backend {
 public:
     GtkBackend();
+    ~GtkBackend() override;
 
     Status openWindowLayer() override;
     Status createWindow(const WindowConfig& config, const std::optional<RgbaImage>& icon,
@@ -86,6 +86,7 @@ private:
     static gboolean onQuitSignal(gpointer data);
 
     const std::function<Status()>* ready_ = nullptr;
+    std::unique_ptr<NetworkBlock> block_;
     std::optional<std::string> probeOptions_;
     std::string bridgeToken_;
     std::vector<std::unique_ptr<Window>> windows_;
@@ -103,8 +104,22 @@ void onWindowDestroyed(GtkWidget*, gpointer data);
 
 // scheme.cpp: serving the front end, and the block on every other address.
 void registerLocalScheme(Window& window);
-/// Compiles the block's rules and adds them; `then` runs once they are in place (or failed).
-void installNetworkBlock(Window& window, std::function<void(Status)> then);
+/// The block's rules, compiled once for the process while start-up goes on.
+struct NetworkBlock {
+    NetworkBlock() = default;
+    NetworkBlock(const NetworkBlock&) = delete;
+    NetworkBlock& operator=(const NetworkBlock&) = delete;
+    ~NetworkBlock();
+    void start();
+
+    bool done = false;
+    WebKitUserContentFilter* filter = nullptr;
+    std::string error;
+    std::string folder;
+    GObjectPtr<WebKitUserContentFilterStore> store;
+};
+/// Waits for the rules and adds them to the window's content manager.
+Status installNetworkBlock(NetworkBlock& block, Window& window);
 
 // bridge.cpp
 void installBridge(Window& window);

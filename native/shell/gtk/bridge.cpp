@@ -75,8 +75,7 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
                 return refuse(reply, Refusal::malformed);
             window->pendingCalls.erase(pending);
             GObjectPtr<JSCValue> json(jsc_value_object_get_property(message, "json"));
-            if (!json || !jsc_value_is_string(json.get()))
-                return refuse(reply, Refusal::malformed);
+            if (!json || !jsc_value_is_string(json.get())) return refuse(reply, Refusal::malformed);
             GCharPtr text(jsc_value_to_string(json.get()));
             std::string argsJson = text ? text.get() : "{}";
             args = [argsJson]() -> Result<std::string> {
@@ -94,9 +93,9 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
                 window->pendingCalls.erase(window->pendingCalls.begin());
             std::uint64_t ticket = window->nextTicket++;
             window->pendingCalls.emplace(ticket, command);
-            GObjectPtr<JSCValue> value(jsc_value_new_from_json(
-                jsc_value_get_context(message),
-                ("{\"ticket\":" + std::to_string(ticket) + "}").c_str()));
+            GObjectPtr<JSCValue> value(
+                jsc_value_new_from_json(jsc_value_get_context(message),
+                                        ("{\"ticket\":" + std::to_string(ticket) + "}").c_str()));
             webkit_script_message_reply_return_value(reply, value.get());
             return;
         }

@@ -40,11 +40,8 @@ bool isBlobMiss(GError* error) {
     return error && g_strcmp0(g_quark_to_string(error->domain), "WebKitBlobResource") == 0;
 }
 
-
-
 std::string currentDownloadFolder() {
-    return downloadFolderFrom(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD),
-                              g_get_home_dir());
+    return downloadFolderFrom(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
 }
 
 std::string baseName(const std::string& path) {
@@ -59,8 +56,8 @@ void tell(Save& save, SaveOutcome outcome) {
     outcome.url = save.url;
     Window& window = *save.window;
     if (outcome.ok)
-        window.backend->probeLine("{\"kind\":\"download-finished\",\"path\":" +
-                                  javascriptStringLiteral(save.path) + "}");
+        window.backend->probeLine(
+            "{\"kind\":\"download-finished\",\"path\":" + javascriptStringLiteral(save.path) + "}");
     else
         window.backend->probeLine("{\"kind\":\"download-failed\",\"error\":" +
                                   javascriptStringLiteral(outcome.reason) + "}");
@@ -167,9 +164,15 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer dat
             webkit_download_cancel(download);
             return;
         }
-        auto* save = new Save{window, GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))),
-                              address, pending->second.name, currentDownloadFolder(), {}, false,
-                              pending->second.attempt, false};
+        auto* save = new Save{window,
+                              GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))),
+                              address,
+                              pending->second.name,
+                              currentDownloadFolder(),
+                              {},
+                              false,
+                              pending->second.attempt,
+                              false};
         window->pendingSaves.erase(pending);
         g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), save);
         g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), save);

@@ -43,8 +43,13 @@ GtkBackend::GtkBackend() : bridgeToken_(randomToken()) {
 #endif
 }
 
+GtkBackend::~GtkBackend() = default;
+
 Status GtkBackend::openWindowLayer() {
     g_set_prgname("velmora-studio");
+    // Needs no display; compiles while the window system is opened.
+    block_ = std::make_unique<NetworkBlock>();
+    block_->start();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return Error{std::string("failed to open the display") +
@@ -125,6 +130,10 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
 
     window.content.reset(webkit_user_content_manager_new());
     if (!window.content) return Error{"failed to create the content manager"};
+    // Nothing is loaded without the block: a window that cannot have it ends the program.
+    if (!block_) return Error{"the window layer is not open"};
+    if (Status blocked = installNetworkBlock(*block_, window); !blocked)
+        return Error{"the network block could not be set up: " + blocked.error().message};
     installBridge(window);
     if (probing()) installProbe(window);
 
@@ -151,18 +160,8 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     g_object_unref(view);
     g_signal_connect(widget, "destroy", G_CALLBACK(onWindowDestroyed), &window);
     ++openWindows_;
+    webkit_web_view_load_uri(window.view, window.address.c_str());
     if (window.visible) gtk_widget_show_all(widget);
-
-    // Nothing is loaded before the block is in place; without it the window stays empty and
-    // the program ends.
-    installNetworkBlock(window, [&window](Status installed) {
-        if (!installed) {
-            window.backend->fail("the network block could not be set up: " +
-                                 installed.error().message);
-            return;
-        }
-        if (window.view) webkit_web_view_load_uri(window.view, window.address.c_str());
-    });
     return success();
 }
 

@@ -27,7 +27,8 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
             webkit_navigation_policy_decision_get_navigation_action(navigation);
         const char* address =
             webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (mayNavigate(address ? address : "", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
+        if (mayNavigate(address ? address : "",
+                        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION))
             webkit_policy_decision_use(decision);
         else
             webkit_policy_decision_ignore(decision);

@@ -30,9 +30,9 @@ void installProbe(Window& window) {
     if (!options) return;
     WebKitUserContentManager* content = window.content.get();
     const std::string probeChannel(kProbeChannel);
-    WebKitUserScript* probe = webkit_user_script_new(
-        probeScript(*options).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    WebKitUserScript* probe =
+        webkit_user_script_new(probeScript(*options).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
     g_signal_connect(content, ("script-message-received::" + probeChannel).c_str(),

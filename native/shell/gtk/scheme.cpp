@@ -54,29 +54,15 @@ void removeFilterFolder(const std::string& folder) {
     g_rmdir(folder.c_str());
 }
 
-struct PendingBlock {
-    Window* window;
-    std::function<void(Status)> then;
-};
-
 void onFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PendingBlock> pending(static_cast<PendingBlock*>(data));
-    Window& window = *pending->window;
-    window.backend->guarded([&] {
-        GError* error = nullptr;
-        WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
-            WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-        removeFilterFolder(window.filterFolder);
-        if (!filter) {
-            std::string reason = error ? error->message : "the rules did not compile";
-            if (error) g_error_free(error);
-            pending->then(Error{reason});
-            return;
-        }
-        webkit_user_content_manager_add_filter(window.content.get(), filter);
-        webkit_user_content_filter_unref(filter);
-        pending->then(success());
-    });
+    auto* block = static_cast<NetworkBlock*>(data);
+    GError* error = nullptr;
+    block->filter = webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (!block->filter) block->error = error ? error->message : "the rules did not compile";
+    if (error) g_error_free(error);
+    removeFilterFolder(block->folder);
+    block->done = true;
 }
 
 }  // namespace
@@ -91,22 +77,35 @@ void registerLocalScheme(Window& window) {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-void installNetworkBlock(Window& window, std::function<void(Status)> then) {
-    GError* error = nullptr;
-    GCharPtr folder(g_dir_make_tmp("velmora-filter-XXXXXX", &error));
-    if (!folder) {
-        std::string reason = error ? error->message : "no temporary folder";
-        if (error) g_error_free(error);
-        then(Error{reason});
+NetworkBlock::~NetworkBlock() {
+    if (filter) webkit_user_content_filter_unref(filter);
+}
+
+void NetworkBlock::start() {
+    GError* failure = nullptr;
+    GCharPtr made(g_dir_make_tmp("velmora-filter-XXXXXX", &failure));
+    if (!made) {
+        error = failure ? failure->message : "no temporary folder";
+        if (failure) g_error_free(failure);
+        done = true;
         return;
     }
-    window.filterFolder = folder.get();
-    window.filters.reset(webkit_user_content_filter_store_new(folder.get()));
+    folder = made.get();
+    store.reset(webkit_user_content_filter_store_new(folder.c_str()));
     const std::string& rules = networkBlockRules();
     GBytesPtr source(g_bytes_new_static(rules.data(), rules.size()));
-    webkit_user_content_filter_store_save(window.filters.get(), kFilterName, source.get(), nullptr,
-                                          &onFilterSaved,
-                                          new PendingBlock{&window, std::move(then)});
+    webkit_user_content_filter_store_save(store.get(), kFilterName, source.get(), nullptr,
+                                          &onFilterSaved, this);
+}
+
+Status installNetworkBlock(NetworkBlock& block, Window& window) {
+    // The rules compile in a few milliseconds on WebKit's own thread, begun before the window
+    // layer opens; the window waits for them, so that not one load happens before they are in
+    // place.
+    while (!block.done) g_main_context_iteration(nullptr, TRUE);
+    if (!block.filter) return Error{block.error};
+    webkit_user_content_manager_add_filter(window.content.get(), block.filter);
+    return success();
 }
 
 }  // namespace velmora::shell::gtk

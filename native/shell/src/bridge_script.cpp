@@ -146,9 +146,11 @@ std::string bridgeScript(std::string_view token) {
   var fixed = function (name, value) {
     Object.defineProperty(window, name, { value: Object.freeze(value), writable: false, configurable: false, enumerable: false });
   };
-  fixed()JS") + javascriptStringLiteral(kPageBridgeName) +
+  fixed()JS") +
+           javascriptStringLiteral(kPageBridgeName) +
            R"JS(, { invoke: invoke });
-  fixed()JS" + javascriptStringLiteral(kShellGlobalName) + R"JS(, {});
+  fixed()JS" +
+           javascriptStringLiteral(kShellGlobalName) + R"JS(, {});
 })()JS" + javascriptStringLiteral(token) +
            ", " + javascriptStringLiteral(kMessageChannel) + ", " +
            std::to_string(kArgumentLimitBytes) + ");\n";

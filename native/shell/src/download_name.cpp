@@ -123,7 +123,8 @@ std::string numberedName(std::string_view name, unsigned number) {
     const std::string suffix = " (" + std::to_string(number) + ")";
     // The stem gives way first, down to its first character; only then the extension's tail.
     std::size_t room = kNameMax - suffix.size();
-    std::size_t firstCharacter = stem.empty() ? 0 : std::max<std::size_t>(utf8SequenceLength(stem, 0), 1);
+    std::size_t firstCharacter =
+        stem.empty() ? 0 : std::max<std::size_t>(utf8SequenceLength(stem, 0), 1);
     std::size_t stemRoom =
         extension.size() + firstCharacter <= room ? room - extension.size() : firstCharacter;
     std::string out(cutAtCharacter(stem, stemRoom));

@@ -49,8 +49,9 @@ const std::string& networkBlockRules() {
     // addresses; a port, a user part or another host on the scheme does not match them.
     static const std::string rules = std::string(R"JSON([
   {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
-  {"trigger": {"url-filter": "^)JSON") + std::string(kLocalScheme) + "://" +
-                                     std::string(kLocalHost) + R"JSON([/?#]"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^)JSON") +
+                                     std::string(kLocalScheme) + "://" + std::string(kLocalHost) +
+                                     R"JSON([/?#]"}, "action": {"type": "ignore-previous-rules"}},
   {"trigger": {"url-filter": "^blob:"}, "action": {"type": "ignore-previous-rules"}},
   {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
   {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}}

@@ -49,7 +49,7 @@ SaveFailure saveFailureFromErrno(int error) {
 }
 
 std::variant<std::string, SaveFailure> reserveDownloadFile(const std::string& folder,
-                                                          std::string_view suggested) {
+                                                           std::string_view suggested) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return saveFailureFromErrno(made.value());

@@ -115,7 +115,8 @@ std::string probeScript(std::string_view optionsJson) {
   }
 
   // How each save the page started ended, as the shell tells the page.
-  window.addEventListener(")JS" + std::string(kDownloadOutcomeEvent) + R"JS(", function (event) {
+  window.addEventListener(")JS" +
+           std::string(kDownloadOutcomeEvent) + R"JS(", function (event) {
     report("download-outcome", { detail: event.detail });
   });
 

@@ -65,9 +65,9 @@ int main() {
         HarnessShell shell(velmora::makeDesktopShell());
         velmora::runShellWith(shell, none, [](const velmora::assets::EmbeddedAssets&) {
             const char* folder = std::getenv("VELMORA_HARNESS_DIR");
-            return velmora::buildContext(velmora::compiledInInputs(),
-                                         velmora::testing::makeDirectoryAssets(folder ? folder
-                                                                                      : "."));
+            return velmora::buildContext(
+                velmora::compiledInInputs(),
+                velmora::testing::makeDirectoryAssets(folder ? folder : "."));
         });
     });
 }

@@ -19,7 +19,7 @@ SaveFailure saveFailureFromErrno(int error);
 /// Creates the folder if need be and an empty file under the sanitized, numbered name, so that
 /// nothing that exists is ever replaced: the file's whole path, or why there is none.
 std::variant<std::string, SaveFailure> reserveDownloadFile(const std::string& folder,
-                                                          std::string_view suggested);
+                                                           std::string_view suggested);
 
 struct SaveOutcome {
     std::string url;  // the address the page clicked, exactly

@@ -26,5 +26,4 @@ std::string probeScript(std::string_view optionsJson);
 /// the start of its label, wait for a text, read an element by its test id), one report a step.
 std::string probeStepsScript();
 
-
 }  // namespace velmora::shell

@@ -77,8 +77,8 @@ public:
                                        const Caller& caller) = 0;
     Result<std::string> invoke(std::string_view command, std::string_view argsJson,
                                const Caller& caller) {
-        return invoke(command, [argsJson]() -> Result<std::string> { return std::string(argsJson); },
-                      caller);
+        return invoke(
+            command, [argsJson]() -> Result<std::string> { return std::string(argsJson); }, caller);
     }
     /// How many calls have reached a plugin's handler so far, whatever it answered. The test
     /// probe reports it, so that a desktop test can show a refused call ran none of our code.
