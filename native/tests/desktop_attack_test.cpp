@@ -477,6 +477,26 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
     EXPECT_EQ(names[2], longName);
 }
 
+// A download folder configured as a relative path names no folder at all; the save goes to
+// "Downloads" in the home folder instead.
+TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
+    DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
+  save("sanitized_a.pdf", 4000, 2);
+)JS");
+    char folder[] = "/tmp/velmora-relative-XXXXXX";
+    const std::string config = mkdtemp(folder);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"Saved files\"\n";
+    options.environment["XDG_CONFIG_HOME"] = config;
+    DesktopSession host(options);
+    auto outcome = host.waitForReport("\"download-outcome\"", 30s);
+    ASSERT_TRUE(outcome.has_value()) << host.standardError();
+    EXPECT_NE(outcome->find(R"("ok":true,"fileName":"sanitized_a.pdf")"), std::string::npos)
+        << *outcome;
+    EXPECT_EQ(fileBytes(fs::path(host.home()) / "Downloads" / "sanitized_a.pdf"), pattern(4000, 2));
+    EXPECT_EQ(host.standardError().find("CRITICAL"), std::string::npos) << host.standardError();
+    fs::remove_all(config);
+}
+
 // The folder the files go to takes nothing: a read-only file system where the test may mount
 // one, a folder without write permission otherwise.
 TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
