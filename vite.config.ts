@@ -2,11 +2,13 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
+import { pdfFontData } from "./scripts/pdfFontData.ts";
 
 export default defineConfig({
   plugins: [
     react(),
     tailwindcss(),
+    pdfFontData(),
     VitePWA({
       injectRegister: "script",
       registerType: "autoUpdate",
@@ -28,7 +30,8 @@ export default defineConfig({
         ],
       },
       workbox: {
-        globPatterns: ["**/*.{js,mjs,css,html,png,ico,woff2}"],
+        // The .bin files are the packed font data pdf.js reads for CJK text and standard fonts.
+        globPatterns: ["**/*.{js,mjs,css,html,png,ico,woff2,bin}"],
         // The PDF worker and the HEIC decoder are well over the default 2 MiB budget's half.
         maximumFileSizeToCacheInBytes: 4 * 1024 * 1024,
         skipWaiting: true,

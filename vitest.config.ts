@@ -1,7 +1,10 @@
 import { defineConfig } from "vitest/config";
+import { pdfFontData } from "./scripts/pdfFontData.ts";
 
 // Unit tests: pure modules in Node, components in jsdom (per-file `@vitest-environment jsdom`).
 export default defineConfig({
+  // The engine imports the font data addresses the build provides.
+  plugins: [pdfFontData()],
   test: {
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",

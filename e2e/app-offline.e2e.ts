@@ -4,8 +4,8 @@ import { join, relative } from "node:path";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { baseUrl, launchBrowser } from "./browser";
-import { dropFile, finish, openApp, waitForStudio } from "./appSession";
-import { textPdf } from "./pdfFixtures";
+import { dropFile, finish, openApp, pageDarkShare, waitForStudio } from "./appSession";
+import { cjkPdf, textPdf } from "./pdfFixtures";
 
 // The installable application: the files the build ships, the worker's precache list, and the
 // studio working with the network gone.
@@ -38,6 +38,8 @@ const SHIPPED: [string, RegExp][] = [
   ["pdf worker", new RegExp(`^assets/pdf\\.worker\\.min-${HASH}\\.mjs$`)],
   ["pdf worker url", new RegExp(`^assets/pdf\\.worker\\.min-${HASH}\\.js$`)],
   ["heic decoder", new RegExp(`^assets/heic2any-${HASH}\\.js$`)],
+  ["pdf cmaps", new RegExp(`^assets/pdf-cmaps-${HASH}\\.bin$`)],
+  ["pdf standard fonts", new RegExp(`^assets/pdf-standard-fonts-${HASH}\\.bin$`)],
   [
     "font vietnamese",
     new RegExp(`^assets/plus-jakarta-sans-vietnamese-wght-normal-${HASH}\\.woff2$`),
@@ -57,7 +59,7 @@ describe("the production build", () => {
     return files.find((file) => pattern.test(file))!;
   };
 
-  it("ships the page, the worker, five icons and the eight assets, one file each", () => {
+  it("ships the page, the worker, five icons and the ten assets, one file each", () => {
     const optional = files.filter((file) => PAGE_ENCODER.test(file));
     const rest = files.filter((file) => !PAGE_ENCODER.test(file));
     // The page encoder's worker travels inside the main script, never as a file of its own.
@@ -95,7 +97,7 @@ describe("the production build", () => {
       (m) => ({ url: m[1], revision: m[3] ?? null }),
     );
     const encoder = files.filter((file) => PAGE_ENCODER.test(file));
-    expect(entries).toHaveLength(22 + encoder.length);
+    expect(entries).toHaveLength(24 + encoder.length);
 
     const md5 = (file: string) =>
       createHash("md5")
@@ -124,14 +126,16 @@ describe("the production build", () => {
       "pdf worker",
       "pdf worker url",
       "pdf library",
+      "pdf cmaps",
+      "pdf standard fonts",
       "stylesheet",
       "main script",
       "heic decoder",
     ];
-    expect(new Set(urls.slice(10, 16 + encoder.length))).toEqual(
+    expect(new Set(urls.slice(10, 18 + encoder.length))).toEqual(
       new Set([...libraries.map(fileFor), ...encoder]),
     );
-    expect(urls.slice(16 + encoder.length)).toEqual([
+    expect(urls.slice(18 + encoder.length)).toEqual([
       "apple-touch-icon.png",
       "favicon.ico",
       "favicon.png",
@@ -139,7 +143,7 @@ describe("the production build", () => {
       "pwa-512x512.png",
       "manifest.webmanifest",
     ]);
-    expect(new Set(urls).size).toBe(17 + encoder.length);
+    expect(new Set(urls).size).toBe(19 + encoder.length);
     expect(urls).not.toContain("sw.js");
     expect(urls.some((url) => url.startsWith("workbox-"))).toBe(false);
 
@@ -169,7 +173,7 @@ describe("offline", () => {
     await page.waitForFunction(
       async () => {
         for (const name of await caches.keys()) {
-          if (name.includes("precache") && (await (await caches.open(name)).keys()).length >= 17)
+          if (name.includes("precache") && (await (await caches.open(name)).keys()).length >= 19)
             return true;
         }
         return false;
@@ -233,6 +237,21 @@ describe("offline", () => {
     expect(
       await page.evaluate(() => document.fonts.check("16px 'Plus Jakarta Sans Variable'")),
     ).toBe(true);
+
+    // CJK text needs the packed CMaps, which the worker holds as well.
+    await page.getByRole("button", { name: "New File" }).click();
+    const { bytes: japanese, lines } = await cjkPdf();
+    await dropFile(page, "japanese.pdf", "application/pdf", japanese);
+    await waitForStudio(page);
+    for (const line of lines) {
+      const area = {
+        x: (line.x / 612) * 100,
+        y: (line.y / 792) * 100,
+        w: (line.w / 612) * 100,
+        h: (line.h / 792) * 100,
+      };
+      expect(await pageDarkShare(page, area)).toBeGreaterThan(0.05);
+    }
     await finish(session);
   });
 });

@@ -110,13 +110,25 @@ describe("a three-page PDF", () => {
 });
 
 describe("bad files on the start screen", () => {
-  it("ends the busy state for each, stays usable, and then opens a good file", async () => {
+  it("ends the busy state for each, says why, stays usable, and then opens a good file", async () => {
     const printed = await chromiumPdf(browser, "<h1>Salary letter</h1><p>Private terms.</p>");
-    const badFiles: [string, string, Uint8Array][] = [
-      ["empty.pdf", "application/pdf", new Uint8Array()],
-      ["notes.pdf", "application/pdf", new TextEncoder().encode("just some notes, not a PDF\n")],
-      ["broken.jpg", "image/jpeg", Uint8Array.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 1, 2, 3])],
-      ["locked.pdf", "application/pdf", encryptedPdf(printed)],
+    const damaged = "That file could not be opened.";
+    const locked = "This PDF is password-protected. Please remove the password and try again.";
+    const badFiles: [string, string, Uint8Array, string][] = [
+      ["empty.pdf", "application/pdf", new Uint8Array(), damaged],
+      [
+        "notes.pdf",
+        "application/pdf",
+        new TextEncoder().encode("just some notes, not a PDF\n"),
+        damaged,
+      ],
+      [
+        "broken.jpg",
+        "image/jpeg",
+        Uint8Array.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 1, 2, 3]),
+        damaged,
+      ],
+      ["locked.pdf", "application/pdf", encryptedPdf(printed), locked],
     ];
     const session = await openApp(browser);
     const { page } = session;
@@ -125,7 +137,7 @@ describe("bad files on the start screen", () => {
       alerts.push(dialog.message());
       void dialog.accept();
     });
-    for (const [name, type, bytes] of badFiles) {
+    for (const [name, type, bytes, notice] of badFiles) {
       const failed = page.waitForEvent("console", (msg) =>
         msg.text().startsWith("Failed to load document or photo:"),
       );
@@ -135,18 +147,23 @@ describe("bad files on the start screen", () => {
       await page.getByRole("button", { name: "Browse Files" }).waitFor({ timeout: 15_000 });
       await page.waitForFunction(() => !document.querySelector("[role=status]"));
       expect(await page.getByTestId("page-canvas").count(), name).toBe(0);
-      await page.getByRole("alert").getByText("That file could not be opened.").waitFor();
+      await page.getByRole("alert").getByText(notice).waitFor();
+      // A protected file is never called damaged.
+      if (notice === locked) expect(await page.getByText(damaged).count()).toBe(0);
     }
     await dropFile(page, "salary.pdf", "application/pdf", printed);
     await waitForStudio(page);
     await page.getByText("salary.pdf").first().waitFor();
-    expect(await page.getByText("That file could not be opened.").count()).toBe(0);
+    expect(await page.getByText(damaged).count()).toBe(0);
     // Each bad file reached the load and failed there, rather than being ignored by a busy screen.
     const failures = session.consoleLines.filter((line) =>
       line.startsWith("error: Failed to load document or photo:"),
     );
     expect(failures).toHaveLength(badFiles.length);
-    expect(alerts).toEqual([]);
+    expect(failures.at(-1)).toBe(
+      "error: Failed to load document or photo: PasswordException: No password given",
+    );
+    expect(alerts).toEqual([locked]);
     await finish(session);
   });
 });

@@ -52,8 +52,10 @@ describe("the sample statement", () => {
     const { page } = session;
     await openSample(session);
 
+    // The canvas holds the photo smoothed down to its size on screen, where the 13 px value
+    // text is thin: a row of it darkens one or two in a hundred pixels, an empty row none.
     const unburnedName = await pageDarkShare(page, NAME_VALUE);
-    expect(unburnedName).toBeGreaterThan(0.02);
+    expect(unburnedName).toBeGreaterThan(0.008);
 
     await page.getByRole("button", { name: "Burn (4)" }).click();
     await page.getByRole("button", { name: "Burned ✓" }).waitFor();
@@ -69,7 +71,7 @@ describe("the sample statement", () => {
     }
     // Rows without a box keep their ink.
     expect(await pageDarkShare(page, NAME_VALUE)).toBeCloseTo(unburnedName, 2);
-    expect(await pageDarkShare(page, PHONE_VALUE)).toBeGreaterThan(0.02);
+    expect(await pageDarkShare(page, PHONE_VALUE)).toBeGreaterThan(0.008);
 
     await page.getByRole("button", { name: "Export" }).first().click();
     await page.getByText("Document Cryptographically Sanitized").waitFor();

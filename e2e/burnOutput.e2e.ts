@@ -426,6 +426,34 @@ describe("burned output bytes", () => {
     );
   });
 
+  it.each(["mosaic", "blur"] as const)(
+    "leaves no see-through pixel inside a turned %s box of a burned photo",
+    async (style) => {
+      const reply = await callInPage<{ output: string; width: number; height: number }>(
+        page,
+        HARNESS,
+        "burnFixturePhoto",
+        photo.toString("base64"),
+        [
+          { ...box(1, { x: 20, y: 15, w: 45, h: 40, rotation: 30 }, style), id: "turned" },
+          { ...box(1, { x: 55, y: 45, w: 35, h: 40, rotation: 45 }, style), id: "diagonal" },
+        ],
+        "image/png",
+        [],
+      );
+      const file = join(dir, `turned-${style}.png`);
+      writeFileSync(file, Buffer.from(reply.output, "base64"));
+      // The photo is opaque, so every pixel of the output must be too, edges of the boxes included.
+      const rgba = execFileSync("convert", [file, "-depth", "8", "rgba:-"], {
+        maxBuffer: 16 * 1024 * 1024,
+      });
+      expect(rgba.length).toBe(reply.width * reply.height * 4);
+      const seeThrough: number[] = [];
+      for (let i = 3; i < rgba.length; i += 4) if (rgba[i] !== 255) seeThrough.push(rgba[i]);
+      expect(seeThrough).toEqual([]);
+    },
+  );
+
   describe("a photo burn through the burn sequence", () => {
     let camera: Buffer;
     beforeAll(() => {

@@ -189,6 +189,35 @@ describe("redaction painter in Chromium", () => {
     }
   });
 
+  it.each(["mosaic", "blur"])(
+    "lays a turned %s box in with opaque edges, touching nothing beyond its edge pixels",
+    async (style) => {
+      // 60 by 40 pixels centred on (70, 50), turned 30 degrees.
+      const { before, after } = await paint({
+        width: W,
+        height: H,
+        seed: 7,
+        boxes: [box(style, { x: 20, y: 30, w: 30, h: 40, rotation: 30 })],
+      });
+      const turn = (30 * Math.PI) / 180;
+      let changedInside = 0;
+      for (let y = 0; y < H; y++) {
+        for (let x = 0; x < W; x++) {
+          // The pixel centre in the box's own frame.
+          const dx = x + 0.5 - 70;
+          const dy = y + 0.5 - 50;
+          const u = dx * Math.cos(turn) + dy * Math.sin(turn);
+          const v = -dx * Math.sin(turn) + dy * Math.cos(turn);
+          const outside = Math.max(Math.abs(u) - 30, Math.abs(v) - 20);
+          expect(px(after, x, y)[3]).toBe(255);
+          if (outside > 1) expect(px(after, x, y)).toEqual(px(before, x, y));
+          if (outside < -1 && px(after, x, y).join() !== px(before, x, y).join()) changedInside++;
+        }
+      }
+      expect(changedInside).toBeGreaterThan(1500);
+    },
+  );
+
   it("leaves no original pixel under a mosaic cut by the raster's edge", async () => {
     // 190..229 wide, cells of 30: the cell at 190 holds 10 columns on the raster, 20 outside.
     const { before, after } = await paint({

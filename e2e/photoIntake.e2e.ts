@@ -394,7 +394,7 @@ describe("loading bad files in Chromium", () => {
 });
 
 describe("the load sequence with the real intake in Chromium", () => {
-  it("opens a printed PDF with its detections, refuses a locked one without an alert, then a photo", async () => {
+  it("opens a printed PDF with its detections, refuses a locked one with the protected-file alert, then a photo", async () => {
     const printer = await browser.newPage();
     await printer.setContent("<p style='font: 14px sans-serif'>Social Security: 372-51-8406</p>");
     writeFileSync(join(dir, "printed.pdf"), await printer.pdf({ format: "Letter" }));
@@ -437,10 +437,12 @@ describe("the load sequence with the real intake in Chromium", () => {
       { doc: null, boxes: [], open: 0, sha: 0 },
       { doc: { type: "image", pages: 1, gps: true }, boxes: [], open: 0, sha: 64 },
     ]);
-    expect(outcome.alerts).toEqual([]);
+    expect(outcome.alerts).toEqual([
+      "This PDF is password-protected. Please remove the password and try again.",
+    ]);
     expect(
       consoleLines.filter((line) => line.startsWith("error: Failed to load document or photo:")),
-    ).toHaveLength(1);
+    ).toEqual(["error: Failed to load document or photo: PasswordException: No password given"]);
     expect(pageErrors).toEqual([]);
     expect(foreignRequests).toEqual([]);
     await context.close();

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { basename, join } from "node:path";
 import { createServer, type ViteDevServer } from "vite";
+import { pdfFontData } from "../scripts/pdfFontData.ts";
 
 /**
  * A Vite dev server on 127.0.0.1 that serves the source modules, so a browser test can
@@ -17,6 +18,7 @@ export async function startSourceServer(
     server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false, ws: false },
     optimizeDeps: { include: ["heic2any"] },
     plugins: [
+      pdfFontData(),
       {
         name: "blank-page",
         configureServer(dev) {

@@ -209,8 +209,11 @@ describe("direct manipulation of a box", () => {
     const box = await rect(page, '[data-box-id="iban-01"]');
     const knob = await rect(page, '[data-handle="rotate"]');
     const middle = centre(box);
-    // From straight above the centre to straight right of it is a quarter turn clockwise.
-    await drag(page, centre(knob), { x: middle.x + 150, y: middle.y + 2 });
+    // The knob stands above or, where the box bar would reach under it, below the centre; a
+    // quarter turn clockwise from where it stands takes it to the right or to the left.
+    const from = centre(knob);
+    const side = Math.sign(middle.y - from.y);
+    await drag(page, from, { x: middle.x + side * 150, y: middle.y + 2 * side });
     expect((await boxOf(page, "iban-01")).bbox.rotation).toBe(90);
     await page.getByTitle("Rotate redaction box (90°)").waitFor();
     const [above] = await pixels(page, [{ x: middle.x, y: middle.y - box.width * 0.4 }]);

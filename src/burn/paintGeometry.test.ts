@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { averageMosaicCells, blurSchedule, boxToPixels, mosaicCellSize } from "./paintGeometry";
+import {
+  averageMosaicCells,
+  blurSchedule,
+  boxToPixels,
+  layByCoverage,
+  mosaicCellSize,
+  turnedBounds,
+} from "./paintGeometry";
 
 const sizes = (list: { width: number; height: number }[]) =>
   list.map((s) => `${s.width}x${s.height}`).join(" ");
@@ -93,5 +100,65 @@ describe("mosaic cells", () => {
       const expected = [0, 1, 2, 3].map((c) => mean(cell, c));
       for (const i of cell) expect([...pixels.slice(i * 4, i * 4 + 4)]).toEqual(expected);
     }
+  });
+});
+
+describe("a turned box laid into the raster", () => {
+  it.each([
+    {
+      name: "uncovered keeps the original",
+      under: [9, 9, 9, 255],
+      over: [200, 0, 0, 255],
+      cover: 0,
+      out: [9, 9, 9, 255],
+    },
+    {
+      name: "covered takes the picture",
+      under: [9, 9, 9, 255],
+      over: [200, 0, 0, 255],
+      cover: 255,
+      out: [200, 0, 0, 255],
+    },
+    {
+      name: "covered takes a translucent picture as it is",
+      under: [9, 9, 9, 255],
+      over: [40, 40, 40, 85],
+      cover: 255,
+      out: [40, 40, 40, 85],
+    },
+    {
+      name: "a half-covered edge mixes and stays opaque",
+      under: [0, 0, 0, 255],
+      over: [255, 255, 255, 255],
+      cover: 128,
+      out: [128, 128, 128, 255],
+    },
+    {
+      name: "a faintly covered edge stays opaque",
+      under: [10, 20, 30, 255],
+      over: [110, 120, 130, 255],
+      cover: 3,
+      out: [11, 21, 31, 255],
+    },
+  ])("$name", ({ under, over, cover, out }) => {
+    const pixels = Uint8ClampedArray.from(under);
+    layByCoverage(pixels, Uint8ClampedArray.from(over), Uint8ClampedArray.from([0, 0, 0, cover]));
+    expect(Array.from(pixels)).toEqual(out);
+  });
+
+  it("bounds the pixels a turned box can touch, cut to the raster", () => {
+    // 60 by 20 centred on (50, 50), a quarter turn: x 40..60, y 20..80, one pixel more each way.
+    expect(turnedBounds({ x: 20, y: 40, w: 60, h: 20, angle: 90 }, 200, 100)).toEqual({
+      x: 39,
+      y: 19,
+      w: 22,
+      h: 62,
+    });
+    expect(turnedBounds({ x: 180, y: 90, w: 40, h: 40, angle: 45 }, 200, 100)).toEqual({
+      x: 170,
+      y: 80,
+      w: 30,
+      h: 20,
+    });
   });
 });

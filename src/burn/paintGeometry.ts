@@ -130,3 +130,50 @@ export function averageMosaicCells(
     }
   }
 }
+
+/**
+ * The whole-pixel rectangle of the raster that a turned box can touch: its turned corners
+ * plus one pixel for the smoothed edge, cut to the raster. Empty when the box lies outside.
+ */
+export function turnedBounds(rect: PixelRect, rasterWidth: number, rasterHeight: number) {
+  const radians = (rect.angle * Math.PI) / 180;
+  const cos = Math.abs(Math.cos(radians));
+  const sin = Math.abs(Math.sin(radians));
+  const halfWidth = (rect.w / 2) * cos + (rect.h / 2) * sin;
+  const halfHeight = (rect.w / 2) * sin + (rect.h / 2) * cos;
+  const cx = rect.x + rect.w / 2;
+  const cy = rect.y + rect.h / 2;
+  const left = Math.max(0, Math.floor(cx - halfWidth) - 1);
+  const top = Math.max(0, Math.floor(cy - halfHeight) - 1);
+  const right = Math.min(rasterWidth, Math.ceil(cx + halfWidth) + 1);
+  const bottom = Math.min(rasterHeight, Math.ceil(cy + halfHeight) + 1);
+  return { x: left, y: top, w: Math.max(0, right - left), h: Math.max(0, bottom - top) };
+}
+
+/**
+ * Lays `over` onto `under` (both RGBA, not premultiplied, same size) by the coverage held in
+ * the alpha of `mask`: a fully covered pixel becomes `over` exactly, transparency included; a
+ * pixel on the box's smoothed edge becomes the coverage-weighted mix of the two, so it is as
+ * opaque as they are. Uncovered pixels are left alone.
+ */
+export function layByCoverage(
+  under: Uint8ClampedArray,
+  over: Uint8ClampedArray,
+  mask: Uint8ClampedArray,
+): void {
+  for (let i = 0; i < under.length; i += 4) {
+    const coverage = mask[i + 3] / 255;
+    if (coverage === 0) continue;
+    const overAlpha = (over[i + 3] / 255) * coverage;
+    const underAlpha = (under[i + 3] / 255) * (1 - coverage);
+    const alpha = overAlpha + underAlpha;
+    if (alpha === 0) {
+      under.fill(0, i, i + 4);
+      continue;
+    }
+    for (let k = 0; k < 3; k++) {
+      under[i + k] = (over[i + k] * overAlpha + under[i + k] * underAlpha) / alpha;
+    }
+    under[i + 3] = alpha * 255;
+  }
+}

@@ -6,7 +6,9 @@ import {
   averageMosaicCells,
   blurSchedule,
   boxToPixels,
+  layByCoverage,
   mosaicCellSize,
+  turnedBounds,
   type PixelRect,
 } from "./paintGeometry";
 
@@ -75,6 +77,87 @@ function copyRectangle(ctx: Context2D, rect: PixelRect, willReadFrequently: bool
   return { working, workingCtx, pixels };
 }
 
+// How far the treated picture is stretched past a turned box's edge, in pixels: more than the
+// one pixel that the edge's smoothing reaches, so every edge pixel samples the picture alone.
+const EDGE_PADDING = 3;
+
+/**
+ * Puts the treated picture of a box (its own size) in place of the box's pixels. Mosaic cells
+ * that average in pixels beyond the raster edge are translucent, so the picture replaces what
+ * is there rather than being laid over it, or the original would show through.
+ */
+function replaceBox(ctx: Context2D, rect: PixelRect, treated: Raster) {
+  if (rect.angle === 0) {
+    // Whole-pixel edges: clearing and drawing are exact.
+    ctx.clearRect(-rect.w / 2, -rect.h / 2, rect.w, rect.h);
+    ctx.drawImage(treated, -rect.w / 2, -rect.h / 2, rect.w, rect.h);
+    return;
+  }
+  replaceTurnedBox(ctx, rect, treated);
+}
+
+// A turned edge cuts pixels partly. Clearing and then drawing there would each count the cut,
+// and an opaque photo would come out see-through along the edge; instead each edge pixel mixes
+// the picture and the original by how much of it the box covers.
+function replaceTurnedBox(ctx: Context2D, rect: PixelRect, treated: Raster) {
+  const W = ctx.canvas.width;
+  const H = ctx.canvas.height;
+  const area = turnedBounds(rect, W, H);
+  if (area.w === 0 || area.h === 0) return;
+  const pad = EDGE_PADDING;
+  const padded = makeCanvas(rect.w + 2 * pad, rect.h + 2 * pad);
+  const paddedCtx = context2d(padded, false);
+  // Nearest-pixel stretching repeats the edge rows and columns exactly.
+  paddedCtx.imageSmoothingEnabled = false;
+  const { w, h } = rect;
+  const pieces: [number, number, number, number, number, number, number, number][] = [
+    [0, 0, w, h, pad, pad, w, h],
+    [0, 0, w, 1, pad, 0, w, pad],
+    [0, h - 1, w, 1, pad, pad + h, w, pad],
+    [0, 0, 1, h, 0, pad, pad, h],
+    [w - 1, 0, 1, h, pad + w, pad, pad, h],
+    [0, 0, 1, 1, 0, 0, pad, pad],
+    [w - 1, 0, 1, 1, pad + w, 0, pad, pad],
+    [0, h - 1, 1, 1, 0, pad + h, pad, pad],
+    [w - 1, h - 1, 1, 1, pad + w, pad + h, pad, pad],
+  ];
+  for (const [sx, sy, sw, sh, dx, dy, dw, dh] of pieces) {
+    paddedCtx.drawImage(treated, sx, sy, sw, sh, dx, dy, dw, dh);
+  }
+
+  const turn = (target: Context2D) => {
+    target.setTransform(1, 0, 0, 1, rect.x + w / 2 - area.x, rect.y + h / 2 - area.y);
+    target.rotate((rect.angle * Math.PI) / 180);
+  };
+  const picture = makeCanvas(area.w, area.h);
+  const pictureCtx = context2d(picture, true);
+  pictureCtx.imageSmoothingEnabled = true;
+  pictureCtx.imageSmoothingQuality = "high";
+  turn(pictureCtx);
+  pictureCtx.drawImage(padded, -w / 2 - pad, -h / 2 - pad);
+  const mask = makeCanvas(area.w, area.h);
+  const maskCtx = context2d(mask, true);
+  turn(maskCtx);
+  maskCtx.fillStyle = "#ffffff";
+  maskCtx.fillRect(-w / 2, -h / 2, w, h);
+
+  const original = ctx.getImageData(area.x, area.y, area.w, area.h);
+  const coverage = maskCtx.getImageData(0, 0, area.w, area.h).data;
+  layByCoverage(original.data, pictureCtx.getImageData(0, 0, area.w, area.h).data, coverage);
+  // Written back row by row over the covered run only: a pixel the box does not reach is not
+  // even read back and rewritten, which could shift a translucent one by a unit.
+  for (let row = 0; row < area.h; row++) {
+    let first = -1;
+    let last = -1;
+    for (let column = 0; column < area.w; column++) {
+      if (coverage[(row * area.w + column) * 4 + 3] === 0) continue;
+      if (first < 0) first = column;
+      last = column;
+    }
+    if (first >= 0) ctx.putImageData(original, area.x, area.y, first, row, last - first + 1, 1);
+  }
+}
+
 function paintMosaic(
   ctx: Context2D,
   rect: PixelRect,
@@ -87,10 +170,7 @@ function paintMosaic(
   const { working, workingCtx, pixels } = copyRectangle(ctx, rect, true);
   averageMosaicCells(pixels.data, rect.w, rect.h, cell);
   workingCtx.putImageData(pixels, 0, 0);
-  // Cells that average in transparent pixels are translucent; clearing first keeps the original
-  // from showing through them.
-  ctx.clearRect(-rect.w / 2, -rect.h / 2, rect.w, rect.h);
-  ctx.drawImage(working, -rect.w / 2, -rect.h / 2);
+  replaceBox(ctx, rect, working);
 }
 
 function paintBlur(ctx: Context2D, rect: PixelRect, box: RedactionBox, W: number, H: number) {
@@ -100,8 +180,7 @@ function paintBlur(ctx: Context2D, rect: PixelRect, box: RedactionBox, W: number
   for (const size of blurSchedule(rect.w, rect.h, W, H, box.blurRadius).slice(1)) {
     current = resampleCanvas(current, size.width, size.height);
   }
-  ctx.clearRect(-rect.w / 2, -rect.h / 2, rect.w, rect.h);
-  ctx.drawImage(current, -rect.w / 2, -rect.h / 2, rect.w, rect.h);
+  replaceBox(ctx, rect, current);
 }
 
 function fillBox(ctx: Context2D, rect: PixelRect, colour: string) {

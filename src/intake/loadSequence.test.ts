@@ -2,8 +2,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { createStudioStore } from "../studio/store/studioStore";
 import { fakePdf, makeBox } from "../studio/store/fakes.testing";
 import { exifSegment, jpeg } from "./fixtures/jpegBytes";
-import { LOAD_PROGRESS, PDF_LOCKED_ALERT, type LoadServices } from "./loadSequence";
+import {
+  LOAD_PROGRESS,
+  PDF_LOCKED_ALERT,
+  type LoadFailure,
+  type LoadServices,
+} from "./loadSequence";
 import type { PdfPage } from "./types";
+import { XfaFormError } from "./xfaForm";
 
 const JPEG = jpeg([exifSegment({ entries: [[274, 3, 1, 6]] })]);
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
@@ -204,22 +210,49 @@ describe("opening a PDF", () => {
     expect(state.pdfPages).toBe(state.engineDocument?.pages);
   });
 
-  it("a locked PDF from the native engine shows the alert; other failures show none", async () => {
+  it.each<[string, Error, LoadFailure, string]>([
+    ["the native engine's code", new Error("PDF_LOCKED"), "locked", "Error: PDF_LOCKED"],
+    [
+      "pdf.js's password exception",
+      Object.assign(new Error("No password given"), { name: "PasswordException" }),
+      "locked",
+      "PasswordException: No password given",
+    ],
+    [
+      "a dynamic XFA form",
+      new XfaFormError(),
+      "xfa",
+      `XfaFormError: ${new XfaFormError().message}`,
+    ],
+    [
+      "a message that only mentions passwords",
+      new Error("PasswordException"),
+      "unreadable",
+      "Error: PasswordException",
+    ],
+    [
+      "a damaged file",
+      Object.assign(new Error("Invalid PDF structure."), { name: "InvalidPDFException" }),
+      "unreadable",
+      "InvalidPDFException: Invalid PDF structure.",
+    ],
+  ])("a PDF that fails with %s is told apart", async (_case, thrown, failure, logged) => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const { store, services } = setup({
-      openPdf: vi.fn().mockRejectedValue(new Error("PDF_LOCKED")),
-    });
+    const { store, services } = setup({ openPdf: vi.fn().mockRejectedValue(thrown) });
     await store.operations.handleLoadFile(file("a.pdf", "%PDF", "application/pdf"));
-    expect(services.alert).toHaveBeenCalledWith(PDF_LOCKED_ALERT);
-    expect(error).toHaveBeenCalledWith("Failed to load document or photo:", expect.any(Error));
-    const other = setup({ openPdf: vi.fn().mockRejectedValue(new Error("PasswordException")) });
-    await other.store.operations.handleLoadFile(file("b.pdf", "%PDF", "application/pdf"));
-    expect(other.services.alert).not.toHaveBeenCalled();
-    expect(other.store.getState()).toMatchObject({
-      doc: null,
-      isProcessing: false,
-      progressText: "",
-    });
+    // The console names the class and the message, whatever the error's stack starts with.
+    expect(error).toHaveBeenCalledWith("Failed to load document or photo:", logged);
+    expect(store.getState().loadFailure).toBe(failure);
+    if (failure === "locked") expect(services.alert).toHaveBeenCalledWith(PDF_LOCKED_ALERT);
+    else expect(services.alert).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ doc: null, isProcessing: false, progressText: "" });
+
+    // The next load starts without the old failure and, when it succeeds, ends without one.
+    services.openPdf = vi.fn(async () => fakePdf("next", [], [page(1, [])]));
+    const next = store.operations.handleLoadFile(file("b.pdf", "%PDF", "application/pdf"));
+    expect(store.getState().loadFailure).toBeNull();
+    await next;
+    expect(store.getState()).toMatchObject({ loadFailure: null, doc: { name: "b.pdf" } });
   });
 });
 
@@ -253,8 +286,12 @@ describe("bad input", () => {
       vi.spyOn(console, "warn").mockImplementation(() => {});
       const { store, services } = setup(overrides);
       await store.operations.handleLoadFile(bad);
-      expect(error).toHaveBeenCalledWith("Failed to load document or photo:", expect.any(Error));
+      expect(error).toHaveBeenCalledWith(
+        "Failed to load document or photo:",
+        expect.stringMatching(/^Error: ./),
+      );
       expect(services.alert).not.toHaveBeenCalled();
+      expect(store.getState().loadFailure).toBe("unreadable");
       expect(store.getState()).toMatchObject({
         doc: null,
         isProcessing: false,

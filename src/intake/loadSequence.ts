@@ -3,6 +3,7 @@ import { closeAllDocuments } from "./openDocuments";
 import { sniffPhotoFormat } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
 import type { OpenPdf, PdfDocument, PdfPage } from "./types";
+import { XFA_FORM_ERROR } from "./xfaForm";
 
 /** The open file; built once by a successful load and never changed. */
 export interface StudioDocument {
@@ -16,10 +17,17 @@ export interface StudioDocument {
   gpsDetected?: boolean;
 }
 
+/**
+ * Why the last load failed: a password-protected PDF, a dynamic XFA form whose content cannot be
+ * drawn, or anything else (damaged, truncated, not a PDF or photo).
+ */
+export type LoadFailure = "locked" | "xfa" | "unreadable";
+
 /** The studio state a load reads and writes. */
 export interface LoadState {
   isProcessing: boolean;
   progressText: string;
+  loadFailure: LoadFailure | null;
   sanitizedResult: object | null;
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
@@ -78,9 +86,21 @@ export function isPdfFile(file: Pick<File, "name" | "type">): boolean {
   return file.name.toLowerCase().endsWith(".pdf") || file.type === "application/pdf";
 }
 
+/**
+ * The error as "name: message". pdf.js's exceptions carry their class in `name` while their
+ * stack, which the console would print, starts with a plain "Error" or a minified class.
+ */
 function errorAsText(error: unknown): string {
   if (error instanceof Error) return `${error.name}: ${error.message}`;
   return String(error);
+}
+
+/** Both engines' ways of saying a file needs a password: the native code, pdf.js's exception. */
+export function loadFailureOf(error: unknown): LoadFailure {
+  const name = error instanceof Error ? error.name : "";
+  if (name === "PasswordException" || errorAsText(error).includes("PDF_LOCKED")) return "locked";
+  if (name === XFA_FORM_ERROR) return "xfa";
+  return "unreadable";
 }
 
 /**
@@ -100,6 +120,7 @@ export async function handleLoadFile<S extends LoadState>(
   update({
     isProcessing: true,
     progressText: LOAD_PROGRESS.start,
+    loadFailure: null,
     sanitizedResult: null,
     selectedBoxId: null,
     hoveredBoxId: null,
@@ -119,8 +140,10 @@ export async function handleLoadFile<S extends LoadState>(
       await openPhoto(host, file, style, originalSha256, services);
     }
   } catch (error) {
-    console.error("Failed to load document or photo:", error);
-    if (errorAsText(error).includes("PDF_LOCKED")) services.alert(PDF_LOCKED_ALERT);
+    console.error("Failed to load document or photo:", errorAsText(error));
+    const failure = loadFailureOf(error);
+    update({ loadFailure: failure });
+    if (failure === "locked") services.alert(PDF_LOCKED_ALERT);
   } finally {
     update({ isProcessing: false, progressText: "" });
   }

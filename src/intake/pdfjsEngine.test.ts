@@ -212,7 +212,15 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), "whiteout");
     expect(fake.requested).toEqual([1, 2, 3]);
     expect(fake.maxConcurrentReads).toBe(1);
-    expect(fake.module.getDocument).toHaveBeenCalledWith({ data: expect.any(Uint8Array) });
+    // Only the bytes, the packed font data readers, and XFA on so that pure forms report as such.
+    const fontData = await import("./pdfFontData");
+    expect(fake.module.getDocument).toHaveBeenCalledWith({
+      data: expect.any(Uint8Array),
+      CMapReaderFactory: fontData.PackedCMapReaderFactory,
+      StandardFontDataFactory: fontData.PackedStandardFontDataFactory,
+      useSystemFonts: false,
+      enableXfa: true,
+    });
     expect(doc.engine).toBe("pdfjs");
     expect(doc.numPages).toBe(3);
     expect(doc.pages.map((p) => [p.pageNumber, p.width, p.height])).toEqual([
@@ -332,5 +340,58 @@ describe("a library that cannot be loaded", () => {
     const first = await engine.loadPdfjs().catch((e: unknown) => e);
     const second = await engine.openPdfWithPdfjs(new Blob([]), "blackout").catch((e: unknown) => e);
     expect(second).toBe(first);
+  });
+});
+
+describe("dynamic XFA forms", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+  // The placeholder as a form designer writes it, split into runs as the library reports them.
+  const placeholder = [
+    run("Please wait...", 40, 740),
+    run("If this message is not eventually replaced by the proper", 40, 708),
+    run("contents of the document, your PDF viewer may not be able to display", 40, 692),
+    run("this type of document.", 40, 676),
+  ];
+
+  async function formEngine(items: unknown[], form: { isPureXfa: boolean; hasXfa: boolean }) {
+    const { engine, fake } = await engineWith([{ width: 612, height: 792, items }]);
+    const open = fake.module.getDocument.getMockImplementation() as (params: {
+      data: Uint8Array;
+    }) => { promise: Promise<object>; destroy: () => Promise<void> };
+    fake.module.getDocument.mockImplementation((params: { data: Uint8Array }) => {
+      const task = open(params);
+      return {
+        ...task,
+        promise: task.promise.then((doc) =>
+          Object.assign(doc, {
+            isPureXfa: form.isPureXfa,
+            getMetadata: async () => ({ info: { IsXFAPresent: form.hasXfa } }),
+          }),
+        ),
+      };
+    });
+    return { engine, fake };
+  }
+
+  it.each([
+    ["the library reports a pure XFA form", [], { isPureXfa: true, hasXfa: true }, []],
+    [
+      "page 1 is the placeholder of an XFA form",
+      placeholder,
+      { isPureXfa: false, hasXfa: true },
+      [1],
+    ],
+  ])("refuses the file when %s, and tears it down", async (_case, items, form, read) => {
+    const { engine, fake } = await formEngine(items, form);
+    const failure = engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(failure).rejects.toMatchObject({ name: "XfaFormError" });
+    expect(fake.requested).toEqual(read);
+    expect(fake.destroyed).toBe(1);
+  });
+
+  it("opens a document that only quotes the placeholder's words and carries no XFA", async () => {
+    const { engine } = await formEngine(placeholder, { isPureXfa: false, hasXfa: false });
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    expect(doc.pages[0].textItems).toHaveLength(placeholder.length);
   });
 });

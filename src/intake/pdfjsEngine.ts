@@ -6,8 +6,10 @@ import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
 import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import type { PdfDocument, PdfPage } from "./types";
+import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
 
@@ -88,16 +90,17 @@ export function destroyQuietly(task: PDFDocumentLoadingTask): void {
 }
 
 /**
- * Opens the bytes with pdf.js alone (no password, no external font data). The library detaches
- * the buffer it is given, so callers read the file anew for anything else. A document that fails
- * to open is torn down before the error passes on, so no worker outlives the failure.
+ * Opens the bytes with pdf.js (no password; the packed CMaps and standard fonts on request). The
+ * library detaches the buffer it is given, so callers read the file anew for anything else. A
+ * document that fails to open is torn down before the error passes on, so no worker outlives
+ * the failure. XFA is enabled only so that the library reports a pure XFA form as one.
  */
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await file.arrayBuffer());
-  const task = pdfjs.getDocument({ data });
+  const task = pdfjs.getDocument({ data, ...PDFJS_FONT_DATA, enableXfa: true });
   try {
     return { task, document: await task.promise };
   } catch (err) {
@@ -111,10 +114,12 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
   const pages: PdfPage[] = [];
   try {
+    if (pdf.isPureXfa) throw new XfaFormError();
     // One page at a time: each page's text and scan finish before the next is asked for.
     for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
       const page = await pdf.getPage(pageNumber);
       const layout = await pdfjsPageText(page);
+      if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
       pages.push({
         pageNumber,
         width: layout.width,
@@ -139,6 +144,16 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
       destroyQuietly(task);
     },
   };
+}
+
+/** A first page that is only the placeholder of a form whose content lives in its XFA stream. */
+async function isXfaPlaceholderPage(
+  pdf: PDFDocumentProxy,
+  layout: PageTextLayout,
+): Promise<boolean> {
+  if (!isXfaPlaceholder(layout.items)) return false;
+  const { info } = await pdf.getMetadata();
+  return (info as { IsXFAPresent?: boolean }).IsXFAPresent === true;
 }
 
 async function renderPdfjsPage(

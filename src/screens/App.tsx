@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { RedactionStyle } from "../detection/types";
+import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
 import { useStudioStore } from "../studio/store";
 import { DocumentCanvas } from "../studio/DocumentCanvas";
 import { FindRedactPanel } from "../studio/FindRedactPanel";
@@ -16,8 +17,12 @@ import { StudioHeader } from "./StudioHeader";
 import { buildBurnOptions, studioServices } from "./services";
 
 const DRAWER_BREAKPOINT = 768;
-const LOAD_FAILED_NOTICE =
-  "That file could not be opened. It may be damaged, password-protected, or not a PDF, PNG, JPEG, WebP or HEIC file.";
+const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
+  locked: PDF_LOCKED_ALERT,
+  xfa: "This PDF is a dynamic (XFA) form. Its filled-in content cannot be shown or burned here, so it was not opened. Save or print it as an ordinary PDF and try again.",
+  unreadable:
+    "That file could not be opened. It may be damaged, or not a PDF, PNG, JPEG, WebP or HEIC file.",
+};
 
 export function App() {
   const store = useStudioStore(studioServices);
@@ -223,7 +228,7 @@ export function App() {
           isProcessing={store.isProcessing}
           progressText={store.progressText}
           theme={theme}
-          notice={loadFailed ? LOAD_FAILED_NOTICE : undefined}
+          notice={loadFailed ? LOAD_FAILED_NOTICES[store.loadFailure ?? "unreadable"] : undefined}
         />
       )}
 

@@ -102,13 +102,16 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
                 id="firm-name-save"
                 type="button"
                 onClick={handleSaveFirmName}
-                className="rounded-xl bg-amber-500 px-5 py-2 text-sm font-semibold text-white hover:bg-amber-600"
+                className="rounded-xl bg-amber-700 px-5 py-2 text-sm font-semibold text-white hover:bg-amber-800"
               >
                 {feedback === "saved" ? "Saved" : feedback === "failed" ? "Not saved" : "Save"}
               </button>
             </div>
             {feedback === "failed" && (
-              <p role="alert" className="mt-2 text-xs text-rose-500">
+              <p
+                role="alert"
+                className={`mt-2 text-xs ${light ? "text-rose-700" : "text-rose-300"}`}
+              >
                 This browser refused to store the name; certificates will carry no firm name.
               </p>
             )}
@@ -128,7 +131,9 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
                 <Info size={16} className="text-blue-500" />
                 Redaction Assistant scope
               </span>
-              <span className="text-xs text-blue-500 underline">{scopeOpen ? "Hide" : "Read"}</span>
+              <span className={`text-xs underline ${light ? "text-blue-700" : "text-blue-300"}`}>
+                {scopeOpen ? "Hide" : "Read"}
+              </span>
             </button>
             {scopeOpen && (
               <p className="mt-3 text-xs leading-relaxed opacity-80">{LIABILITY_NOTICE}</p>

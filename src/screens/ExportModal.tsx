@@ -17,6 +17,7 @@ import { useEffect, useRef, useState } from "react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
+import { visibleFormatControls } from "../foundation/displayText";
 import { getNativeCapabilities } from "../foundation/nativeBridge";
 import { saveToDevice, shareOrDownload } from "../foundation/shareSave";
 
@@ -108,9 +109,10 @@ export function ExportModal({
   const saveLook: Record<SaveState, string> = {
     idle: neutral,
     saving: `${neutral} opacity-70 cursor-wait`,
-    saved: "bg-[oklch(59.6%_.145_163.225)] text-white",
-    error: "bg-[oklch(58.6%_.253_17.585)] text-white text-xs",
+    saved: "bg-emerald-700 text-white",
+    error: "bg-rose-700 text-white text-xs",
   };
+  const emerald = light ? "text-emerald-700" : "text-emerald-400";
   const saveLabel = saveMessage ?? (isPdfName ? "Save to Files" : "Save Image");
 
   return (
@@ -170,7 +172,7 @@ export function ExportModal({
             {result.originalSha256}
           </div>
           <div className="mt-3 mb-1 flex items-center justify-between uppercase">
-            <span className="text-emerald-500">Sanitized SHA-256:</span>
+            <span className={emerald}>Sanitized SHA-256:</span>
             <button
               type="button"
               className="flex items-center gap-1 uppercase opacity-80 hover:opacity-100"
@@ -215,9 +217,9 @@ export function ExportModal({
             <div className="-mx-4 mt-3 -mb-4 flex items-center justify-between rounded-b-2xl bg-amber-500/10 px-4 py-2 font-sans">
               <span className="flex items-center gap-1.5">
                 <Building2 size={14} className="text-amber-500" /> Certified by:{" "}
-                <b className="underline">{firmName}</b>
+                <bdi className="font-bold underline">{visibleFormatControls(firmName)}</bdi>
               </span>
-              <span className="flex items-center gap-1 font-semibold text-emerald-500">
+              <span className={`flex items-center gap-1 font-semibold ${emerald}`}>
                 <Award size={14} /> SIGNED
               </span>
             </div>

@@ -105,7 +105,11 @@ export function StartScreen({
       }`}
     >
       <div className="mx-auto flex min-h-full w-full max-w-3xl flex-col justify-center px-4 py-10">
-        <div className="mx-auto mb-5 flex items-center gap-2 rounded-full bg-blue-500/10 px-3 py-1 text-xs font-semibold text-blue-500">
+        <div
+          className={`mx-auto mb-5 flex items-center gap-2 rounded-full bg-blue-500/10 px-3 py-1 text-xs font-semibold ${
+            light ? "text-blue-700" : "text-blue-300"
+          }`}
+        >
           <Sparkles size={14} />
           100% On-Device Zero-Knowledge Architecture
         </div>
@@ -120,7 +124,9 @@ export function StartScreen({
         {notice && (
           <p
             role="alert"
-            className="mt-6 rounded-xl border border-rose-500/30 bg-rose-500/10 px-4 py-2 text-center text-sm text-rose-600"
+            className={`mt-6 rounded-xl border border-rose-500/30 bg-rose-500/10 px-4 py-2 text-center text-sm ${
+              light ? "text-rose-700" : "text-rose-300"
+            }`}
           >
             {notice}
           </p>

@@ -1,5 +1,6 @@
 import { Lock, Maximize2, Moon, RotateCcw, Sparkles, Sun, ZoomIn, ZoomOut } from "lucide-react";
 import type { StudioDocument } from "../intake/loadSequence";
+import { visibleFormatControls } from "../foundation/displayText";
 import { roundHalfUp } from "../foundation/rounding";
 
 export const HEADER_ZOOM_MIN = 0.3;
@@ -32,6 +33,9 @@ export function StudioHeader(props: StudioHeaderProps) {
     ? "bg-[#f5f5f7] border border-[#e5e5ea]"
     : "bg-[#171a23] border border-white/10";
   const iconButton = light ? "hover:bg-black/5" : "hover:bg-white/10";
+  const studioBlue = light ? "text-blue-600" : "text-blue-400";
+  const muted = light ? "text-[#5f5f66]" : "text-white/65";
+  const shownName = document ? visibleFormatControls(document.name) : "";
 
   return (
     <header
@@ -42,31 +46,38 @@ export function StudioHeader(props: StudioHeaderProps) {
         paddingRight: "max(env(safe-area-inset-right, 0px), 12px)",
       }}
     >
+      {/* With a document open the row is tight from 768 px to about 1,180 px: the file name gives
+          way first (down to nothing), and below 1,280 px the lower-priority texts fold into their
+          icons, so that every control stays in the window. */}
       <div className="flex h-14 w-full items-center justify-between gap-3">
-        <div className="flex min-w-0 shrink-0 items-center gap-2">
+        <div className="flex min-w-0 items-center gap-2">
           <img
             src="/apple-touch-icon.png"
             alt="Velmora Studio"
             width={32}
             height={32}
-            className="h-8 w-8 rounded-lg"
+            className="h-8 w-8 shrink-0 rounded-lg"
           />
-          <span className="font-sans text-xs font-bold whitespace-nowrap sm:text-sm">
-            Velmora <span className="text-blue-500">Studio</span>
+          <span className="shrink-0 font-sans text-xs font-bold whitespace-nowrap sm:text-sm">
+            Velmora <span className={studioBlue}>Studio</span>
           </span>
-          <span className="hidden rounded-full bg-blue-500/10 px-2 py-0.5 text-[9px] font-semibold text-blue-500 min-[400px]:inline sm:text-[10px]">
+          <span
+            className={`hidden shrink-0 rounded-full px-2 py-0.5 text-[9px] font-semibold whitespace-nowrap sm:text-[10px] ${
+              document ? "min-[400px]:max-md:inline xl:inline" : "min-[400px]:inline"
+            } ${light ? "bg-blue-50 text-blue-700" : "bg-blue-500/15 text-blue-300"}`}
+          >
             100% OFFLINE
           </span>
           {document && (
             <div className="hidden min-w-0 items-center gap-2 md:flex">
-              <span className={`h-5 w-px ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
-              <span
-                className="max-w-[140px] truncate text-xs font-medium lg:max-w-[200px]"
-                title={document.name}
+              <span className={`h-5 w-px shrink-0 ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
+              <bdi
+                className="block max-w-[140px] min-w-0 truncate text-xs font-medium lg:max-w-[200px]"
+                title={shownName}
               >
-                {document.name}
-              </span>
-              <span className="font-mono text-[10px] opacity-60">
+                {shownName}
+              </bdi>
+              <span className={`shrink-0 font-mono text-[10px] whitespace-nowrap ${muted}`}>
                 {formatMegabytes(document.sizeBytes)}
               </span>
             </div>
@@ -74,7 +85,9 @@ export function StudioHeader(props: StudioHeaderProps) {
         </div>
 
         {document && (
-          <div className={`hidden items-center gap-1 rounded-xl px-1 py-1 md:flex ${zoomGroup}`}>
+          <div
+            className={`hidden shrink-0 items-center gap-1 rounded-xl px-1 py-1 md:flex ${zoomGroup}`}
+          >
             <button
               type="button"
               title="Zoom Out"
@@ -103,13 +116,13 @@ export function StudioHeader(props: StudioHeaderProps) {
             <button
               type="button"
               title="Fit Full Page to Screen"
-              className={`flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold ${
+              className={`flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold whitespace-nowrap ${
                 light ? "text-blue-600" : "text-cyan-400"
               } ${iconButton}`}
               onClick={props.onFitPage}
             >
               <Maximize2 size={14} />
-              Fit Page
+              <span className="max-lg:sr-only">Fit Page</span>
             </button>
           </div>
         )}
@@ -123,13 +136,20 @@ export function StudioHeader(props: StudioHeaderProps) {
           >
             {light ? <Moon size={18} /> : <Sun size={18} className="text-amber-400" />}
           </button>
-          <div className="hidden items-center gap-1.5 rounded-full bg-emerald-500/10 px-2.5 py-1 text-[11px] font-semibold text-emerald-500 sm:flex">
+          <div
+            title="Files stay on device"
+            className={`hidden items-center gap-1.5 rounded-full px-2.5 py-1 text-[11px] font-semibold whitespace-nowrap sm:flex ${
+              light ? "bg-emerald-50 text-emerald-800" : "bg-emerald-500/10 text-emerald-400"
+            }`}
+          >
             <span className="relative flex h-2 w-2">
               <span className="absolute inline-flex h-full w-full animate-ping rounded-full bg-emerald-400 opacity-60" />
               <span className="relative inline-flex h-2 w-2 rounded-full bg-emerald-500" />
             </span>
             <Lock size={12} />
-            <span className="hidden md:inline">Files stay on device</span>
+            <span className={document ? "hidden xl:inline" : "hidden md:inline"}>
+              Files stay on device
+            </span>
           </div>
           <button
             type="button"
@@ -139,7 +159,7 @@ export function StudioHeader(props: StudioHeaderProps) {
             }`}
             onClick={props.onOpenAuditSettings}
           >
-            <Sparkles size={16} className="text-amber-500" />
+            <Sparkles size={16} className={light ? "text-amber-600" : "text-amber-400"} />
           </button>
           {document && (
             <button
@@ -151,7 +171,7 @@ export function StudioHeader(props: StudioHeaderProps) {
               onClick={props.onReset}
             >
               <RotateCcw size={14} />
-              <span className="hidden sm:inline">New File</span>
+              <span className="max-sm:sr-only md:max-lg:sr-only">New File</span>
             </button>
           )}
         </div>

@@ -84,7 +84,11 @@ export function ColorPopover(props: ColorPopoverProps) {
         }`}
         style={{ top, left }}
       >
-        <div className="px-2 pt-1 pb-2 text-[10px] font-semibold tracking-wider text-gray-500 uppercase">
+        <div
+          className={`px-2 pt-1 pb-2 text-[10px] font-semibold tracking-wider uppercase ${
+            light ? "text-gray-600" : "text-gray-400"
+          }`}
+        >
           Preset Palettes
         </div>
         {COLOR_PRESETS.map((preset) => (
@@ -112,7 +116,9 @@ export function ColorPopover(props: ColorPopoverProps) {
             light ? "border-gray-200" : "border-white/10"
           }`}
         >
-          <span className="text-[11px] text-gray-500">Picker:</span>
+          <span className={`text-[11px] ${light ? "text-gray-600" : "text-gray-400"}`}>
+            Picker:
+          </span>
           <input
             type="color"
             aria-label="Custom colour"

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
@@ -123,6 +124,56 @@ describe("document canvas", () => {
     fireEvent.pointerDown(screen.getByTestId("page"));
     expect(onSelectBox).toHaveBeenCalledWith(null);
     expect(screen.queryByTestId("zone-preview")).toBeNull();
+  });
+
+  it("adds the zone up to where the pointer is released, also before any re-render", () => {
+    const onAddCustomBox = vi.fn();
+    render(
+      <DocumentCanvas
+        {...props({ pdfPages: [pdfPage(1).page], activeTool: "draw", onAddCustomBox })}
+      />,
+    );
+    const page = screen.getByTestId("page");
+    vi.spyOn(page, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 200, 400));
+    const viewport = screen.getByTestId("canvas-viewport");
+    // One batch: React renders nothing between the press, the move and the release.
+    act(() => {
+      fireEvent.pointerDown(page, { clientX: 20, clientY: 40, pointerId: 1 });
+      fireEvent.pointerMove(viewport, { clientX: 60, clientY: 120, pointerId: 1 });
+      fireEvent.pointerUp(viewport, { clientX: 100, clientY: 200, pointerId: 1 });
+    });
+    expect(onAddCustomBox).toHaveBeenCalledTimes(1);
+    const [pageNumber, bbox] = onAddCustomBox.mock.calls[0];
+    expect(pageNumber).toBe(1);
+    expect(bbox.x).toBeCloseTo(10);
+    expect(bbox.y).toBeCloseTo(10);
+    expect(bbox.w).toBeCloseTo(40);
+    expect(bbox.h).toBeCloseTo(40);
+  });
+
+  it("draws the photo again after a remount, never from a copy it has already freed", () => {
+    const sources: number[] = [];
+    const context = {
+      setTransform: () => {},
+      clearRect: () => {},
+      drawImage: (source: { width: number }) => {
+        if (source.width === 0) throw new Error("drawn from an empty canvas");
+        sources.push(source.width);
+      },
+      imageSmoothingEnabled: false,
+      imageSmoothingQuality: "low",
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(context as never);
+    const photo = { naturalWidth: 800, naturalHeight: 600 } as HTMLImageElement;
+    // Strict mode mounts, unmounts and mounts again, as a remount of the view would.
+    render(
+      <StrictMode>
+        <DocumentCanvas
+          {...props({ document: { type: "image", originalSha256: "p" }, photoImageElement: photo })}
+        />
+      </StrictMode>,
+    );
+    expect(sources.length).toBeGreaterThan(0);
   });
 
   it("shows the burned badge and no boxes while burned", () => {

@@ -3,6 +3,7 @@ import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../detection/t
 import type { PdfPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
+import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { THIN_SCROLLBAR } from "./styles";
 import { DEFAULT_PAGE_SIZE, fitZoom, photoPageSize, type PageSize } from "./zoom";
 
@@ -64,6 +65,9 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [panOrigin, setPanOrigin] = useState<PanOrigin | null>(null);
   const drawStart = useRef<Point | null>(null);
+  // The latest pointer position of a draw: a release can arrive before the move that preceded
+  // it has been rendered, so the zone is never read back from state.
+  const drawPoint = useRef<Point | null>(null);
   const [zone, setZone] = useState<BoxRect | null>(null);
 
   // Overlays are memoised; handlers stay the same per box id and read the latest properties,
@@ -132,17 +136,61 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     };
   }, [doc, pdfPage]);
 
+  // A photo is drawn at the device pixels it covers (at most its page size), smoothed in steps:
+  // engines differ in how well they shrink a canvas or an image themselves, and WebKit's shows
+  // a shrunken photo's fine print jagged. A zoom change redraws it; PDF pages are not redrawn.
+  // The photo shrunk once to its page size, so that a zoom step shrinks at most 1400 pixels.
+  const pageCopy = useRef<{ image: HTMLImageElement; size: PageSize; canvas: HTMLCanvasElement }>(
+    null,
+  );
+  useEffect(
+    () => () => {
+      const cached = pageCopy.current;
+      pageCopy.current = null;
+      if (cached) {
+        cached.canvas.width = 0;
+        cached.canvas.height = 0;
+      }
+    },
+    [],
+  );
+  function photoAtPageSize(image: HTMLImageElement, size: PageSize): CanvasImageSource {
+    const cached = pageCopy.current;
+    if (cached?.image === image && cached.size === size) return cached.canvas;
+    if (cached) {
+      cached.canvas.width = 0;
+      cached.canvas.height = 0;
+    }
+    const canvas = document.createElement("canvas");
+    canvas.width = size.width;
+    canvas.height = size.height;
+    const context = canvas.getContext("2d");
+    if (!context) return image;
+    const natural = {
+      width: image.naturalWidth || image.width || size.width,
+      height: image.naturalHeight || image.height || size.height,
+    };
+    drawScaledSmoothly(context, image, natural, size);
+    pageCopy.current = { image, size, canvas };
+    return canvas;
+  }
+  const { width: rasterWidth, height: rasterHeight } = photoRasterSize(
+    pageSize,
+    zoom,
+    window.devicePixelRatio,
+  );
   useEffect(() => {
     const canvas = pageCanvas.current;
     if (!doc || doc.type !== "image" || !photoImageElement || !canvas) return;
-    if (canvas.width !== pageSize.width) canvas.width = pageSize.width;
-    if (canvas.height !== pageSize.height) canvas.height = pageSize.height;
+    const raster = { width: rasterWidth, height: rasterHeight };
+    if (canvas.width !== raster.width) canvas.width = raster.width;
+    if (canvas.height !== raster.height) canvas.height = raster.height;
     const context = canvas.getContext("2d");
     if (!context) return;
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(photoImageElement, 0, 0, pageSize.width, pageSize.height);
-  }, [doc, photoImageElement, pageSize]);
+    drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
+  }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight]);
 
   const digest = doc?.originalSha256;
   const hasDocument = !!doc;
@@ -201,6 +249,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     if (!page) return;
     const start = pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect());
     drawStart.current = start;
+    drawPoint.current = start;
     setZone({ x: start.x, y: start.y, w: 0, h: 0 });
   }
 
@@ -218,6 +267,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
         { x: event.clientX, y: event.clientY },
         page.getBoundingClientRect(),
       );
+      drawPoint.current = point;
       setZone(zoneRect(start, point));
     }
   }
@@ -229,11 +279,19 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       // Nothing was captured.
     }
     setPanOrigin(null);
-    if (drawStart.current && zone) {
-      const added = finishedZone(zone);
+    const start = drawStart.current;
+    const page = pageElement.current;
+    if (start && page) {
+      // A cancel may carry no position of its own; it ends at the last point seen.
+      const end =
+        event.type === "pointerup"
+          ? pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect())
+          : (drawPoint.current ?? start);
+      const added = finishedZone(zoneRect(start, end));
       if (added) props.onAddCustomBox(currentPage, added);
     }
     drawStart.current = null;
+    drawPoint.current = null;
     setZone(null);
   }
 
@@ -311,7 +369,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
             </div>
           )}
           {isBurned && (
-            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-500/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
+            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
               ✓ Cryptographically Burned (Safe)
             </div>
           )}

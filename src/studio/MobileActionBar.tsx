@@ -1,4 +1,5 @@
 import { Flame, Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
+import { BURN_GRADIENT } from "./styles";
 
 export interface MobileActionBarProps {
   activeCount: number;
@@ -16,8 +17,11 @@ export interface MobileActionBarProps {
   onClearCanvas: () => void;
 }
 
+// The row must fit a 320 px phone: below 420 px the spacing tightens, and on the narrowest
+// phones the Export and assistant labels fold into their icons (titles and names stay).
 const BUTTON =
-  "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-2.5 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95";
+  "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-2.5 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95 max-[420px]:px-2";
+const ROW_GAP = "gap-1.5 max-[420px]:gap-1";
 
 /** The bottom bar of narrow windows: history, the assistant drawer, burn and export. */
 export function MobileActionBar(props: MobileActionBarProps) {
@@ -37,8 +41,8 @@ export function MobileActionBar(props: MobileActionBarProps) {
         paddingRight: "max(env(safe-area-inset-right, 0px), 8px)",
       }}
     >
-      <div className="flex h-[52px] items-center justify-between gap-1.5">
-        <div className="flex items-center gap-1.5">
+      <div className={`flex h-[52px] items-center justify-between ${ROW_GAP}`}>
+        <div className={`flex items-center ${ROW_GAP}`}>
           <div
             className={`flex items-center rounded-xl border p-0.5 ${
               light ? "border-[#e5e5ea] bg-[#f5f5f7]" : "border-white/10 bg-[#181c27]"
@@ -79,17 +83,17 @@ export function MobileActionBar(props: MobileActionBarProps) {
             onClick={() => props.onToggleMobileSidebar()}
           >
             <Sparkles className="h-4 w-4" />
-            {`AI (${props.activeCount})`}
+            <span className="max-[340px]:sr-only">{`AI (${props.activeCount})`}</span>
           </button>
         </div>
-        <div className="flex items-center gap-1.5">
+        <div className={`flex items-center ${ROW_GAP}`}>
           {props.totalBoxesCount > 0 && (
             <button
               type="button"
               title="Clear all zones"
               aria-label="Clear all zones"
               className={`${BUTTON} px-2 ${
-                light ? "bg-rose-50 text-rose-600" : "bg-rose-500/10 text-rose-400"
+                light ? "bg-rose-50 text-rose-700" : "bg-rose-500/10 text-rose-400"
               }`}
               onClick={() => props.onClearCanvas()}
             >
@@ -100,9 +104,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
             type="button"
             title="Burn Redactions: Permanently destroy sensitive text vectors and image pixels"
             className={`${BUTTON} text-white shadow-sm ${
-              props.isBurned
-                ? "bg-emerald-600"
-                : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500"
+              props.isBurned ? "bg-emerald-700" : BURN_GRADIENT
             }`}
             onClick={() => props.onBurnRedactions()}
           >
@@ -116,7 +118,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
             onClick={() => props.onOpenExportModal()}
           >
             <Share2 className="h-4 w-4" />
-            Export
+            <span className="max-[370px]:sr-only">Export</span>
           </button>
         </div>
       </div>

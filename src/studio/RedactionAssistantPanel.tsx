@@ -66,10 +66,18 @@ interface RowHandlers {
   onRemove: (id: string) => void;
 }
 
-function StyleChipSwatch({ box }: { box: RedactionBox }) {
+// Each swatch keeps a 3:1 edge against the panel: a white one on the light panel and a black
+// one on the dark panel would otherwise vanish.
+function StyleChipSwatch({ box, light }: { box: RedactionBox; light: boolean }) {
   switch (box.style) {
     case "whiteout":
-      return <span className="block h-3 w-3 rounded-sm border border-gray-300 bg-white" />;
+      return (
+        <span
+          className={`block h-3 w-3 rounded-sm border bg-white ${
+            light ? "border-gray-500" : "border-gray-300"
+          }`}
+        />
+      );
     case "custom":
       return (
         <span
@@ -82,7 +90,13 @@ function StyleChipSwatch({ box }: { box: RedactionBox }) {
     case "mosaic":
       return <Grid3x3 className="h-3.5 w-3.5 text-blue-500" />;
     default:
-      return <span className="block h-3 w-3 rounded-sm bg-black ring-1 ring-white/20" />;
+      return (
+        <span
+          className={`block h-3 w-3 rounded-sm bg-black ring-1 ${
+            light ? "ring-black/20" : "ring-white/70"
+          }`}
+        />
+      );
   }
 }
 
@@ -134,7 +148,7 @@ const BoxRow = memo(function BoxRow(props: {
           {box.page ? (
             <span
               className={`shrink-0 rounded px-1 font-mono text-[9px] ${
-                light ? "bg-black/5 text-gray-500" : "bg-white/10 text-zinc-400"
+                light ? "bg-black/5 text-gray-600" : "bg-white/10 text-zinc-400"
               }`}
             >
               P{box.page}
@@ -143,7 +157,7 @@ const BoxRow = memo(function BoxRow(props: {
         </div>
         <div
           className={`max-w-[140px] truncate font-mono text-[10px] ${
-            light ? "text-gray-500" : "text-zinc-400"
+            light ? "text-gray-600" : "text-zinc-400"
           }`}
         >
           {box.valuePreview}
@@ -161,7 +175,7 @@ const BoxRow = memo(function BoxRow(props: {
           }`}
           onClick={() => handlers.onUpdateStyle(box.id, nextStyle(box.style))}
         >
-          <StyleChipSwatch box={box} />
+          <StyleChipSwatch box={box} light={light} />
         </button>
         <button
           type="button"
@@ -213,7 +227,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
 
   const total = boxes.length;
   const active = boxes.filter((box) => box.active).length;
-  const muted = light ? "text-gray-500" : "text-zinc-400";
+  const muted = light ? "text-gray-600" : "text-zinc-400";
 
   const column = (
     <div
@@ -348,7 +362,9 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
                     <button
                       type="button"
                       title="Approve all in category"
-                      className="rounded px-1.5 py-0.5 text-[10px] font-semibold text-emerald-500 hover:bg-emerald-500/10"
+                      className={`rounded px-1.5 py-0.5 text-[10px] font-semibold hover:bg-emerald-500/10 ${
+                        light ? "text-emerald-700" : "text-emerald-400"
+                      }`}
                       onClick={() => props.onApproveAll(group.key)}
                     >
                       All ✓

@@ -1,5 +1,13 @@
 import { Droplets, Grid3x3, RotateCw, X } from "lucide-react";
-import { memo, useEffect, useRef, useState, type CSSProperties, type PointerEvent } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type PointerEvent,
+} from "react";
 import type { BoxRect, RedactionBox, RedactionStyle } from "../detection/types";
 import { roundHalfUp } from "../foundation/rounding";
 import {
@@ -91,6 +99,15 @@ function StyleSwatch({ box }: { box: RedactionBox }) {
   }
 }
 
+// The knob is 1.25 rem wide and centred on the box; the bar starts at the box's left edge.
+const KNOB_HALF_WIDTH = 10;
+const KNOB_CLEARANCE = 4;
+
+/** Whether the knob, centred above the box, stays clear of the bar (both in pixels). */
+export function knobFitsBesideBar(boxWidth: number, barWidth: number): boolean {
+  return barWidth + KNOB_CLEARANCE <= boxWidth / 2 - KNOB_HALF_WIDTH;
+}
+
 function sameRect(a: BoxRect | null, b: BoxRect): boolean {
   return (
     !!a && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h && a.rotation === b.rotation
@@ -108,6 +125,16 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
   const lastSent = useRef<BoxRect | null>(null);
   const detach = useRef<(() => void) | null>(null);
   const [activeGesture, setActiveGesture] = useState<BoxGesture["kind"] | null>(null);
+  const [barWidth, setBarWidth] = useState(0);
+  // The bar's own width (untouched by the box's rotation), followed as its content changes.
+  const measureBar = useCallback((node: HTMLDivElement | null) => {
+    if (!node) return;
+    const update = () => setBarWidth(node.offsetWidth);
+    update();
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    observer?.observe(node);
+    return () => observer?.disconnect();
+  }, []);
 
   useEffect(() => {
     latest.current = props;
@@ -194,10 +221,11 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
     });
   }
 
+  const boxWidth = (box.bbox.w / 100) * containerWidth;
   const placement: CSSProperties = {
     left: (box.bbox.x / 100) * containerWidth,
     top: (box.bbox.y / 100) * containerHeight,
-    width: (box.bbox.w / 100) * containerWidth,
+    width: boxWidth,
     height: (box.bbox.h / 100) * containerHeight,
     transform: rotation ? `rotate(${rotation}deg)` : undefined,
     transformOrigin: "center",
@@ -227,6 +255,7 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
   }
 
   const look = previewLook(box, containerWidth, containerHeight);
+  const knobBelow = !knobFitsBesideBar(boxWidth, barWidth);
   const ring = isSelected
     ? "z-30 ring-2 ring-blue-500 ring-offset-1"
     : isHovered
@@ -247,6 +276,7 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
     >
       {(isSelected || isHovered) && (
         <div
+          ref={measureBar}
           className="absolute -top-7 left-0 z-40 flex items-center gap-1 rounded-md border border-white/10 bg-[#1a1d28] px-1.5 py-0.5 text-[10px] whitespace-nowrap text-white shadow-lg"
           onClick={(event) => event.stopPropagation()}
         >
@@ -296,7 +326,8 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
           </button>
         </div>
       )}
-      {/* The knob stacks above the bar: on a narrow box the bar would otherwise hide it. */}
+      {/* The knob stands above the middle of the top edge when the bar leaves it room there,
+          and below the bottom edge when the bar would reach under it. */}
       {isSelected && (
         <>
           {RESIZE_HANDLES.map((handle) => (
@@ -313,11 +344,16 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
               onPointerDown={(event) => startResize(event, handle.type)}
             />
           ))}
-          <div className="pointer-events-none absolute -top-5 left-1/2 z-50 h-5 w-0.5 -translate-x-1/2 bg-blue-500" />
+          <div
+            className={`pointer-events-none absolute left-1/2 z-50 h-5 w-0.5 -translate-x-1/2 bg-blue-500 ${
+              knobBelow ? "-bottom-5" : "-top-5"
+            }`}
+          />
           <div
             data-handle="rotate"
+            data-knob={knobBelow ? "below" : "above"}
             title={`Rotate redaction box (${angle}°)`}
-            className={`group absolute -top-8 left-1/2 z-50 flex h-5 w-5 -translate-x-1/2 items-center justify-center rounded-full border-2 border-blue-500 bg-white text-blue-600 shadow ${
+            className={`group absolute ${knobBelow ? "-bottom-8" : "-top-8"} left-1/2 z-50 flex h-5 w-5 -translate-x-1/2 items-center justify-center rounded-full border-2 border-blue-500 bg-white text-blue-600 shadow ${
               activeGesture === "rotate" ? "cursor-grabbing" : "cursor-grab"
             }`}
             style={{ touchAction: "none" }}
@@ -328,7 +364,11 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
         </>
       )}
       {activeGesture === "rotate" && (
-        <div className="pointer-events-none absolute -bottom-7 left-1/2 -translate-x-1/2 rounded-full bg-blue-600 px-2 py-0.5 font-mono text-[10px] font-bold text-white">
+        <div
+          className={`pointer-events-none absolute ${
+            knobBelow && isSelected ? "-bottom-14" : "-bottom-7"
+          } left-1/2 -translate-x-1/2 rounded-full bg-blue-600 px-2 py-0.5 font-mono text-[10px] font-bold text-white`}
+        >
           {angle}°
         </div>
       )}

@@ -15,6 +15,7 @@ import { useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { RedactionStyle, Tool } from "../detection/types";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
+import { BURN_GRADIENT } from "./styles";
 
 export interface StudioToolbarProps {
   activeTool: Tool;
@@ -60,6 +61,8 @@ const TOOLS: { tool: Tool; label: string; title: string; icon: ReactNode }[] = [
   },
 ];
 
+// Buttons hidden below a breakpoint use `max-*:hidden`: a plain `hidden` would lose to the
+// `inline-flex` here, which the stylesheet emits after it.
 const BUTTON =
   "inline-flex h-8 shrink-0 items-center gap-1.5 rounded-lg px-2.5 text-xs font-semibold whitespace-nowrap transition-colors";
 
@@ -92,7 +95,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
       case "blur":
         return light ? "bg-zinc-800 text-white" : "bg-white/20 text-white";
       case "mosaic":
-        return "bg-cyan-600 text-white";
+        return "bg-cyan-700 text-white";
     }
   }
 
@@ -220,7 +223,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
         <button
           type="button"
           title="Apply current style across all active boxes on the document"
-          className={`${BUTTON} hidden lg:inline-flex ${tray} ${plain}`}
+          className={`${BUTTON} max-lg:hidden ${tray} ${plain}`}
           onClick={() => props.onApplyStyleToAll(props.activeStyle, props.customColor)}
         >
           Apply to All
@@ -229,9 +232,10 @@ export function StudioToolbar(props: StudioToolbarProps) {
           <button
             type="button"
             title="Clear All: Remove all redaction boxes from the canvas"
-            className={`${BUTTON} ${
+            // Narrow windows clear from the action bar at the bottom; one Clear on screen.
+            className={`${BUTTON} max-md:hidden ${
               light
-                ? "bg-rose-50 text-rose-600 hover:bg-rose-100"
+                ? "bg-rose-50 text-rose-700 hover:bg-rose-100"
                 : "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20"
             }`}
             onClick={() => props.onClearCanvas()}
@@ -246,10 +250,10 @@ export function StudioToolbar(props: StudioToolbarProps) {
         <button
           type="button"
           title="Burn Redactions: Permanently destroy text vectors and image pixels into the document"
-          className={`${BUTTON} hidden text-white shadow-sm md:inline-flex ${
+          className={`${BUTTON} text-white shadow-sm max-md:hidden ${
             props.isBurned
-              ? "bg-emerald-600 hover:bg-emerald-500"
-              : "bg-linear-to-r from-red-600 via-rose-500 to-amber-500 hover:brightness-110"
+              ? "bg-emerald-700 hover:bg-emerald-800"
+              : `${BURN_GRADIENT} hover:brightness-90`
           }`}
           onClick={() => props.onBurnRedactions()}
         >
@@ -259,7 +263,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
         <button
           type="button"
           title="Export / Download: Save sanitized document and audit certificate"
-          className={`${BUTTON} hidden bg-blue-600 text-white shadow-sm hover:bg-blue-500 md:inline-flex`}
+          className={`${BUTTON} bg-blue-600 text-white shadow-sm hover:bg-blue-500 max-md:hidden`}
           onClick={() => props.onOpenExportModal()}
         >
           <Download className="h-4 w-4" />

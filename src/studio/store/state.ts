@@ -1,5 +1,5 @@
 import type { RedactionBox, RedactionStyle, Tool } from "../../detection/types";
-import type { StudioDocument } from "../../intake/loadSequence";
+import type { LoadFailure, StudioDocument } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
 import type { BoxList } from "./history";
 import type { SanitizedResult, Theme } from "./types";
@@ -26,6 +26,8 @@ export interface StudioState {
   theme: Theme;
   isProcessing: boolean;
   progressText: string;
+  /** Why the last load failed; null once a load starts or while none has failed. */
+  loadFailure: LoadFailure | null;
   sanitizedResult: SanitizedResult | null;
   stripExifGps: boolean;
 
@@ -63,6 +65,7 @@ export const VIEW_FIELDS = [
   "theme",
   "isProcessing",
   "progressText",
+  "loadFailure",
   "sanitizedResult",
   "stripExifGps",
   "undoStack",
@@ -92,6 +95,7 @@ export function createInitialState(theme: Theme): StudioState {
     theme,
     isProcessing: false,
     progressText: "",
+    loadFailure: null,
     sanitizedResult: null,
     stripExifGps: true,
     openDocuments: [],

@@ -148,7 +148,7 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
   };
 }
 
-/** The 48 keys in their order: the view's fields, the operations and the two history flags. */
+/** The 49 keys in their order: the view's fields, the operations and the two history flags. */
 export function studioStoreObject(view: StudioView, operations: StudioOperations): StudioStore {
   const values: Omit<StudioStore, keyof StudioOperations> = {
     ...view,

@@ -6,7 +6,7 @@ import type {
   RedactionStyle,
   Tool,
 } from "../../detection/types";
-import type { StudioDocument } from "../../intake/loadSequence";
+import type { LoadFailure, StudioDocument } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 
 export type Theme = "light" | "dark";
@@ -56,6 +56,7 @@ export interface StudioStore {
   setTheme: (theme: Theme) => void;
   isProcessing: boolean;
   progressText: string;
+  loadFailure: LoadFailure | null;
   sanitizedResult: SanitizedResult | null;
   stripExifGps: boolean;
   setStripExifGps: (strip: boolean) => void;
@@ -108,6 +109,7 @@ export const STUDIO_STORE_KEYS = [
   "setTheme",
   "isProcessing",
   "progressText",
+  "loadFailure",
   "sanitizedResult",
   "stripExifGps",
   "setStripExifGps",
