@@ -138,6 +138,12 @@ export function createBurnRedactions(deps: BurnDependencies) {
     // What this burn made and has not handed over yet; released if it does not finish.
     let burnedDocument: PdfDocument | null = null;
     const urls: string[] = [];
+    // The output's digest runs beside whatever the burn still does with the output.
+    let digesting: Promise<string> | null = null;
+    const startDigest = (data: Blob) => {
+      digesting = digest(data);
+      digesting.catch(() => {}); // seen below, when it is awaited
+    };
     try {
       const applied = start.boxes.filter((box) => box.active);
       let output: Blob;
@@ -151,6 +157,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
           studio.setProgress(true, pageProgress(page, total)),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
+        startDigest(output);
         burnedDocument = await openPdf(file, start.activeStyle);
         display = { kind: "pdf" };
       } else if (doc.type === "image" && start.photoOnDisplay) {
@@ -168,6 +175,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
           output = await injectChunk(encoded, chunk);
           metadataWritten = output.size > encoded.size;
         }
+        startDigest(output);
         const photoUrl = createUrl(output);
         urls.push(photoUrl);
         display = { kind: "photo", photo: await decodeImage(photoUrl), photoUrl };
@@ -175,7 +183,7 @@ export function createBurnRedactions(deps: BurnDependencies) {
         throw new Error("Unsupported document state");
       }
 
-      const redactedSha256 = await digest(output);
+      const redactedSha256 = await (digesting ?? digest(output));
       const downloadUrl = createUrl(output);
       urls.push(downloadUrl);
       const durationMs = now().getTime() - startedAt;

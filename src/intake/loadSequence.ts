@@ -70,6 +70,8 @@ export interface LoadServices {
   detectFaces: (image: HTMLImageElement, style: RedactionStyle) => Promise<RedactionBox[]>;
   alert: (message: string) => void;
   revokeObjectURL: (url: string) => void;
+  /** Ends what the PDF engine keeps between documents; called once a reset closed them all. */
+  releasePdfEngine?: () => void;
 }
 
 export const LOAD_PROGRESS = {
@@ -133,11 +135,13 @@ export async function handleLoadFile<S extends LoadState>(
   });
 
   try {
-    const originalSha256 = await services.sha256Hex(file);
+    const digest = services.sha256Hex(file);
     if (isPdfFile(file)) {
-      await openPdfDocument(host, file, style, originalSha256, services);
+      // The digest and the PDF engine read the same bytes; neither waits for the other.
+      digest.catch(() => {}); // awaited once the document is open
+      await openPdfDocument(host, file, style, digest, services);
     } else {
-      await openPhoto(host, file, style, originalSha256, services);
+      await openPhoto(host, file, style, await digest, services);
     }
   } catch (error) {
     console.error("Failed to load document or photo:", errorAsText(error));
@@ -153,11 +157,18 @@ async function openPdfDocument<S extends LoadState>(
   host: LoadHost<S>,
   file: File,
   style: RedactionStyle,
-  originalSha256: string,
+  digest: Promise<string>,
   services: LoadServices,
 ): Promise<void> {
   host.setState(closeAllDocuments(host.getState()));
   const pdf = await services.openPdf(file, style);
+  let originalSha256: string;
+  try {
+    originalSha256 = await digest;
+  } catch (error) {
+    pdf.close();
+    throw error;
+  }
   const state = host.getState();
   host.setState({
     ...state,

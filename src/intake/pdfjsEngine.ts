@@ -6,8 +6,17 @@ import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
 import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
+import { openTextReaders } from "./pdfjsTextReaders";
+import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
+import {
+  getDocumentOnSharedWorker,
+  releasePdfjsTask,
+  startPdfjsWorker,
+  type PdfjsWorkerRole,
+} from "./pdfjsWorker";
 import type { PdfDocument, PdfPage } from "./types";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
@@ -41,6 +50,23 @@ export function loadPdfjs(): Promise<Pdfjs> {
   })();
   return pdfjsModule;
 }
+
+/**
+ * Loads the library and starts and warms its workers ahead of the first open, as when the start
+ * screen is idle; a failure here stays quiet and shows again at the open that needs the library.
+ */
+export function preloadPdfjs(): Promise<void> {
+  return loadPdfjs().then(
+    (pdfjs) => {
+      startPdfjsWorker(pdfjs);
+      return warmUpPdfjsWorkers(pdfjs);
+    },
+    () => {},
+  );
+}
+
+/** Pages whose text is being read at once during an open: the one being scanned and those after it. */
+export const TEXT_READS_IN_FLIGHT = 4;
 
 export interface PageTextLayout {
   width: number;
@@ -80,13 +106,17 @@ async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations"
   }
 }
 
-/** Destroys a loading task (and with it the document and its worker), ignoring any failure. */
-export function destroyQuietly(task: PDFDocumentLoadingTask): void {
+/**
+ * Destroys a loading task and its document, ignoring any failure. After a failed open the
+ * shared worker ends too, unless another document still runs on it.
+ */
+export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): void {
   try {
     task.destroy().catch(() => {});
   } catch {
     // Already torn down.
   }
+  releasePdfjsTask(task, failed);
 }
 
 /**
@@ -98,13 +128,18 @@ export function destroyQuietly(task: PDFDocumentLoadingTask): void {
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
+  role: PdfjsWorkerRole = "documents",
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await file.arrayBuffer());
-  const task = pdfjs.getDocument({ data, ...PDFJS_FONT_DATA, enableXfa: true });
+  const task = getDocumentOnSharedWorker(
+    pdfjs,
+    { data, ...PDFJS_FONT_DATA, enableXfa: true },
+    role,
+  );
   try {
     return { task, document: await task.promise };
   } catch (err) {
-    destroyQuietly(task);
+    destroyQuietly(task, true);
     throw err;
   }
 }
@@ -113,12 +148,19 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
   const pdfjs = await loadPdfjs();
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
   const pages: PdfPage[] = [];
+  let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
-    // One page at a time: each page's text and scan finish before the next is asked for.
-    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
+    const openCopy = () => openPdfjsDocument(pdfjs, file, "text");
+    readers = await openTextReaders(openCopy, pdf, pdfjsPageText);
+    const text = readers;
+    // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
+    const readPage = async (pageNumber: number) => {
       const page = await pdf.getPage(pageNumber);
-      const layout = await pdfjsPageText(page);
+      return { page, layout: await text.read(pageNumber, page) };
+    };
+    await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, async (pageNumber, read) => {
+      const { page, layout } = read;
       if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
       pages.push({
         pageNumber,
@@ -128,11 +170,13 @@ export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promi
         detectedBoxes: detectOnPage(layout.items, pageNumber, style),
         renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
       });
-    }
+    });
   } catch (err) {
-    destroyQuietly(task);
+    readers?.close();
+    destroyQuietly(task, true);
     throw err;
   }
+  readers.close();
   let closed = false;
   return {
     numPages: pdf.numPages,

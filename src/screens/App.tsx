@@ -14,7 +14,7 @@ import { ExportModal } from "./ExportModal";
 import { PageNavigator } from "./PageNavigator";
 import { StartScreen } from "./StartScreen";
 import { StudioHeader } from "./StudioHeader";
-import { buildBurnOptions, studioServices } from "./services";
+import { buildBurnOptions, preloadPdfEngineWhenIdle, studioServices } from "./services";
 
 const DRAWER_BREAKPOINT = 768;
 const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
@@ -38,6 +38,12 @@ export function App() {
   const multiPage = doc !== null && totalPages > 1;
 
   const [burnFailed, setBurnFailed] = useState(false);
+
+  // The start screen waits for a file: the PDF engine gets ready meanwhile.
+  useEffect(() => {
+    if (doc) return;
+    return preloadPdfEngineWhenIdle();
+  }, [doc]);
 
   // A load that ends without a document failed; the console has the detail, the user gets a line.
   const [loadFailed, setLoadFailed] = useState(false);

@@ -133,7 +133,10 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
       setState(boxes.appendBoxes(state, added));
       return added.length;
     },
-    resetStudio: () => setState(resetStudio(state, revokeObjectURL)),
+    resetStudio: () => {
+      setState(resetStudio(state, revokeObjectURL));
+      services.load.releasePdfEngine?.();
+    },
   };
 
   return {
