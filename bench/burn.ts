@@ -54,6 +54,19 @@ function runNative(pdfFile: string, dir: string) {
   return { ms, renderMs: rendered - started, outputBytes: statSync(output).size };
 }
 
+const RUNS = 3;
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+/** The pages' pixels as poppler draws them at 144 dpi, one PPM a page. */
+function rasterise(pdfFile: string, pages: number[]): Buffer[] {
+  return pages.map((n) =>
+    execFileSync("pdftoppm", ["-r", "144", "-f", `${n}`, "-l", `${n}`, pdfFile], {
+      maxBuffer: 64 * 1024 * 1024,
+    }),
+  );
+}
+
 interface BurnFigures {
   pages: number;
   ms: number;
@@ -63,6 +76,7 @@ interface BurnFigures {
   peakHeap: number;
   retainedHeap: number;
   closedHeap: number;
+  output?: string;
 }
 
 const HARNESS = "/bench/burnHarness.ts";
@@ -99,16 +113,41 @@ async function main() {
       const runs: Record<string, BurnFigures> = {};
       for (const encoding of ENCODINGS) {
         await page.goto(`${dev.url}/e2e/burn/blank.html`);
-        runs[encoding] = await callInPage<BurnFigures>(page, HARNESS, "runBurn", base64, encoding);
+        runs[encoding] = await callInPage<BurnFigures>(
+          page,
+          HARNESS,
+          "runBurn",
+          base64,
+          encoding,
+          encoding !== "png",
+        );
       }
-      const ours = runs.pixels;
-      await page.goto(`${dev.url}/e2e/burn/blank.html`);
-      const rendered = await callInPage<{ ms: number; baselineHeap: number; retainedHeap: number }>(
-        page,
-        HARNESS,
-        "renderOnly",
-        base64,
-      );
+      // The default path and the render alone, taken in turns so that both see the same load.
+      const defaultMs = [runs.pixels.ms];
+      const renderMs: number[] = [];
+      let rendered = { ms: 0, baselineHeap: 0, retainedHeap: 0 };
+      for (let run = 0; run < RUNS; run++) {
+        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        rendered = await callInPage<typeof rendered>(page, HARNESS, "renderOnly", base64);
+        renderMs.push(rendered.ms);
+        if (run === RUNS - 1) break;
+        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        defaultMs.push(
+          (await callInPage<BurnFigures>(page, HARNESS, "runBurn", base64, "pixels")).ms,
+        );
+      }
+      const ours = { ...runs.pixels, ms: median(defaultMs) };
+      // The default path writes the same pixels as the PDF library's own PNG embedding.
+      const written = (encoding: string) => {
+        const file = join(dir, `burned-${encoding}-${count}.pdf`);
+        writeFileSync(file, Buffer.from(runs[encoding].output!, "base64"));
+        return file;
+      };
+      const checked = [1, Math.ceil(pageCount / 2), pageCount];
+      const reference = rasterise(written("plain"), checked);
+      const mine = rasterise(written("pixels"), checked);
+      const samePixels = checked.every((_, i) => mine[i].equals(reference[i]));
+      if (!samePixels) throw new Error("the default burn's pixels differ from the PNG embedding's");
       await page.goto(`${dev.url}/e2e/burn/blank.html`);
       const stages = await callInPage<Record<string, number>>(
         page,
@@ -130,7 +169,13 @@ async function main() {
         );
       }
       console.log(
-        `  ${"render only, rasters dropped".padEnd(37)} ${perPage(rendered.ms)} ms/page  heap ${mb(rendered.baselineHeap)} -> ${mb(rendered.retainedHeap)} MB kept by the open source`,
+        `  ${"render only, rasters dropped".padEnd(37)} ${perPage(median(renderMs))} ms/page  heap ${mb(rendered.baselineHeap)} -> ${mb(rendered.retainedHeap)} MB kept by the open source`,
+      );
+      console.log(
+        `  ratio burn / render only               ${(ours.ms / median(renderMs)).toFixed(2)} (medians of ${defaultMs.length} burns, ${renderMs.length} renders, in turns)`,
+      );
+      console.log(
+        `  pixels of pages ${checked.join(", ")}                  ${samePixels ? "the same" : "DIFFERENT"} as the PNG data URL path's (pdftoppm)`,
       );
       console.log(
         `  pdftoppm + img2pdf                     ${perPage(native.ms)} ms/page  total ${native.ms.toFixed(0)} ms  output ${mb(native.outputBytes)} MB  (render ${native.renderMs.toFixed(0)} ms)`,
@@ -146,9 +191,9 @@ async function main() {
       const half = Math.floor(ours.marks.length / 2);
       if (half > 1) {
         const first = ours.marks[half] / half;
-        const second = (ours.ms - ours.marks[half]) / (ours.marks.length - half);
+        const second = (runs.pixels.ms - ours.marks[half]) / (ours.marks.length - half);
         console.log(
-          `  linearity                              first half ${first.toFixed(1)} ms/page, second half ${second.toFixed(1)} ms/page`,
+          `  linearity (first burn)                 first half ${first.toFixed(1)} ms/page, second half ${second.toFixed(1)} ms/page`,
         );
       }
     }

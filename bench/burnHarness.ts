@@ -33,7 +33,16 @@ function boxesFor(pages: number): RedactionBox[] {
   return boxes;
 }
 
-export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
+async function toBase64(blob: Blob): Promise<string> {
+  const bytes = new Uint8Array(await blob.arrayBuffer());
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}
+
+export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding, keepOutput = false) {
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
   // warm the page renderer and the encoder so the first page does not carry start-up costs
@@ -57,6 +66,7 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
   clearInterval(sampler);
   peak = Math.max(peak, heapNow());
   const outputBytes = blob.size;
+  const output = keepOutput ? await toBase64(blob) : undefined;
   blob = null;
   const gc = (globalThis as { gc?: () => void }).gc;
   gc?.();
@@ -74,20 +84,24 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding) {
     peakHeap: peak,
     retainedHeap,
     closedHeap,
+    output,
   };
 }
 
 /** Where one page's time goes when every stage runs on the script thread, one after another. */
 export async function profileStages(pdfBase64: string) {
   const { applyRedactionsToCanvas } = await import("../src/burn/painter");
-  const { chooseRowFilter, filterRows, deflate } = await import("../src/burn/pageEncoding");
+  const { chooseRowFilter, filterRows, deflate, isNeutral } =
+    await import("../src/burn/pageEncoding");
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
   const boxes = boxesFor(source.numPages);
   const totals = {
     render: 0,
     paint: 0,
+    snapshot: 0,
     readBack: 0,
+    neutral: 0,
     chooseFilter: 0,
     filter: 0,
     deflate: 0,
@@ -104,13 +118,20 @@ export async function profileStages(pdfBase64: string) {
     );
     totals.paint += performance.now() - t;
     t = performance.now();
+    (await createImageBitmap(canvas)).close();
+    totals.snapshot += performance.now() - t;
+    t = performance.now();
     const pixels = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height);
     totals.readBack += performance.now() - t;
     t = performance.now();
-    const filter = await chooseRowFilter(pixels.data, pixels.width, pixels.height);
+    const colours = isNeutral(pixels.data) ? 1 : 3;
+    totals.neutral += performance.now() - t;
+    t = performance.now();
+    const filter = await chooseRowFilter(pixels.data, pixels.width, pixels.height, colours);
     totals.chooseFilter += performance.now() - t;
     t = performance.now();
-    const filtered = filterRows(pixels.data, pixels.width, pixels.height, filter);
+    const { width, height } = pixels;
+    const filtered = filterRows(pixels.data, width, height, filter, 0, height, colours);
     totals.filter += performance.now() - t;
     t = performance.now();
     await deflate(filtered);

@@ -152,25 +152,13 @@ async function main() {
     "--logLevel",
     "error",
   ]);
-  const bare = join(out, "bare-launcher");
-  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"])
-    .toString()
-    .trim()
-    .split(/\s+/);
-  run("g++", [
-    "-std=c++20",
-    "-O2",
-    "-Inative/shell/include",
-    "bench/native/bare-launcher.cpp",
-    "native/shell/src/probe.cpp",
-    "-o",
-    bare,
-    ...flags,
-  ]);
-
+  // The native build makes both programs: the host with the test probe built in (the shipped
+  // one has none), and the bare launcher with the same probe.
+  const bare = join(nativeBuild, "tests", "velmora-bare-launcher");
   const studio = join(nativeBuild, "velmora-studio");
-  const host: { name: string; binary: string; env: Record<string, string> } = existsSync(studio)
-    ? { name: "velmora-studio", binary: studio, env: {} }
+  const probed = join(nativeBuild, "tests", "velmora-studio-probed");
+  const host: { name: string; binary: string; env: Record<string, string> } = existsSync(probed)
+    ? { name: "velmora-studio (test build with the probe)", binary: probed, env: {} }
     : {
         name: "velmora-shell-harness (no embedded table in this tree: serves dist/ from disk)",
         binary: join(nativeBuild, "tests", "velmora-shell-harness"),
@@ -197,11 +185,11 @@ async function main() {
     console.log(`(${restarted} run(s) ended before the first paint and were repeated)`);
   console.log(`cold start to first paint, median of ${RUNS}:`);
   console.log(
-    `  host ${ours.paint.toFixed(0)} ms, bare launcher ${reference.paint.toFixed(0)} ms, ratio ${(ours.paint / reference.paint).toFixed(2)} (target at most 1.15)`,
+    `  host ${ours.paint.toFixed(0)} ms, bare launcher ${reference.paint.toFixed(0)} ms, ratio ${(ours.paint / reference.paint).toFixed(2)} (target at most 1.05)`,
   );
   console.log(`resident memory after the start screen (host process / with WebKit's processes):`);
   console.log(
-    `  host ${mib(ours.own)} / ${mib(ours.total)} MiB, bare ${mib(reference.own)} / ${mib(reference.total)} MiB, ratio ${(ours.own / reference.own).toFixed(2)} / ${(ours.total / reference.total).toFixed(2)} (target at most 1.1)`,
+    `  host ${mib(ours.own)} / ${mib(ours.total)} MiB, bare ${mib(reference.own)} / ${mib(reference.total)} MiB, ratio ${(ours.own / reference.own).toFixed(2)} / ${(ours.total / reference.total).toFixed(2)} (target at most 1.05)`,
   );
   if (existsSync(studio)) {
     const stripped = join(out, "velmora-studio.stripped");

@@ -14,7 +14,7 @@ const requestedCounts = process.argv
   .slice(2)
   .map(Number)
   .filter((n) => n > 0);
-const PAGE_COUNTS = requestedCounts.length ? requestedCounts : [10, 100, 400];
+const PAGE_COUNTS = requestedCounts.length ? requestedCounts : [1, 10, 100, 200, 400];
 const LINES_PER_PAGE = 60;
 const REPEATS = 3;
 const RENDERED_PAGES = 20;
@@ -58,7 +58,9 @@ async function measureOpen(browser: Browser, origin: string, file: string, pages
   const page = await context.newPage();
   await page.goto(origin + HARNESS_PAGE);
   await page.waitForFunction(() => document.body.dataset.ready === "true");
-  await page.evaluate(() => window.harness.loadPdfjs());
+  // As the start screen does while it waits for a file: library loaded, worker started.
+  await page.evaluate(() => window.harness.preloadPdfjs());
+  await page.waitForTimeout(500);
   const url = `${origin}/bench/${file}`;
 
   const opens: number[] = [];
@@ -73,7 +75,12 @@ async function measureOpen(browser: Browser, origin: string, file: string, pages
     if (result.numPages !== pages)
       throw new Error(`expected ${pages} pages, got ${result.numPages}`);
     opens.push(result.openMs);
-    profiles.push(await page.evaluate((u) => window.harness.profileOpen(u), url));
+    const sequential = await page.evaluate((u) => window.harness.profileOpen(u), url);
+    // Reading ahead must change nothing of what the open finds, nor its order.
+    if (sequential.fingerprint !== result.fingerprint) {
+      throw new Error(`${file}: the open's text and boxes differ from the page-by-page reading`);
+    }
+    profiles.push(sequential);
   }
 
   // Heap after one more open, the document kept open (text items and boxes, no rasters).
@@ -136,6 +143,7 @@ async function main() {
         textMsPerPage: round(measured.profile.text / pages),
         detectMsPerPage: round(measured.profile.detect / pages, 3),
         heapMBPer100Pages: round((measured.heapDelta / 1024 / 1024) * (100 / pages)),
+        sameAsSequential: true,
       };
       if (measured.renders.length) {
         const pdftoppm = timeCommand("pdftoppm", [

@@ -82,9 +82,13 @@ describe("the sample photo", () => {
     await page.getByLabel("Close").click();
 
     await page.getByTitle("Open another file").click();
-    await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
-    // The address still asks for the sample, so it opens again.
-    await page.getByTestId("exif-gps-bar").waitFor();
+    // The address still asks for the sample, so it opens again at once (the start screen may be
+    // gone before a check could see it); the reset shows as the purge being chosen again.
+    await page
+      .getByTestId("exif-gps-bar")
+      .getByText("Location coordinates and camera info are permanently purged")
+      .waitFor();
+    await page.getByText("1 of 1 suggestions active").waitFor();
     await finish(session);
   });
 });

@@ -326,6 +326,51 @@ describe("burned output bytes", () => {
     }
   });
 
+  it("paints mosaic, blur, colour and turned boxes the same in the encoding workers as on the page", async () => {
+    const styled: RedactionBox[] = [
+      box(1, { x: 8, y: 8, w: 40, h: 6 }, "mosaic"),
+      box(1, { x: 8, y: 20, w: 40, h: 6 }, "blur"),
+      { ...box(1, { x: 8, y: 30, w: 30, h: 5 }, "custom"), customColor: "#d03050" },
+      box(2, { x: 80, y: 90, w: 30, h: 20, rotation: 30 }, "mosaic"), // past the corner
+      box(3, { x: 20, y: 40, w: 50, h: 10, rotation: -12 }, "blur"),
+    ];
+    const burned = new Map<string, string>();
+    for (const [encoding, environment] of [
+      ["pixels", "as is"],
+      ["pixels", "no workers"],
+      ["plain", "as is"],
+    ] as const) {
+      const reply = await callInPage<{ pdf: string }>(
+        page,
+        HARNESS,
+        "burnFixturePdf",
+        Buffer.from(fixture).toString("base64"),
+        styled,
+        encoding,
+        environment,
+      );
+      const file = join(dir, `styled-${encoding}-${environment.replace(/ /g, "-")}.pdf`);
+      writeFileSync(file, Buffer.from(reply.pdf, "base64"));
+      burned.set(`${encoding}, ${environment}`, file);
+    }
+    for (let pageNumber = 1; pageNumber <= 3; pageNumber++) {
+      const expected = renderBytes(burned.get("pixels, no workers")!, pageNumber);
+      for (const [name, file] of burned) {
+        // Page 2's box reaches past the page, leaving translucent pixels there; the library
+        // writes those with a soft mask that the reader puts over white with its own rounding.
+        if (pageNumber === 2 && name.startsWith("plain")) continue;
+        expect({ name, pageNumber, same: renderBytes(file, pageNumber).equals(expected) }).toEqual({
+          name,
+          pageNumber,
+          same: true,
+        });
+      }
+    }
+    // The boxes were painted at all: page 1's colour box is the chosen colour.
+    const first = renderPage(burned.get("pixels, as is")!, 1);
+    expect(first.at(Math.round(1224 * 0.2), Math.round(1584 * 0.325))).toEqual([0xd0, 0x30, 0x50]);
+  });
+
   it("keeps a page too large for scale 2 at its full size in points, holding the clamped raster", async () => {
     const big = await PDFDocument.create();
     big.addPage([3000, 3000]).drawText("Oversized", { x: 100, y: 2800, size: 120 });

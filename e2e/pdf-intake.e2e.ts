@@ -229,6 +229,7 @@ describe("opening bad input", () => {
       { size: [595, 842], lines: ["Page two"] },
     ]);
     await page.evaluate(() => window.harness.closeAll());
+    await page.evaluate(() => window.harness.releasePdfEngine());
     expect(await liveWorkers()).toBe(0);
   });
 
@@ -290,12 +291,19 @@ describe("opening bad input", () => {
 });
 
 describe("closing", () => {
-  it("ends the document's worker once, and a second close is harmless", async () => {
+  it("keeps one worker for every document until a reset ends it; a second close is harmless", async () => {
     await page.evaluate(() => window.harness.closeAll());
+    await page.evaluate(() => window.harness.releasePdfEngine());
     expect(await liveWorkers()).toBe(0);
-    const doc = opened(await open(await textPdf([{ size: [100, 100] }])));
+    const file = await textPdf([{ size: [100, 100] }]);
+    const doc = opened(await open(file));
+    const second = opened(await open(file));
     expect(page.workers().length).toBe(1);
     await page.evaluate((id) => window.harness.closeTwice(id), doc.id);
+    await page.evaluate((id) => window.harness.closeTwice(id), second.id);
+    // The next document is spared the worker's start-up.
+    expect(await liveWorkers(1)).toBe(1);
+    await page.evaluate(() => window.harness.releasePdfEngine());
     expect(await liveWorkers()).toBe(0);
   });
 });

@@ -87,7 +87,11 @@ describe("the native engine behind a plugin", () => {
       "pdf_render_page",
       "pdf_close",
     ]);
-    // The extraction's own pdf.js document was released with its worker.
+    // The extraction's own pdf.js document was released; the worker stays for the next
+    // document until a reset ends it.
+    expect(page.workers().length).toBeLessThanOrEqual(1);
+    await page.evaluate(() => window.harness.releasePdfEngine());
+    for (let i = 0; i < 20 && page.workers().length > 0; i++) await page.waitForTimeout(50);
     expect(page.workers()).toHaveLength(0);
     await context.close();
   });

@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
     // Module scripts from file:// need file access, as any file:// launcher grants.
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
     webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+    // The same drawing mode as the host chooses, so that the two are compared like for like.
+    if (!gdk_screen_is_composited(gtk_widget_get_screen(view)))
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 850);
     gtk_container_add(GTK_CONTAINER(window), view);

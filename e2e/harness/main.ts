@@ -5,7 +5,13 @@ import { saveToDevice, shareOrDownload } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/detection/types";
 import { openPdf } from "../../src/intake/openPdf";
 import { detectOnPage } from "../../src/detection/scan";
-import { loadPdfjs, pdfjsPageText } from "../../src/intake/pdfjsEngine";
+import { loadPdfjs, pdfjsPageText, preloadPdfjs } from "../../src/intake/pdfjsEngine";
+import {
+  endIdlePdfjsWorker,
+  getDocumentOnSharedWorker,
+  releasePdfjsTask,
+} from "../../src/intake/pdfjsWorker";
+import type { RedactionBox, TextItem } from "../../src/detection/types";
 import type { PdfDocument } from "../../src/intake/types";
 
 export interface HarnessError {
@@ -23,6 +29,24 @@ function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
+/**
+ * SHA-256 of every page's size, text runs and boxes, box ids without their time and random
+ * tail: equal for two opens exactly when they found the same things in the same order.
+ */
+async function resultFingerprint(
+  pages: { width: number; height: number; textItems: TextItem[]; detectedBoxes: RedactionBox[] }[],
+): Promise<string> {
+  const stable = pages.map(({ width, height, textItems, detectedBoxes }) => ({
+    width,
+    height,
+    textItems,
+    detectedBoxes: detectedBoxes.map((box) => ({ ...box, id: box.id.split("-", 3).join("-") })),
+  }));
+  const bytes = new TextEncoder().encode(JSON.stringify(stable));
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+  return [...digest].map((b) => b.toString(16).padStart(2, "0")).join("");
+}
+
 function failure(err: unknown): { error: HarnessError } {
   const { name, message } = (err ?? {}) as Partial<HarnessError>;
   return { error: { name: String(name ?? typeof err), message: String(message ?? err) } };
@@ -32,6 +56,8 @@ const harness = {
   loadPdfjs: async () => {
     await loadPdfjs();
   },
+  /** What the start screen does while idle: the library loaded and its worker started. */
+  preloadPdfjs: () => preloadPdfjs(),
   capabilities: () => getNativeCapabilities(),
 
   /** Opens a PDF given as Base64 or fetched from a URL; the document stays open under its id. */
@@ -66,30 +92,44 @@ const harness = {
   async openTimed(url: string) {
     const opened = await harness.open({ url });
     if ("error" in opened) return opened;
-    return { id: opened.id, openMs: opened.openMs, numPages: opened.numPages };
+    const fingerprint = await resultFingerprint(opened.pages);
+    return { id: opened.id, openMs: opened.openMs, numPages: opened.numPages, fingerprint };
   },
 
-  /** The steps of an in-page open timed apart (milliseconds), for the benchmarks. */
-  async profileOpen(url: string) {
+  /**
+   * The steps of an in-page open timed apart (milliseconds), one page after another with nothing
+   * read ahead, for the benchmarks; its fingerprint is the reference the real open must match.
+   */
+  async profileOpen(url: string, style: RedactionStyle = "blackout") {
     const pdfjs = await loadPdfjs();
     const blob = await (await fetch(url)).blob();
     const started = performance.now();
-    const task = pdfjs.getDocument({ data: new Uint8Array(await blob.arrayBuffer()) });
+    const task = getDocumentOnSharedWorker(pdfjs, {
+      data: new Uint8Array(await blob.arrayBuffer()),
+    });
     const pdf = await task.promise;
     const times = { document: performance.now() - started, getPage: 0, text: 0, detect: 0 };
+    const pages = [];
     for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
       const t0 = performance.now();
       const page = await pdf.getPage(pageNumber);
       const t1 = performance.now();
       const layout = await pdfjsPageText(page);
       const t2 = performance.now();
-      detectOnPage(layout.items, pageNumber, "blackout");
+      const detectedBoxes = detectOnPage(layout.items, pageNumber, style);
       times.getPage += t1 - t0;
       times.text += t2 - t1;
       times.detect += performance.now() - t2;
+      pages.push({
+        width: layout.width,
+        height: layout.height,
+        textItems: layout.items,
+        detectedBoxes,
+      });
     }
     await task.destroy();
-    return times;
+    releasePdfjsTask(task, false);
+    return { ...times, fingerprint: await resultFingerprint(pages) };
   },
 
   /** Renders pages first..last one after another at `scale`; yields each render's time. */
@@ -151,6 +191,8 @@ const harness = {
   closeAll() {
     for (const doc of documents) doc.close();
   },
+  /** What a reset of the studio does once every document is closed. */
+  releasePdfEngine: () => endIdlePdfjsWorker(),
   closeTwice(id: number) {
     documents[id].close();
     documents[id].close();

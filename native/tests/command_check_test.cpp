@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "command_authority.hpp"
 #include "fake_backend.hpp"
-#include "native_grants.hpp"
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/shell.hpp"
 
@@ -15,8 +15,8 @@ using shell::Refusal;
 
 const Caller kLocalMain{"velmora", "localhost", "main", "main"};
 
-// A built application over the fake backend, with the native-only grants, so that calls take
-// the same road as a page's.
+// A built application over the fake backend, with the grants the program ships, so that calls
+// take the same road as a page's.
 struct Harness {
     testing::FakeBackend backend;
     std::optional<shell::App> app;
@@ -39,9 +39,7 @@ struct Harness {
     }
 };
 
-std::unique_ptr<shell::CommandAuthority> nativeOnly() {
-    return std::make_unique<GrantAuthority>(nativeGrantTable());
-}
+std::unique_ptr<shell::CommandAuthority> shippedGrants() { return buildAuthority(); }
 
 struct Case {
     const char* name;
@@ -74,7 +72,12 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
          Refusal::notGranted},
         {"no command part", "plugin:velmora-native|", kLocalMain, Refusal::notGranted},
         {"no bar", "plugin:velmora-native", kLocalMain, Refusal::notGranted},
-        {"core command not yet granted", "plugin:window|title", kLocalMain, Refusal::notGranted},
+        {"granted core command, no handler", "plugin:window|title", kLocalMain, Refusal::notFound},
+        {"core command outside the default set", "plugin:window|close", kLocalMain,
+         Refusal::notGranted},
+        {"core plugin under its manifest's name", "plugin:core:window|title", kLocalMain,
+         Refusal::notGranted},
+        {"log plugin, not granted", "plugin:log|log", kLocalMain, Refusal::notGranted},
         {"empty command", "", kLocalMain, Refusal::malformed},
         {"application command", "greet", kLocalMain, Refusal::notFound},
         {"remote https page",
@@ -90,7 +93,7 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
          {"", "", "main", "main"},
          Refusal::foreignOrigin},
     };
-    Harness harness(nativeOnly());
+    Harness harness(shippedGrants());
     for (const Case& c : cases) {
         auto outcome = harness.invoke(c.command, c.caller);
         ASSERT_FALSE(outcome.ok()) << c.name;
@@ -100,7 +103,7 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
 }
 
 TEST(CommandCheck, RejectionTextsNeverCarryAPluginErrorCode) {
-    Harness harness(nativeOnly());
+    Harness harness(shippedGrants());
     for (Refusal refusal :
          {Refusal::malformed, Refusal::foreignOrigin, Refusal::notGranted, Refusal::notFound})
         for (const char* code : {"PDF_LOCKED", "PHOTOS_PERMISSION_DENIED", "SAVE_UNSUPPORTED"})
@@ -170,33 +173,6 @@ TEST(CommandCheck, TheCallerOriginComesFromThePageAddress) {
             << address;
 }
 
-TEST(NativeGrants, HoldExactlyTheSevenNativeCommandsInByteOrder) {
-    GrantTable table = nativeGrantTable();
-    std::vector<std::string> keys;
-    for (const auto& [key, records] : table) {
-        keys.push_back(key);
-        ASSERT_EQ(records.size(), 1u);
-        ASSERT_EQ(records[0].windows.size(), 1u);
-        EXPECT_EQ(records[0].windows[0].text(), "*");
-        EXPECT_TRUE(records[0].webviews.empty());
-        EXPECT_FALSE(records[0].scope.has_value());
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "plugin:velmora-native|is_available", "plugin:velmora-native|pdf_close",
-                        "plugin:velmora-native|pdf_open", "plugin:velmora-native|pdf_render_page",
-                        "plugin:velmora-native|save_file", "plugin:velmora-native|save_image",
-                        "plugin:velmora-native|share_file"}));
-}
-
-TEST(NativeGrants, GlobPatternsMatchLabels) {
-    EXPECT_TRUE(GlobPattern("*").matches("main"));
-    EXPECT_TRUE(GlobPattern("*").matches(""));
-    EXPECT_TRUE(GlobPattern("ma?n").matches("main"));
-    EXPECT_TRUE(GlobPattern("m*n").matches("main"));
-    EXPECT_FALSE(GlobPattern("m*x").matches("main"));
-    EXPECT_FALSE(GlobPattern("main").matches("mainx"));
-}
-
 }  // namespace
 }  // namespace velmora
 
@@ -206,11 +182,24 @@ namespace {
 TEST(BridgeScript, DefinesThePageBridgeAndTheShellGlobalUnderTheSharedNames) {
     EXPECT_EQ(shell::kPageBridgeName, "__VELMORA_BRIDGE__");
     EXPECT_EQ(shell::kShellGlobalName, "__VELMORA__");
-    const std::string& script = shell::bridgeScript();
+    EXPECT_EQ(shell::kDownloadOutcomeEvent, "velmora-download-outcome");
+    const std::string script = shell::bridgeScript("0123abcd");
     EXPECT_NE(script.find("fixed(\"__VELMORA_BRIDGE__\", { invoke: invoke })"), std::string::npos);
     EXPECT_NE(script.find("fixed(\"__VELMORA__\", {})"), std::string::npos);
     EXPECT_NE(script.find("if (window.top !== window) return;"), std::string::npos)
         << "the top frame only";
+    EXPECT_NE(script.find("})(\"0123abcd\", \"velmora\", 268435456);"), std::string::npos)
+        << "the token, the channel and the size limit go in as arguments";
+}
+
+TEST(BridgeScript, OnlyTheExactTokenMarksTheBridgeSpeaking) {
+    const std::string token = "4f1c0a9e33d2b7c855e0a1f2c3d4e5f6";
+    EXPECT_TRUE(shell::tokensMatch(token, token));
+    for (const std::string& given :
+         {std::string(), token.substr(1), token + "0",
+          std::string("4f1c0a9e33d2b7c855e0a1f2c3d4e5f7"), std::string(token.size(), '\0')})
+        EXPECT_FALSE(shell::tokensMatch(token, given)) << given;
+    EXPECT_FALSE(shell::tokensMatch("", "")) << "no token, no bridge";
 }
 
 }  // namespace

@@ -12,32 +12,70 @@ shell::ApplicationContext built() {
     return buildContext(compiledInInputs(), testing::makeDirectoryAssets("/nonexistent"));
 }
 
-TEST(ApplicationContext, HoldsTheOneWindowMainDifferingFromTheDefaultInFiveSettings) {
+// Every setting of a window definition but the five that the manifest sets, as the
+// manifest's table gives them: 13 switches on, 19 off, two choices at their first value and 22
+// absent values, with the label and the page address.
+void expectTheTablesSettings(const shell::WindowConfig& w) {
+    EXPECT_EQ(w.label, "main");
+    EXPECT_EQ(w.url, (shell::WindowUrl{false, "index.html"}));
+    for (bool on : {w.create, w.dragDropEnabled, w.resizable, w.maximizable, w.minimizable,
+                    w.closable, w.focus, w.focusable, w.visible, w.decorations, w.shadow,
+                    w.allowLinkPreview, w.generalAutofillEnabled})
+        EXPECT_TRUE(on);
+    for (bool off :
+         {w.center, w.fullscreen, w.transparent, w.maximized, w.alwaysOnBottom, w.alwaysOnTop,
+          w.visibleOnAllWorkspaces, w.contentProtected, w.skipTaskbar, w.noRedirectionBitmap,
+          w.hiddenTitle, w.acceptFirstMouse, w.incognito, w.zoomHotkeysEnabled,
+          w.browserExtensionsEnabled, w.useHttpsScheme, w.javascriptDisabled,
+          w.disableInputAccessoryView, w.limitNavigationsToAppBoundDomains})
+        EXPECT_FALSE(off);
+    EXPECT_EQ(w.titleBarStyle, shell::TitleBarStyle::visible);
+    EXPECT_EQ(w.scrollBarStyle, shell::ScrollBarStyle::standard);
+    for (bool present : {w.x.has_value(),
+                         w.y.has_value(),
+                         w.maxWidth.has_value(),
+                         w.maxHeight.has_value(),
+                         w.preventOverflow.has_value(),
+                         w.theme.has_value(),
+                         w.trafficLightPosition.has_value(),
+                         w.windowEffects.has_value(),
+                         w.devtools.has_value(),
+                         w.backgroundColor.has_value(),
+                         w.backgroundThrottling.has_value(),
+                         w.dataStoreIdentifier.has_value(),
+                         w.userAgent.has_value(),
+                         w.windowClassname.has_value(),
+                         w.tabbingIdentifier.has_value(),
+                         w.additionalBrowserArgs.has_value(),
+                         w.parent.has_value(),
+                         w.proxyUrl.has_value(),
+                         w.dataDirectory.has_value(),
+                         w.activityName.has_value(),
+                         w.createdByActivityName.has_value(),
+                         w.requestedBySceneIdentifier.has_value()})
+        EXPECT_FALSE(present);
+}
+
+TEST(ApplicationContext, HoldsTheOneWindowMainWithTheTablesSettings) {
     shell::ApplicationContext context = built();
     ASSERT_EQ(context.config.app.windows.size(), 1u);
     const shell::WindowConfig& main = context.config.app.windows[0];
-    EXPECT_EQ(main.label, "main");
-    EXPECT_EQ(main.url, (shell::WindowUrl{false, "index.html"}));
     EXPECT_EQ(main.title, "Velmora Studio \xE2\x80\x94 100% On-Device Document & Photo Sanitizer");
     EXPECT_EQ(main.width, 1280);
     EXPECT_EQ(main.height, 850);
     EXPECT_EQ(main.minWidth, 480);
     EXPECT_EQ(main.minHeight, 600);
-    EXPECT_TRUE(main.create);
+    expectTheTablesSettings(main);
+}
 
+TEST(ApplicationContext, TheShellsDefaultWindowDiffersFromMainInTheFiveSettingsOnly) {
     const shell::WindowConfig defaults;
-    EXPECT_NE(main.title, defaults.title);
-    EXPECT_NE(main.width, defaults.width);
-    EXPECT_NE(main.height, defaults.height);
-    EXPECT_NE(main.minWidth, defaults.minWidth);
-    EXPECT_NE(main.minHeight, defaults.minHeight);
-    shell::WindowConfig undone = main;
-    undone.title = defaults.title;
-    undone.width = defaults.width;
-    undone.height = defaults.height;
-    undone.minWidth = defaults.minWidth;
-    undone.minHeight = defaults.minHeight;
-    EXPECT_EQ(undone, defaults);
+    EXPECT_EQ(defaults.title, shell::kShellDefaultTitle);
+    EXPECT_EQ(defaults.width, 800);
+    EXPECT_EQ(defaults.height, 600);
+    EXPECT_FALSE(defaults.minWidth.has_value());
+    EXPECT_FALSE(defaults.minHeight.has_value());
+    expectTheTablesSettings(defaults);
 }
 
 TEST(ApplicationContext, CarriesIdentityBuildAndBundleSettings) {
@@ -81,7 +119,6 @@ TEST(ApplicationContext, GrantsTheNativeCommandsToTheLocalOriginOnly) {
     }
     EXPECT_FALSE(context.authority->admits("plugin:velmora-native|pdf-open", local));
     EXPECT_FALSE(context.authority->admits("plugin:log|log", local));
-#ifdef VELMORA_FULL_GRANTS
     // The core default sets are granted too; the shell answers them as not found.
     EXPECT_TRUE(context.authority->admits("plugin:window|title", local));
     EXPECT_TRUE(
@@ -90,7 +127,6 @@ TEST(ApplicationContext, GrantsTheNativeCommandsToTheLocalOriginOnly) {
     EXPECT_FALSE(context.authority->admits("plugin:core:window|title", local));
     EXPECT_FALSE(
         context.authority->admits("plugin:window|title", {"https", "example.com", "main", "main"}));
-#endif
 }
 
 TEST(ApplicationContext, AFailurePartWayReleasesWhatWasBuiltAndProducesNothing) {

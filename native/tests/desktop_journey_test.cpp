@@ -63,11 +63,8 @@ TEST(DesktopJourney, TheSampleBurnsAndItsExportLandsInTheDownloadFolderWithTheSh
         {{"click", "Export"}},
         {{"read", "original-sha256"}},
         {{"read", "sanitized-sha256"}},
+        // Straight after each other: each save is its own download, and both land.
         {{"click", "Save Image"}},
-        // A person's pause between two presses. Two page downloads started within one round
-        // trip to the host are one navigation replacing the other in WebKit, and only the
-        // later file is saved.
-        {{"pause", 300}},
         {{"click", "Audit Proof (.json)"}},
     });
     DesktopSession host(hostOptions({{"steps", steps}}));

@@ -34,6 +34,18 @@ TEST(DownloadName, SuggestedNamesBecomeOnePlainNameInsideTheFolder) {
         {"c1\xc2\x85"
          "control.pdf",
          "c1control.pdf"},
+        // Bidi and other format controls would make the name list as something else.
+        {"invoice_\xE2\x80\xAE"
+         "fdp.exe",
+         "invoice_fdp.exe"},
+        {"a\xE2\x80\x8B"
+         "b\xEF\xBB\xBF"
+         "c\xE2\x81\xA6"
+         "d\xC2\xAD"
+         "e.pdf",
+         "abcde.pdf"},
+        {"tag\xF3\xA0\x80\x81.pdf", "tag.pdf"},
+        {"\xE2\x80\x8F.pdf", "pdf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sanitizeDownloadName(c.suggested), c.expected) << c.suggested;
@@ -46,6 +58,47 @@ TEST(DownloadName, LongNamesKeepTheirExtensionAndWholeCharacters) {
     EXPECT_LE(name.size(), 255u);
     EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
     EXPECT_EQ(name.size() % 2, 0u);  // 2-byte characters plus ".pdf": never half a character
+}
+
+TEST(DownloadName, ACutNeverLeavesADotOrBlankAtTheEnd) {
+    for (char filler : {'.', ' '}) {
+        // No short extension: the whole name is cut at 255 bytes, right after the filler.
+        std::string name = std::string(254, 'a') + filler + std::string(20, 'b');
+        std::string clean = sanitizeDownloadName(name);
+        EXPECT_EQ(clean, std::string(254, 'a')) << int(filler);
+        // A stem that ends in the filler at the cut, before a kept extension.
+        std::string stem = std::string(250, 'a') + filler + std::string(40, 'b');
+        EXPECT_EQ(sanitizeDownloadName(stem + ".pdf"), std::string(250, 'a') + ".pdf")
+            << int(filler);
+    }
+}
+
+TEST(DownloadName, NumberingKeepsWithinTheByteLimit) {
+    struct Case {
+        std::string name;
+        unsigned number;
+        std::string expected;
+    };
+    const std::string y253(253, 'y');
+    const Case cases[] = {
+        {"report.pdf", 2, "report (2).pdf"},
+        {std::string(255 - 4, 's') + ".pdf", 2, std::string(255 - 8, 's') + " (2).pdf"},
+        {std::string(245, 's') + ".json", 123, std::string(244, 's') + " (123).json"},
+        // The tail after the dot is too long to be an extension: the stem alone is numbered.
+        {"x." + y253, 2, "x." + std::string(249, 'y') + " (2)"},
+        {"a" + std::string(10, '.') + ".pdf", 2, "a (2).pdf"},
+    };
+    for (const Case& c : cases) {
+        std::string numbered = numberedName(c.name, c.number);
+        EXPECT_EQ(numbered, c.expected) << c.name;
+        EXPECT_LE(numbered.size(), 255u);
+    }
+    std::string stem;
+    for (int i = 0; i < 130; ++i) stem += "é";  // 260 bytes, cut to whole characters
+    std::string numbered = numberedName(sanitizeDownloadName(stem + ".pdf"), 7);
+    EXPECT_LE(numbered.size(), 255u);
+    EXPECT_EQ(numbered.substr(numbered.size() - 8), " (7).pdf");
+    EXPECT_EQ((numbered.size() - 8) % 2, 0u) << "never half a character";
 }
 
 TEST(DownloadName, ExistingFilesAreNeverReplaced) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "native_plugin.hpp"
+#include "velmora/shell/process_end.hpp"
 
 namespace velmora {
 namespace {
@@ -134,6 +135,23 @@ TEST(StartupDeathTest, RunningOutOfMemoryAbortsInsteadOf101) {
             std::printf("%p\n", static_cast<void*>(block));
         },
         ::testing::KilledBySignal(SIGABRT), "");
+}
+
+TEST(StartupDeathTest, AnErrorEscapingMainEndsWith101NotAnAbort) {
+    EXPECT_EXIT(runAsMain([] { throw std::runtime_error("the loop broke"); }),
+                ::testing::ExitedWithCode(101), "^velmora-studio: fatal error: the loop broke\n$");
+    EXPECT_EXIT(runAsMain([] { throw 42; }), ::testing::ExitedWithCode(101),
+                "^velmora-studio: fatal error: an unknown error\n$");
+}
+
+TEST(StartupDeathTest, TheProcessEndsWithWhatWasWrittenFlushedAndNoExitHandlers) {
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("an exit handler ran\n", stderr); });
+            std::fputs("written before the end", stderr);
+            shell::endProcess(3);
+        },
+        ::testing::ExitedWithCode(3), "^written before the end$");
 }
 
 TEST(NativePlugin, CarriesItsNameAndASetupStepThatSucceeds) {

@@ -165,6 +165,12 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
     // What this burn made and has not handed over yet; released if it does not finish.
     let burnedDocument: PdfDocument | null = null;
     const urls: string[] = [];
+    // The output's digest runs beside whatever the burn still does with the output.
+    let digesting: Promise<string> | null = null;
+    const startDigest = (data: Blob) => {
+      digesting = digest(data);
+      digesting.catch(() => {}); // seen below, when it is awaited
+    };
     try {
       const applied = start.boxes.filter((box) => box.active);
       let output: Blob;
@@ -180,6 +186,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
           ),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
+        startDigest(output);
         const opening = openPdf(file, start.activeStyle, { signal });
         opening.then(
           (made) => signal.aborted && made.close(),
@@ -202,6 +209,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
           output = await wait(injectChunk(encoded, chunk));
           metadataWritten = output.size > encoded.size;
         }
+        startDigest(output);
         const photoUrl = createUrl(output);
         urls.push(photoUrl);
         display = { kind: "photo", photo: await wait(decodeImage(photoUrl)), photoUrl };
@@ -209,7 +217,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
         throw new Error("Unsupported document state");
       }
 
-      const redactedSha256 = await wait(digest(output));
+      const redactedSha256 = await wait(digesting ?? digest(output));
       const downloadUrl = createUrl(output);
       urls.push(downloadUrl);
       const durationMs = now().getTime() - startedAt;

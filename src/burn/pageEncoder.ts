@@ -1,8 +1,13 @@
 // A small pool of encoding workers. A worker proves it runs (answers a first message) before
 // any page is handed to it, so where workers cannot start (blocked, unsupported, failing to
-// load) pages are encoded on the script thread instead and the burn still succeeds.
+// load) pages are encoded on the script thread instead and the burn still succeeds. Where the
+// workers can paint bitmaps, the rendered page crosses as a bitmap with its boxes, and they are
+// painted and the pixels read back there: the script thread only takes the snapshot and goes
+// on to render the next page. Every path paints the boxes before any pixel is encoded.
+import type { RedactionBox } from "../detection/types";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
-import type { EncodeReply, EncodeRequest } from "./pageEncoder.worker";
+import { applyRedactionsToCanvas } from "./painter";
+import type { EncodeReply, EncodeRequest, StartReply } from "./pageEncoder.worker";
 import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 
 /** How long a worker may take to start before the pool does without it. */
@@ -17,9 +22,46 @@ export function encoderCount(): number {
 export interface PageEncoder {
   /** Pages it can encode at once. */
   readonly parallel: number;
-  /** Takes ownership of the pixel buffer (it may be transferred to a worker). */
-  encode(pixels: Uint8ClampedArray, width: number, height: number): Promise<EncodedPage>;
+  /**
+   * Paints the page's active `boxes` into the rendered raster and encodes the result; the
+   * raster is released (sized 0) as soon as its pixels are taken.
+   */
+  encodeRaster(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): Promise<EncodedPage>;
   close(): void;
+}
+
+function release(raster: HTMLCanvasElement) {
+  raster.width = 0;
+  raster.height = 0;
+}
+
+/** The raster's pixels with the boxes painted in, here on the script thread. */
+function paintedPixels(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): ImageData {
+  try {
+    applyRedactionsToCanvas(raster, boxes);
+    const ctx = raster.getContext("2d");
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    return ctx.getImageData(0, 0, raster.width, raster.height);
+  } finally {
+    release(raster);
+  }
+}
+
+/** A snapshot of the raster that a worker can read, or null where the platform makes none. */
+async function snapshot(raster: HTMLCanvasElement): Promise<ImageBitmap | null> {
+  if (typeof createImageBitmap !== "function") return null;
+  try {
+    const bitmap = await createImageBitmap(raster);
+    release(raster);
+    return bitmap;
+  } catch {
+    return null;
+  }
+}
+
+function encodeHere(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]) {
+  const pixels = paintedPixels(raster, boxes);
+  return encodePage(pixels.data, pixels.width, pixels.height);
 }
 
 interface Pending {
@@ -29,23 +71,25 @@ interface Pending {
 
 const inlineEncoder: PageEncoder = {
   parallel: 1,
-  encode: (pixels, width, height) => encodePage(pixels, width, height),
+  encodeRaster: encodeHere,
   close: () => {},
 };
 
 class PooledWorker {
   readonly pending = new Map<number, Pending>();
   readonly ready: Promise<boolean>;
+  paintsBitmaps = false;
   private readonly worker: Worker;
 
   constructor(worker: Worker) {
     this.worker = worker;
     this.ready = new Promise<boolean>((settle) => {
       const timer = setTimeout(() => settle(false), WORKER_START_TIMEOUT_MS);
-      worker.onmessage = (event: MessageEvent<EncodeReply | { started: true }>) => {
+      worker.onmessage = (event: MessageEvent<EncodeReply | StartReply>) => {
         const reply = event.data;
         if ("started" in reply) {
           clearTimeout(timer);
+          this.paintsBitmaps = reply.paintsBitmaps === true;
           settle(true);
           return;
         }
@@ -53,7 +97,10 @@ class PooledWorker {
         if (!entry) return;
         this.pending.delete(reply.id);
         if ("error" in reply) entry.reject(new Error(reply.error));
-        else entry.resolve({ width: reply.width, height: reply.height, data: reply.data });
+        else {
+          const { width, height, colours, data } = reply;
+          entry.resolve({ width, height, colours, data });
+        }
       };
       worker.onerror = (event) => {
         event.preventDefault();
@@ -65,12 +112,33 @@ class PooledWorker {
     worker.postMessage({ start: true });
   }
 
-  encode(id: number, pixels: Uint8ClampedArray, width: number, height: number) {
-    return new Promise<EncodedPage>((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
-      const request: EncodeRequest = { id, pixels: pixels.buffer as ArrayBuffer, width, height };
-      this.worker.postMessage(request, [request.pixels]);
+  /** Counted as pending at once, so that the pool sees this worker busy while the snapshot is taken. */
+  encodeRaster(
+    id: number,
+    raster: HTMLCanvasElement,
+    boxes: readonly RedactionBox[],
+  ): Promise<EncodedPage> {
+    const reply = new Promise<EncodedPage>((resolve, reject) =>
+      this.pending.set(id, { resolve, reject }),
+    );
+    this.send(id, raster, boxes).catch((error: Error) => {
+      const entry = this.pending.get(id);
+      this.pending.delete(id);
+      entry?.reject(error);
     });
+    return reply;
+  }
+
+  private async send(id: number, raster: HTMLCanvasElement, boxes: readonly RedactionBox[]) {
+    const bitmap = this.paintsBitmaps ? await snapshot(raster) : null;
+    if (bitmap) {
+      const request: EncodeRequest = { id, bitmap, boxes: [...boxes] };
+      this.worker.postMessage(request, [bitmap]);
+      return;
+    }
+    const { data, width, height } = paintedPixels(raster, boxes);
+    const request: EncodeRequest = { id, pixels: data.buffer as ArrayBuffer, width, height };
+    this.worker.postMessage(request, [request.pixels]);
   }
 
   failAll(message: string) {
@@ -109,11 +177,13 @@ export function createPageEncoder(workerCount = encoderCount()): PageEncoder | n
   let nextId = 0;
   return {
     parallel: started.length,
-    async encode(pixels, width, height) {
+    async encodeRaster(raster, boxes) {
       const workers = await running;
-      if (workers.length === 0) return encodePage(pixels, width, height);
-      const id = nextId++;
-      return workers[id % workers.length].encode(id, pixels, width, height);
+      if (workers.length === 0) return encodeHere(raster, boxes);
+      // Pages differ in cost (a scan takes far longer than a page of text): the least busy
+      // worker takes the next one.
+      const idle = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
+      return idle.encodeRaster(nextId++, raster, boxes);
     },
     close() {
       for (const worker of started) worker.terminate();

@@ -1,12 +1,17 @@
-// Encodes a page raster as the compressed data of a PDF image: 8-bit RGB rows, each behind a
-// PNG filter byte, deflated in zlib form. This is what a PNG's IDAT chunks hold, so a reader
+// Encodes a page raster as the compressed data of a PDF image: 8-bit rows, each behind a PNG
+// filter byte, deflated in zlib form. This is what a PNG's IDAT chunks hold, so a reader
 // decodes it with the same PNG predictors; writing it directly spares the PNG container and
 // the PDF library's decode and second compression of every page.
+
+/** Colour components a sample: 3 for DeviceRGB, 1 for DeviceGray. */
+export type PageColours = 1 | 3;
 
 export interface EncodedPage {
   width: number;
   height: number;
-  /** zlib data of the filtered rows; PDF FlateDecode with Predictor 15, 3 colours. */
+  /** DeviceGray when every pixel of the page is neutral (red, green and blue equal). */
+  colours: PageColours;
+  /** zlib data of the filtered rows; PDF FlateDecode with Predictor 15 and `colours` colours. */
   data: Uint8Array;
 }
 
@@ -28,9 +33,34 @@ const residualCost = (value: number) => {
 };
 
 /**
- * Filters RGBA pixels into PNG-predicted RGB rows, rows `first` to `first + count`. Alpha is
- * composited over white, the page colour a reader puts behind an image, so a translucent pixel
- * shows as it did on the raster.
+ * True when red, green and blue are equal in every pixel: black text and grey antialiasing on
+ * white. Such a page loses nothing as one grey sample a pixel, a third of the bytes to deflate.
+ */
+export function isNeutral(rgba: Uint8ClampedArray | Uint8Array): boolean {
+  if (rgba.byteOffset % 4 === 0 && rgba.length % 4 === 0) {
+    // A pixel a word: its three colour bytes agree when the word and the word shifted by one
+    // byte agree where the colours sit, which depends on the platform's byte order.
+    const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4);
+    const colourMask =
+      new Uint8Array(new Uint32Array([0x01020304]).buffer)[0] === 4 ? 0xffff : 0xffff00;
+    for (let i = 0; i < words.length; i++) {
+      const word = words[i];
+      if (((word ^ (word >>> 8)) & colourMask) !== 0) return false;
+    }
+    return true;
+  }
+  for (let i = 0; i < rgba.length; i += 4) {
+    const r = rgba[i];
+    if (r !== rgba[i + 1] || r !== rgba[i + 2]) return false;
+  }
+  return true;
+}
+
+/**
+ * Filters RGBA pixels into PNG-predicted rows of `colours` samples a pixel, rows `first` to
+ * `first + count`; with one colour the red sample stands for all three, so only neutral pixels
+ * may be written that way. Alpha is composited over white, the page colour a reader puts
+ * behind an image, so a translucent pixel shows as it did on the raster.
  */
 export function filterRows(
   rgba: Uint8ClampedArray | Uint8Array,
@@ -39,24 +69,29 @@ export function filterRows(
   filter: RowFilter = "adaptive",
   first = 0,
   count = height - first,
+  colours: PageColours = 3,
 ): Uint8Array {
-  const stride = width * 3;
+  const stride = width * colours;
   const out = new Uint8Array((stride + 1) * count);
   let previous = new Uint8Array(stride);
   let current = new Uint8Array(stride);
   for (let y = first; y < first + count; y++) {
     const source = y * width * 4;
-    for (let x = 0, i = source, j = 0; x < width; x++, i += 4, j += 3) {
+    for (let x = 0, i = source, j = 0; x < width; x++, i += 4, j += colours) {
       const a = rgba[i + 3];
       if (a === 255) {
         current[j] = rgba[i];
-        current[j + 1] = rgba[i + 1];
-        current[j + 2] = rgba[i + 2];
+        if (colours === 3) {
+          current[j + 1] = rgba[i + 1];
+          current[j + 2] = rgba[i + 2];
+        }
       } else {
-        const white = 255 * (255 - a);
-        current[j] = (rgba[i] * a + white + 127) / 255;
-        current[j + 1] = (rgba[i + 1] * a + white + 127) / 255;
-        current[j + 2] = (rgba[i + 2] * a + white + 127) / 255;
+        const white = 255 * (255 - a) + 127;
+        current[j] = (rgba[i] * a + white) / 255;
+        if (colours === 3) {
+          current[j + 1] = (rgba[i + 1] * a + white) / 255;
+          current[j + 2] = (rgba[i + 2] * a + white) / 255;
+        }
       }
     }
     const rowStart = (y - first) * (stride + 1);
@@ -68,7 +103,7 @@ export function filterRows(
       for (let j = 0; j < stride; j++) {
         noneCost += residualCost(current[j]);
         upCost += residualCost(current[j] - previous[j]);
-        subCost += residualCost(current[j] - (j >= 3 ? current[j - 3] : 0));
+        subCost += residualCost(current[j] - (j >= colours ? current[j - colours] : 0));
       }
       if (upCost < noneCost && upCost <= subCost) type = FILTER_UP;
       else if (subCost < noneCost) type = FILTER_SUB;
@@ -80,7 +115,7 @@ export function filterRows(
       for (let j = 0; j < stride; j++) out[rowStart + 1 + j] = current[j] - previous[j];
     } else {
       for (let j = 0; j < stride; j++) {
-        out[rowStart + 1 + j] = current[j] - (j >= 3 ? current[j - 3] : 0);
+        out[rowStart + 1 + j] = current[j] - (j >= colours ? current[j - colours] : 0);
       }
     }
     [previous, current] = [current, previous];
@@ -95,12 +130,13 @@ export async function chooseRowFilter(
   rgba: Uint8ClampedArray | Uint8Array,
   width: number,
   height: number,
+  colours: PageColours = 3,
 ): Promise<RowFilter> {
   const count = Math.min(height, SAMPLE_ROWS);
   const first = Math.floor((height - count) / 2);
   const [plain, adaptive] = await Promise.all([
-    deflate(filterRows(rgba, width, height, "none", first, count)),
-    deflate(filterRows(rgba, width, height, "adaptive", first, count)),
+    deflate(filterRows(rgba, width, height, "none", first, count, colours)),
+    deflate(filterRows(rgba, width, height, "adaptive", first, count, colours)),
   ]);
   return plain.length <= adaptive.length ? "none" : "adaptive";
 }
@@ -118,8 +154,10 @@ export async function encodePage(
   width: number,
   height: number,
 ): Promise<EncodedPage> {
-  const filter = await chooseRowFilter(rgba, width, height);
-  return { width, height, data: await deflate(filterRows(rgba, width, height, filter)) };
+  const colours: PageColours = isNeutral(rgba) ? 1 : 3;
+  const filter = await chooseRowFilter(rgba, width, height, colours);
+  const data = await deflate(filterRows(rgba, width, height, filter, 0, height, colours));
+  return { width, height, colours, data };
 }
 
 export function canEncodePages(): boolean {
@@ -184,5 +222,5 @@ export function readPng(bytes: Uint8Array): PngImage | null {
 export function pageFromPng(bytes: Uint8Array): EncodedPage | null {
   const png = readPng(bytes);
   if (!png || png.bitDepth !== 8 || png.colorType !== PNG_RGB || png.interlace !== 0) return null;
-  return { width: png.width, height: png.height, data: png.data };
+  return { width: png.width, height: png.height, colours: 3, data: png.data };
 }

@@ -29,8 +29,8 @@ export type BurnProgress = (page: number, total: number) => void;
 
 /**
  * How page rasters become PDF images; all three show the same pixels. "pixels" (the default):
- * rows filtered and deflated by this module in workers, falling back to "png" where the
- * platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
+ * boxes painted, rows filtered (grey where every pixel is neutral) and deflated by this module
+ * in workers, falling back to "png" where the platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
  * embedded as it stands when it is 8-bit RGB, else the PNG through the PDF library. "plain": a
  * PNG data URL embedded by the PDF library, which decodes and compresses every page again.
  */
@@ -46,10 +46,10 @@ function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
     Subtype: "Image",
     Width: page.width,
     Height: page.height,
-    ColorSpace: "DeviceRGB",
+    ColorSpace: page.colours === 1 ? "DeviceGray" : "DeviceRGB",
     BitsPerComponent: 8,
     Filter: "FlateDecode",
-    DecodeParms: { Predictor: 15, Colors: 3, BitsPerComponent: 8, Columns: page.width },
+    DecodeParms: { Predictor: 15, Colors: page.colours, BitsPerComponent: 8, Columns: page.width },
   });
   return pdf.context.register(PDFRawStream.of(dict, page.data));
 }
@@ -82,19 +82,23 @@ function setInformationFields(pdf: PDFDocument) {
   pdf.setModificationDate(epoch);
 }
 
+const boxesOnPage = (boxes: readonly RedactionBox[], pageNumber: number) =>
+  boxes.filter((box) => box.page === pageNumber && box.active);
+
+async function renderUnpainted(source: PdfDocument, pageNumber: number) {
+  const page = source.pages[pageNumber - 1];
+  if (!page) throw new Error(`Missing page ${pageNumber}`);
+  return { page, canvas: await page.renderPage(BURN_RENDER_SCALE) };
+}
+
 async function renderPainted(
   source: PdfDocument,
   pageNumber: number,
   boxes: readonly RedactionBox[],
 ) {
-  const page = source.pages[pageNumber - 1];
-  if (!page) throw new Error(`Missing page ${pageNumber}`);
-  const canvas = await page.renderPage(BURN_RENDER_SCALE);
+  const { page, canvas } = await renderUnpainted(source, pageNumber);
   try {
-    applyRedactionsToCanvas(
-      canvas,
-      boxes.filter((box) => box.page === pageNumber && box.active),
-    );
+    applyRedactionsToCanvas(canvas, boxesOnPage(boxes, pageNumber));
   } catch (error) {
     release(canvas);
     throw error;
@@ -117,7 +121,7 @@ export async function burnPdf(
   } else {
     const encoder = encoding === "pixels" ? createPageEncoder() : null;
     try {
-      await writeEncodedPages(pdf, source, boxes, total, encoding, encoder, onProgress);
+      await writeEncodedPages(pdf, source, boxes, total, encoder, onProgress);
     } finally {
       encoder?.close();
     }
@@ -176,30 +180,44 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<Uint8Array> {
 type PageImage = { encoded: EncodedPage } | { png: Uint8Array };
 
 // Each path lets go of the raster as soon as it has what it needs from it.
-async function encodeRaster(
-  raster: HTMLCanvasElement,
-  encoding: PageEncoding,
-  encoder: PageEncoder | null,
-): Promise<PageImage> {
-  if (encoding === "pixels" && encoder) {
-    let pixels: ImageData;
-    try {
-      const ctx = raster.getContext("2d");
-      if (!ctx) throw new Error("Could not get 2D canvas context");
-      pixels = ctx.getImageData(0, 0, raster.width, raster.height);
-    } finally {
-      release(raster);
-    }
-    return { encoded: await encoder.encode(pixels.data, pixels.width, pixels.height) };
-  }
+async function encodePngRaster(raster: HTMLCanvasElement): Promise<PageImage> {
+  // The platform's PNG of an opaque canvas is 8-bit RGB, which a PDF image takes as it stands.
   let png: Uint8Array;
   try {
-    png = await canvasPng(raster);
+    const opaque = opaqueCopy(raster);
+    release(raster);
+    try {
+      png = await canvasPng(opaque);
+    } finally {
+      release(opaque);
+    }
   } finally {
     release(raster);
   }
   const encoded = pageFromPng(png);
   return encoded ? { encoded } : { png };
+}
+
+/**
+ * Renders page `pageNumber`, paints its boxes and starts its encoding. The encoder paints the
+ * boxes itself (in a worker where it can), so its raster is handed over unpainted; every other
+ * path paints here first.
+ */
+async function startPage(
+  source: PdfDocument,
+  pageNumber: number,
+  boxes: readonly RedactionBox[],
+  encoder: PageEncoder | null,
+) {
+  if (encoder) {
+    const { page, canvas } = await renderUnpainted(source, pageNumber);
+    const image = encoder
+      .encodeRaster(canvas, boxesOnPage(boxes, pageNumber))
+      .then((encoded): PageImage => ({ encoded }));
+    return { page, image };
+  }
+  const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+  return { page, image: encodePngRaster(canvas) };
 }
 
 // Page n + 1 renders on the script thread while page n is being encoded; pages are still added
@@ -209,12 +227,11 @@ async function writeEncodedPages(
   source: PdfDocument,
   boxes: readonly RedactionBox[],
   total: number,
-  encoding: PageEncoding,
   encoder: PageEncoder | null,
   onProgress?: BurnProgress,
 ) {
   const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
-  const inFlight = (encoding === "pixels" && encoder ? encoder.parallel : 1) + PAGES_WAITING;
+  const inFlight = (encoder ? encoder.parallel : 1) + PAGES_WAITING;
   const addOldest = async () => {
     const next = queue.shift()!;
     const image = await next.image;
@@ -233,14 +250,8 @@ async function writeEncodedPages(
   try {
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
-      const { page, canvas } = await renderPainted(source, pageNumber, boxes);
-      let raster: HTMLCanvasElement;
-      try {
-        raster = opaqueCopy(canvas);
-      } finally {
-        release(canvas);
-      }
-      const image = encodeRaster(raster, encoding, encoder);
+      // Translucent pixels are put over white where the pixels are read, as a reader shows them.
+      const { page, image } = await startPage(source, pageNumber, boxes, encoder);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
       image.catch(() => {});
       queue.push({ width: page.width, height: page.height, image });

@@ -17,7 +17,10 @@ export interface FakePdfjs {
     GlobalWorkerOptions: { workerSrc: string };
     AnnotationMode: { ENABLE: number; ENABLE_FORMS: number };
     getDocument: ReturnType<typeof vi.fn>;
+    PDFWorker: new () => FakeWorker;
   };
+  /** Every worker the engine started, in order. */
+  workers: FakeWorker[];
   /** Every `destroy` of a loading task. */
   destroyed: number;
   /** Page numbers in the order they were asked for. */
@@ -30,9 +33,16 @@ export interface FakePdfjs {
   renders: { canvasContext: unknown; viewport: { width: number }; annotationMode?: number }[];
 }
 
+export interface FakeWorker {
+  destroyed: boolean;
+  promise: Promise<void>;
+  destroy(): void;
+}
+
 export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
   let reading = 0;
   const fake: FakePdfjs = {
+    workers: [],
     destroyed: 0,
     requested: [],
     maxConcurrentReads: 0,
@@ -41,6 +51,16 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
     module: {
       GlobalWorkerOptions: { workerSrc: "" },
       AnnotationMode: { ENABLE: 1, ENABLE_FORMS: 2 },
+      PDFWorker: class implements FakeWorker {
+        destroyed = false;
+        promise = Promise.resolve();
+        constructor() {
+          fake.workers.push(this);
+        }
+        destroy() {
+          this.destroyed = true;
+        }
+      },
       getDocument: vi.fn(({ data }: { data: Uint8Array }) => {
         fake.received.push(data);
         const document = {

@@ -256,6 +256,39 @@ describe("opening a PDF", () => {
   });
 });
 
+describe("the digest of a PDF", () => {
+  it("runs beside the open, and the document waits for it", async () => {
+    let release: (hash: string) => void = () => {};
+    const sha256Hex = vi.fn(() => new Promise<string>((resolve) => (release = resolve)));
+    const { store, services } = setup({ sha256Hex });
+    const loading = store.operations.handleLoadFile(file("a.pdf", "%PDF", "application/pdf"));
+    await vi.waitFor(() => expect(services.openPdf).toHaveBeenCalledTimes(1));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(store.getState()).toMatchObject({ doc: null, isProcessing: true });
+    release("12".repeat(32));
+    await loading;
+    expect(store.getState().doc).toMatchObject({ type: "pdf", originalSha256: "12".repeat(32) });
+  });
+
+  it("that fails closes the document already opened and opens nothing", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const failure = new Error("NotReadableError");
+    const { store, log } = setup({ sha256Hex: vi.fn().mockRejectedValue(failure) });
+    await store.operations.handleLoadFile(file("a.pdf", "%PDF", "application/pdf"));
+    expect(error).toHaveBeenCalledWith(
+      "Failed to load document or photo:",
+      "Error: NotReadableError",
+    );
+    expect(log).toEqual(["close pdf"]);
+    expect(store.getState()).toMatchObject({
+      doc: null,
+      openDocuments: [],
+      engineDocument: null,
+      isProcessing: false,
+    });
+  });
+});
+
 describe("bad input", () => {
   const notDecodable = () =>
     vi.fn().mockRejectedValue(new Error("Failed to decode image: [object Event]"));

@@ -71,6 +71,8 @@ export interface LoadServices {
   detectFaces: (image: HTMLImageElement, style: RedactionStyle) => Promise<RedactionBox[]>;
   alert: (message: string) => void;
   revokeObjectURL: (url: string) => void;
+  /** Ends what the PDF engine keeps between documents; called once a reset closed them all. */
+  releasePdfEngine?: () => void;
 }
 
 export const LOAD_PROGRESS = {
@@ -158,11 +160,13 @@ export async function handleLoadFile<S extends LoadState>(
   };
   let outcome: LoadOutcome = "opened";
   try {
-    const originalSha256 = await work.wait(services.sha256Hex(file));
+    const digest = services.sha256Hex(file);
     if (isPdfFile(file)) {
-      await openPdfDocument(work, originalSha256);
+      // The digest and the PDF engine read the same bytes; neither waits for the other.
+      digest.catch(() => {}); // awaited once the document is open
+      await openPdfDocument(work, digest);
     } else {
-      await openPhoto(work, originalSha256);
+      await openPhoto(work, await work.wait(digest));
     }
   } catch (error) {
     if (isCancelled(error) || signal?.aborted) return "cancelled";
@@ -191,7 +195,7 @@ interface LoadWork<S extends LoadState> {
 
 async function openPdfDocument<S extends LoadState>(
   work: LoadWork<S>,
-  originalSha256: string,
+  digest: Promise<string>,
 ): Promise<void> {
   const { host, file, style, services, signal } = work;
   host.setState(closeAllDocuments(host.getState()));
@@ -207,6 +211,13 @@ async function openPdfDocument<S extends LoadState>(
     () => {},
   );
   const pdf = await work.wait(opening);
+  let originalSha256: string;
+  try {
+    originalSha256 = await work.wait(digest);
+  } catch (error) {
+    pdf.close();
+    throw error;
+  }
   if (signal?.aborted) {
     pdf.close();
     throw new CancelledError();

@@ -2,6 +2,7 @@ import { detectFaces } from "../detection/faces";
 import { sha256Hex } from "../foundation/sha256";
 import type { LoadServices } from "./loadSequence";
 import { openPdf } from "./openPdf";
+import { endIdlePdfjsWorker } from "./pdfjsWorker";
 import { decodeImageBlob, extractExifChunk, scrubPhotoMetadata } from "./photo";
 
 /** The real modules behind a load, as the application uses them. */
@@ -14,4 +15,5 @@ export const defaultLoadServices: LoadServices = {
   detectFaces: (image, style) => detectFaces(image, style),
   alert: (message) => window.alert(message),
   revokeObjectURL: (url) => URL.revokeObjectURL(url),
+  releasePdfEngine: endIdlePdfjsWorker,
 };

@@ -203,16 +203,22 @@ describe("opening with pdf.js", () => {
     expect(fake.module.GlobalWorkerOptions.workerSrc).toBe("/assets/worker.mjs");
   });
 
-  it("reads pages strictly in order, scans each, and keeps the library's page sizes", async () => {
+  it("scans and keeps pages strictly in order while the next pages' text is read", async () => {
     const { engine, fake } = await engineWith([
       { width: 612, height: 792, items: [run("SSN 123-45-6789", 72, 700, 90)] },
       { width: 792, height: 612, items: [] },
       { width: 612, height: 792, items: [run("nothing here", 72, 700)] },
+      ...Array.from({ length: 6 }, (_, i) => ({
+        width: 612,
+        height: 792,
+        items: [run(`billing${i}@example.org`, 72, 700)],
+      })),
     ]);
     const doc = await engine.openPdfWithPdfjs(file(), "whiteout");
-    expect(fake.requested).toEqual([1, 2, 3]);
-    expect(fake.maxConcurrentReads).toBe(1);
-    // Only the bytes, the packed font data readers, and XFA on so that pure forms report as such.
+    expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
+    expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
+    // The bytes, the packed font data readers, XFA on so that pure forms report as such, and
+    // the shared worker.
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
@@ -220,14 +226,16 @@ describe("opening with pdf.js", () => {
       StandardFontDataFactory: fontData.PackedStandardFontDataFactory,
       useSystemFonts: false,
       enableXfa: true,
+      worker: fake.workers[0],
     });
     expect(doc.engine).toBe("pdfjs");
-    expect(doc.numPages).toBe(3);
-    expect(doc.pages.map((p) => [p.pageNumber, p.width, p.height])).toEqual([
+    expect(doc.numPages).toBe(9);
+    expect(doc.pages.map((p) => [p.pageNumber, p.width, p.height]).slice(0, 3)).toEqual([
       [1, 612, 792],
       [2, 792, 612],
       [3, 612, 792],
     ]);
+    expect(doc.pages.map((p) => p.pageNumber)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     for (const page of doc.pages) {
       // Ids carry the time and a random tail, so compare everything else.
       const expected = detectOnPage(page.textItems, page.pageNumber, "whiteout");
@@ -237,17 +245,21 @@ describe("opening with pdf.js", () => {
     expect(doc.pages[0].textItems.map((item) => item.str)).toEqual(["SSN 123-45-6789"]);
     expect(doc.pages[1].textItems).toEqual([]);
     expect(doc.pages[1].detectedBoxes).toEqual([]);
+    expect(doc.pages[8].textItems.map((item) => item.str)).toEqual(["billing5@example.org"]);
+    expect(doc.pages[8].detectedBoxes.map((box) => [box.page, box.type])).toEqual([[9, "email"]]);
   });
 
   it("tears the library document down before a failed page read passes on", async () => {
     const { engine, fake } = await engineWith([
       { width: 100, height: 100 },
       { width: 100, height: 100, fails: true },
-      { width: 100, height: 100 },
+      ...Array.from({ length: 8 }, () => ({ width: 100, height: 100 })),
     ]);
     await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
     expect(fake.destroyed).toBe(1);
-    expect(fake.requested).toEqual([1, 2]);
+    // Nothing is asked for beyond the reads already under way when page 2 failed.
+    const lastRead = 1 + engine.TEXT_READS_IN_FLIGHT;
+    expect(fake.requested).toEqual(Array.from({ length: lastRead }, (_, i) => i + 1));
   });
 
   it("passes the library's open error on unchanged and tears the loading task down", async () => {
@@ -271,6 +283,102 @@ describe("opening with pdf.js", () => {
     }));
     const broken = await again.engine.openPdfWithPdfjs(file(), "blackout");
     expect(() => broken.close()).not.toThrow();
+  });
+});
+
+/** Which of the started workers each `getDocument` call was given, by index. */
+const workersUsed = (fake: ReturnType<typeof fakePdfjs>) =>
+  fake.module.getDocument.mock.calls.map((call) => fake.workers.indexOf(call[0].worker));
+
+describe("the shared pdf.js worker", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+  it("starts and warms both before the first open when preloaded, and serves every document after", async () => {
+    const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
+    await engine.preloadPdfjs();
+    // The one that holds the documents and the one that helps read long documents' text, each
+    // having read the tiny warm-up document.
+    expect(fake.workers).toHaveLength(2);
+    expect(workersUsed(fake)).toEqual([0, 1]);
+    expect(fake.destroyed).toBe(2);
+    const first = await engine.openPdfWithPdfjs(file(), "blackout");
+    const second = await engine.openPdfWithPdfjs(file(), "blackout");
+    first.close();
+    const third = await engine.openPdfWithPdfjs(file(), "blackout");
+    expect(fake.workers).toHaveLength(2);
+    expect(workersUsed(fake)).toEqual([0, 1, 0, 0, 0]);
+    second.close();
+    third.close();
+    expect(fake.workers.map((worker) => worker.destroyed)).toEqual([false, false]);
+  });
+
+  it("ends only once no document runs on it, and the next open starts a new one", async () => {
+    const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
+    const { endIdlePdfjsWorker } = await import("./pdfjsWorker");
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    endIdlePdfjsWorker();
+    expect(fake.workers[0].destroyed).toBe(false);
+    doc.close();
+    endIdlePdfjsWorker();
+    expect(fake.workers[0].destroyed).toBe(true);
+    (await engine.openPdfWithPdfjs(file(), "blackout")).close();
+    expect(fake.workers).toHaveLength(2);
+    expect(workersUsed(fake)).toEqual([0, 1]);
+  });
+
+  it("ends after a failed open unless another document still runs on it", async () => {
+    const { engine, fake } = await engineWith([{ width: 10, height: 10, fails: true }]);
+    fake.module.getDocument.mockImplementationOnce(() => ({
+      promise: Promise.resolve({ numPages: 0 }),
+      destroy: async () => {},
+    }));
+    const open = await engine.openPdfWithPdfjs(file(), "blackout");
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    expect(fake.workers[0].destroyed).toBe(false);
+    open.close();
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    expect(fake.workers[0].destroyed).toBe(true);
+  });
+});
+
+describe("a long document's text", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+  const long = (count: number) =>
+    Array.from({ length: count }, (_, i) => ({
+      width: 612,
+      height: 792,
+      items: [run(`page ${i + 1} billing${i}@example.org`, 72, 700)],
+    }));
+
+  it("is read by both workers, kept from the first document, and the same as one worker's", async () => {
+    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const count = TEXT_HELPER_MIN_PAGES + 3;
+    const { engine, fake } = await engineWith(long(count));
+    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    expect(workersUsed(fake)).toEqual([0, 1]);
+    // Every page of the kept document was asked for, the helper's even pages besides.
+    expect(fake.requested.filter((n) => n % 2 === 1)).toEqual(
+      Array.from({ length: Math.ceil(count / 2) }, (_, i) => 2 * i + 1),
+    );
+    expect(fake.requested).toHaveLength(count + Math.floor(count / 2));
+    expect(fake.destroyed).toBe(1); // the helper's document, right after the open
+    expect(doc.pages.map((p) => p.textItems.map((i) => i.str))).toEqual(
+      long(count).map((_, i) => [`page ${i + 1} billing${i}@example.org`]),
+    );
+    expect(doc.pages.map((p) => p.detectedBoxes.map((b) => [b.page, b.type]))).toEqual(
+      long(count).map((_, i) => [[i + 1, "email"]]),
+    );
+    doc.close();
+    expect(fake.destroyed).toBe(2);
+  });
+
+  it("fails with the kept document's own error when a page cannot be read", async () => {
+    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
+    pages[3] = { width: 612, height: 792, fails: true };
+    const { engine, fake } = await engineWith(pages);
+    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    expect(fake.destroyed).toBe(2);
+    expect(fake.workers.every((worker) => worker.destroyed)).toBe(true);
   });
 });
 

@@ -7,8 +7,18 @@ import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
 import type { Matrix } from "../detection/textPlacement";
 import type { RedactionStyle, TextItem } from "../detection/types";
+import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
+import { openTextReaders } from "./pdfjsTextReaders";
+import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
+import {
+  endIdlePdfjsWorker,
+  getDocumentOnSharedWorker,
+  releasePdfjsTask,
+  startPdfjsWorker,
+  type PdfjsWorkerRole,
+} from "./pdfjsWorker";
 import type { OpenPdfOptions, PdfDocument, PdfPage } from "./types";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
@@ -42,6 +52,23 @@ export function loadPdfjs(): Promise<Pdfjs> {
   })();
   return pdfjsModule;
 }
+
+/**
+ * Loads the library and starts and warms its workers ahead of the first open, as when the start
+ * screen is idle; a failure here stays quiet and shows again at the open that needs the library.
+ */
+export function preloadPdfjs(): Promise<void> {
+  return loadPdfjs().then(
+    (pdfjs) => {
+      startPdfjsWorker(pdfjs);
+      return warmUpPdfjsWorkers(pdfjs);
+    },
+    () => {},
+  );
+}
+
+/** Pages whose text is being read at once during an open: the one being scanned and those after it. */
+export const TEXT_READS_IN_FLIGHT = 4;
 
 export interface PageTextLayout {
   width: number;
@@ -81,13 +108,17 @@ async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations"
   }
 }
 
-/** Destroys a loading task (and with it the document and its worker), ignoring any failure. */
-export function destroyQuietly(task: PDFDocumentLoadingTask): void {
+/**
+ * Destroys a loading task and its document, ignoring any failure. After a failed open the
+ * shared worker ends too, unless another document still runs on it.
+ */
+export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): void {
   try {
     task.destroy().catch(() => {});
   } catch {
     // Already torn down.
   }
+  releasePdfjsTask(task, failed);
 }
 
 /**
@@ -99,18 +130,23 @@ export function destroyQuietly(task: PDFDocumentLoadingTask): void {
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
+  role: PdfjsWorkerRole = "documents",
   signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
-  const task = pdfjs.getDocument({ data, ...PDFJS_FONT_DATA, enableXfa: true });
-  // A cancel tears the worker down at once, whatever it is stuck in (a hostile content stream
-  // can keep it busy for hours); everything still awaited from it is dropped.
-  const cancel = () => destroyQuietly(task);
+  const task = getDocumentOnSharedWorker(
+    pdfjs,
+    { data, ...PDFJS_FONT_DATA, enableXfa: true },
+    role,
+  );
+  // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content
+  // stream can keep it busy for hours); everything still awaited from it is dropped.
+  const cancel = () => destroyQuietly(task, true);
   signal?.addEventListener("abort", cancel, { once: true });
   try {
     return { task, document: await untilCancelled(task.promise, signal) };
   } catch (err) {
-    destroyQuietly(task);
+    destroyQuietly(task, true);
     throw err;
   } finally {
     signal?.removeEventListener("abort", cancel);
@@ -124,32 +160,50 @@ export async function openPdfWithPdfjs(
 ): Promise<PdfDocument> {
   const { signal, onPage } = options;
   const pdfjs = await untilCancelled(loadPdfjs(), signal);
-  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, signal);
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
   const pages: PdfPage[] = [];
+  let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
-    // One page at a time: each page's text and scan finish before the next is asked for.
-    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
-      throwIfCancelled(signal);
-      onPage?.(pageNumber, pdf.numPages);
-      const page = await untilCancelled(pdf.getPage(pageNumber), signal);
-      const layout = await untilCancelled(pdfjsPageText(page), signal);
-      if (pageNumber === 1 && (await untilCancelled(isXfaPlaceholderPage(pdf, layout), signal))) {
-        throw new XfaFormError();
-      }
-      pages.push({
-        pageNumber,
-        width: layout.width,
-        height: layout.height,
-        textItems: layout.items,
-        detectedBoxes: detectOnPage(layout.items, pageNumber, style),
-        renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
-      });
-    }
+    const openCopy = () => openPdfjsDocument(pdfjs, file, "text", signal);
+    readers = await untilCancelled(openTextReaders(openCopy, pdf, pdfjsPageText), signal);
+    const text = readers;
+    // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
+    const readPage = async (pageNumber: number) => {
+      const page = await pdf.getPage(pageNumber);
+      return { page, layout: await text.read(pageNumber, page) };
+    };
+    const total = pdf.numPages;
+    onPage?.(1, total);
+    const scanning = consumeInOrder(
+      total,
+      TEXT_READS_IN_FLIGHT,
+      readPage,
+      async (pageNumber, read) => {
+        throwIfCancelled(signal);
+        const { page, layout } = read;
+        if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
+        pages.push({
+          pageNumber,
+          width: layout.width,
+          height: layout.height,
+          textItems: layout.items,
+          detectedBoxes: detectOnPage(layout.items, pageNumber, style),
+          renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
+        });
+        if (pageNumber < total) onPage?.(pageNumber + 1, total);
+      },
+    );
+    await untilCancelled(scanning, signal);
   } catch (err) {
-    destroyQuietly(task);
+    readers?.close();
+    destroyQuietly(task, true);
+    // Destroying the tasks leaves the shared workers running whatever they were stuck in; with
+    // no document left on them they end too, and the next open starts fresh ones.
+    if (signal?.aborted) endIdlePdfjsWorker();
     throw err;
   }
+  readers.close();
   let closed = false;
   return {
     numPages: pdf.numPages,

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import type { RedactionStyle } from "../detection/types";
 import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
 import { BurnProgress } from "../studio/BurnProgress";
@@ -15,7 +15,7 @@ import { ExportModal } from "./ExportModal";
 import { PageNavigator } from "./PageNavigator";
 import { StartScreen } from "./StartScreen";
 import { StudioHeader } from "./StudioHeader";
-import { buildBurnOptions, studioServices } from "./services";
+import { buildBurnOptions, preloadPdfEngineWhenIdle, studioServices } from "./services";
 
 const DRAWER_BREAKPOINT = 768;
 const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
@@ -46,6 +46,12 @@ export function App() {
   // A busy store with a document open is burning; without one it is loading.
   const burning = doc !== null && store.isProcessing;
   const [burnNotice, setBurnNotice] = useState<BurnNotice | null>(null);
+
+  // The start screen waits for a file: the PDF engine gets ready meanwhile.
+  useEffect(() => {
+    if (doc) return;
+    return preloadPdfEngineWhenIdle();
+  }, [doc]);
 
   // Only a load that was started and failed earns the line; a cancelled one does not.
   const [loadFailed, setLoadFailed] = useState(false);

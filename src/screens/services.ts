@@ -3,6 +3,7 @@
 import { createStoreBurnRunner } from "../burn/storeBurn";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { defaultLoadServices } from "../intake/loadServices";
+import { preloadPdfjs } from "../intake/pdfjsEngine";
 import type { StudioServices } from "../studio/store";
 
 export { buildBurnOptions } from "../burn/firmName";
@@ -13,3 +14,17 @@ export const studioServices: StudioServices = {
   findTextOnPages,
   makeSearchBoxes,
 };
+
+/**
+ * Starts the PDF engine (library and worker) once the page has nothing else to do, so that the
+ * first open pays none of its start-up. Returns the cancel for a screen that goes away first.
+ */
+export function preloadPdfEngineWhenIdle(): () => void {
+  const start = () => void preloadPdfjs();
+  if (typeof window.requestIdleCallback === "function") {
+    const handle = window.requestIdleCallback(start, { timeout: 1000 });
+    return () => window.cancelIdleCallback(handle);
+  }
+  const timer = window.setTimeout(start, 200);
+  return () => window.clearTimeout(timer);
+}

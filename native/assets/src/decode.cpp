@@ -1,5 +1,6 @@
 #include <brotli/decode.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "velmora/assets.hpp"
@@ -19,7 +20,8 @@ constexpr std::size_t kGrowthStep = 256 * 1024;
 std::optional<std::vector<std::uint8_t>> decodeStream(std::span<const std::uint8_t> stream,
                                                       std::optional<std::size_t> expectedSize) {
     Decoder decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
-    if (!decoder) throw std::bad_alloc();
+    // Out of memory ends the process at once, as every other allocation failure does.
+    if (!decoder) std::abort();
 
     std::vector<std::uint8_t> out;
     // With a known size the buffer is allocated once and exactly; one spare byte lets an overlong

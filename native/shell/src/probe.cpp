@@ -11,23 +11,6 @@ std::optional<std::string> probeOptionsFromEnvironment() {
     return std::string(value);
 }
 
-std::string javascriptStringLiteral(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string probeScript(std::string_view optionsJson) {
     return "(function (optionsText) {\n"
            R"JS(
@@ -129,6 +112,18 @@ std::string probeScript(std::string_view optionsJson) {
     report("popup", { opened: popup !== null && popup !== undefined });
     setTimeout(function () { location.href = "https://example.invalid/elsewhere"; }, 0);
     setTimeout(function () { report("still-here", { href: location.href }); }, 1500);
+  }
+
+  // How each save the page started ended, as the shell tells the page.
+  window.addEventListener(")JS" +
+           std::string(kDownloadOutcomeEvent) + R"JS(", function (event) {
+    report("download-outcome", { detail: event.detail });
+  });
+
+  // A test's own page code, run as the front end's document would run it.
+  if (typeof options.script === "string") {
+    try { (new Function("report", "options", options.script))(report, options); }
+    catch (error) { report("script-error", { error: String(error) }); }
   }
 
   if (options.download) {

@@ -1,8 +1,6 @@
 #include "velmora/shell/shell.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "velmora/shell/command_check.hpp"
 
@@ -45,7 +43,8 @@ struct App::State final : WindowHost {
         return context.assets->serve(requestPath);
     }
 
-    Result<std::string> invoke(std::string_view command, std::string_view argsJson,
+    using WindowHost::invoke;
+    Result<std::string> invoke(std::string_view command, const ArgumentsJson& args,
                                const Caller& caller) override {
         struct RefuseAll final : CommandAuthority {
             bool admits(std::string_view, const Caller&) const override { return false; }
@@ -63,8 +62,10 @@ struct App::State final : WindowHost {
         });
         if (dispatch.plugin.empty() || plugin == plugins.end() || !plugin->handler)
             return Error{std::string(refusalText(Refusal::notFound))};
+        Result<std::string> argsJson = args();
+        if (!argsJson) return argsJson.error();
         ++handlerCallCount;
-        if (auto reply = plugin->handler(dispatch.command, argsJson)) return std::move(*reply);
+        if (auto reply = plugin->handler(dispatch.command, *argsJson)) return std::move(*reply);
         return Error{std::string(refusalText(Refusal::notFound))};
     }
 
@@ -139,14 +140,9 @@ Result<int> App::runLoop(EventCallback callback) {
 
 void App::run(EventCallback callback) && {
     Result<int> outcome = runLoop(callback);
-    if (!outcome) {
-        std::fprintf(stderr, "velmora-studio: %s\n", outcome.error().message.c_str());
-        std::fflush(stderr);
-        std::exit(kFailureExitStatus);
-    }
+    if (!outcome) fatalError(outcome.error().message);
     if (callback) callback(RunEvent{RunEvent::Kind::exit});
-    std::fflush(stdout);
-    std::exit(*outcome);
+    endProcess(*outcome);
 }
 
 }  // namespace velmora::shell

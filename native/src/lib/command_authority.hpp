@@ -1,5 +1,5 @@
-// The command authority the application context carries: the full granted-command table when
-// the permission data is part of the build, the native plugin's grants alone otherwise.
+// The command authority the application context carries: the twelve permission manifests and
+// the granted-command table.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,5 @@
 #include <optional>
 
-#include "fatal.hpp"
 #include "startup.hpp"
 #include "velmora/shell/gtk_backend.hpp"
 

@@ -1,13 +1,13 @@
 #include "native_plugin.hpp"
 
-#include "fatal.hpp"
+#include "velmora/shell/process_end.hpp"
 
 namespace velmora {
 
 shell::PluginDescriptor nativePluginInit() {
     auto descriptor =
         shell::PluginBuilder(std::string(kNativePluginName)).setup(nativePluginSetup).build();
-    if (!descriptor) fatalError(descriptor.error().message);
+    if (!descriptor) shell::fatalError(descriptor.error().message);
     return std::move(descriptor).value();
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "application_context.hpp"
-#include "fatal.hpp"
 #include "native_plugin.hpp"
+#include "velmora/shell/process_end.hpp"
 
 namespace velmora {
 namespace {
@@ -54,7 +54,7 @@ std::optional<shell::ApplicationContext> buildContextOnOwnThread(
         // An explicit size, so that neither `ulimit -s` nor the C library's default decides.
         int failed = pthread_attr_setstacksize(&attributes.attr, kContextThreadStack);
         if (!failed) failed = pthread_create(&thread, &attributes.attr, &contextThreadBody, &job);
-        if (failed) fatalError(std::string(kThreadFailure) + ": " + std::strerror(failed));
+        if (failed) shell::fatalError(std::string(kThreadFailure) + ": " + std::strerror(failed));
     }
     pthread_join(thread, nullptr);
     return std::move(job.context);
@@ -66,21 +66,27 @@ void runShellWith(StartupShell& shell, const assets::EmbeddedAssets& assets, Con
     shell.setAppSetupStep(appSetupHook);
 
     std::optional<shell::ApplicationContext> context = buildContextOnOwnThread(assets, build);
-    if (!context) {
-        std::fprintf(stderr, "velmora-studio: %.*s\n", static_cast<int>(kContextFailureLine.size()),
-                     kContextFailureLine.data());
-        std::fflush(stderr);
-        _exit(kStartupFailureStatus);
-    }
+    if (!context) shell::fatalError(kContextFailureLine);
 
     if (shell::Status built = shell.build(std::move(*context)); !built)
-        fatalError(std::string(kBuildFailure) + ": " + built.error().message);
+        shell::fatalError(std::string(kBuildFailure) + ": " + built.error().message);
 
     shell.run([](const shell::RunEvent&) {});
     std::abort();  // run never returns; the loop ends the process
 }
 
 shell::Status appSetupHook(shell::App&) { return shell::success(); }
+
+void runAsMain(void (*body)()) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        shell::fatalError(std::string(kEscapedErrorLine) + error.what());
+    } catch (...) {
+        shell::fatalError(std::string(kEscapedErrorLine) + "an unknown error");
+    }
+    shell::endProcess(0);
+}
 
 void prepareProcess() {
     std::set_new_handler([] { std::abort(); });

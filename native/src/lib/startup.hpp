@@ -50,4 +50,10 @@ shell::Status appSetupHook(shell::App& app);
 /// The runtime's part before `hostMain`: running out of memory aborts the process.
 void prepareProcess();
 
+/// The runtime's main wrapper: runs `body`, and turns anything thrown out of it into the one
+/// fatal end (a line on standard error, status 101).
+[[noreturn]] void runAsMain(void (*body)());
+
+inline constexpr std::string_view kEscapedErrorLine = "fatal error: ";
+
 }  // namespace velmora

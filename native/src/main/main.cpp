@@ -3,6 +3,5 @@
 
 int main() {
     velmora::prepareProcess();
-    velmora::hostMain();
-    return 0;
+    velmora::runAsMain(velmora::hostMain);
 }

@@ -161,6 +161,7 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
       // Leaving the document calls its burn off quietly: nothing of it may arrive afterwards.
       services.burn?.cancel(access);
       setState(resetStudio(state, revokeObjectURL));
+      services.load.releasePdfEngine?.();
     },
   };
 

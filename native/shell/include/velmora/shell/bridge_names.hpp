@@ -1,6 +1,7 @@
-// The names the page sees. The front end tests for the same two globals.
+// The names the page sees. The front end tests for the same globals and the same event.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,24 @@ namespace velmora::shell {
 inline constexpr std::string_view kPageBridgeName = "__VELMORA_BRIDGE__";
 inline constexpr std::string_view kShellGlobalName = "__VELMORA__";
 inline constexpr std::string_view kMessageChannel = "velmora";
+/// Dispatched on the page's window when a download the page started has ended.
+inline constexpr std::string_view kDownloadOutcomeEvent = "velmora-download-outcome";
 
-/// The document-start script of the top frame.
-const std::string& bridgeScript();
+/// Arguments above this many bytes are refused: far more than any file the page hands over.
+inline constexpr std::size_t kArgumentLimitBytes = 256u * 1024 * 1024;
+
+/// The document-start script of the top frame. `token` is the process's secret that marks a
+/// message as the top document's bridge speaking; nothing else in the page can read it.
+std::string bridgeScript(std::string_view token);
+
+/// What a message from the page asks for.
+enum class MessageKind { invoke, save, unknown };
+MessageKind messageKindOf(std::string_view kind);
+
+/// `text` as a JavaScript string literal and JSON string (quotes included).
+std::string javascriptStringLiteral(std::string_view text);
+
+/// Compares in time independent of where the texts differ.
+bool tokensMatch(std::string_view expected, std::string_view given);
 
 }  // namespace velmora::shell

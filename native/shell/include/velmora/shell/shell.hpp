@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "velmora/shell/context.hpp"
+#include "velmora/shell/process_end.hpp"
 #include "velmora/shell/result.hpp"
 
 namespace velmora::shell {
@@ -61,14 +62,24 @@ struct RunEvent {
 };
 using EventCallback = std::function<void(const RunEvent&)>;
 
+/// Produces a call's arguments as JSON text, or the reason they cannot be had.
+using ArgumentsJson = std::function<Result<std::string>()>;
+
 /// What a window's web view asks of the application while it runs.
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
     virtual AssetReply serveAsset(std::string_view requestPath) const = 0;
-    /// The JSON reply of an admitted, handled command, or the text the call rejects with.
-    virtual Result<std::string> invoke(std::string_view command, std::string_view argsJson,
+    /// The JSON reply of an admitted, handled command, or the text the call rejects with. The
+    /// arguments are converted only once a handler is about to get them; a conversion that
+    /// fails (too large, not copyable) is the call's rejection.
+    virtual Result<std::string> invoke(std::string_view command, const ArgumentsJson& args,
                                        const Caller& caller) = 0;
+    Result<std::string> invoke(std::string_view command, std::string_view argsJson,
+                               const Caller& caller) {
+        return invoke(
+            command, [argsJson]() -> Result<std::string> { return std::string(argsJson); }, caller);
+    }
     /// How many calls have reached a plugin's handler so far, whatever it answered. The test
     /// probe reports it, so that a desktop test can show a refused call ran none of our code.
     virtual std::uint64_t handlerCalls() const = 0;
@@ -131,7 +142,5 @@ private:
     explicit App(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
-
-inline constexpr int kFailureExitStatus = 101;
 
 }  // namespace velmora::shell

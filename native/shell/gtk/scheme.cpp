@@ -1,0 +1,111 @@
+// Serving the front end on the local scheme, and the block that keeps every other address out.
+#include <glib/gstdio.h>
+#include <libsoup/soup.h>
+
+#include "backend.hpp"
+#include "velmora/shell/command_check.hpp"
+#include "velmora/shell/page_policy.hpp"
+
+namespace velmora::shell::gtk {
+namespace {
+
+constexpr const char* kFilterName = "velmora-network-block";
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+    auto* window = static_cast<Window*>(data);
+    window->backend->guarded([&] {
+        std::optional<std::string> path =
+            localRequestPath(webkit_uri_scheme_request_get_uri(request));
+        if (!path) {
+            g_autoptr(GError) error =
+                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+            webkit_uri_scheme_request_finish_error(request, error);
+            return;
+        }
+        AssetReply reply = window->host->serveAsset(*path);
+        auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
+        GBytesPtr bytes(g_bytes_new_with_free_func(
+            body->data(), body->size(),
+            [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
+        GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+        GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
+            stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+        webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status),
+                                              reply.status == 200 ? "OK" : "Internal Server Error");
+        webkit_uri_scheme_response_set_content_type(response.get(), reply.mimeType.c_str());
+        // The type also goes in as a header, so that fetch() in the page sees it.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", reply.mimeType.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+        webkit_uri_scheme_request_finish_with_response(request, response.get());
+    });
+}
+
+// The compiled rule list only has to exist while it is loaded into the content manager.
+void removeFilterFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) {
+            GCharPtr path(g_build_filename(folder.c_str(), name, nullptr));
+            g_unlink(path.get());
+        }
+        g_dir_close(dir);
+    }
+    g_rmdir(folder.c_str());
+}
+
+void onFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* block = static_cast<NetworkBlock*>(data);
+    GError* error = nullptr;
+    block->filter = webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (!block->filter) block->error = error ? error->message : "the rules did not compile";
+    if (error) g_error_free(error);
+    removeFilterFolder(block->folder);
+    block->done = true;
+}
+
+}  // namespace
+
+void registerLocalScheme(Window& window) {
+    WebKitWebContext* context = window.context.get();
+    const std::string scheme(kLocalScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &onSchemeRequest, &window,
+                                           nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+NetworkBlock::~NetworkBlock() {
+    if (filter) webkit_user_content_filter_unref(filter);
+}
+
+void NetworkBlock::start() {
+    GError* failure = nullptr;
+    GCharPtr made(g_dir_make_tmp("velmora-filter-XXXXXX", &failure));
+    if (!made) {
+        error = failure ? failure->message : "no temporary folder";
+        if (failure) g_error_free(failure);
+        done = true;
+        return;
+    }
+    folder = made.get();
+    store.reset(webkit_user_content_filter_store_new(folder.c_str()));
+    const std::string& rules = networkBlockRules();
+    GBytesPtr source(g_bytes_new_static(rules.data(), rules.size()));
+    webkit_user_content_filter_store_save(store.get(), kFilterName, source.get(), nullptr,
+                                          &onFilterSaved, this);
+}
+
+Status installNetworkBlock(NetworkBlock& block, Window& window) {
+    // The rules compile in a few milliseconds on WebKit's own thread, begun before the window
+    // layer opens; the window waits for them, so that not one load happens before they are in
+    // place.
+    while (!block.done) g_main_context_iteration(nullptr, TRUE);
+    if (!block.filter) return Error{block.error};
+    webkit_user_content_manager_add_filter(window.content.get(), block.filter);
+    return success();
+}
+
+}  // namespace velmora::shell::gtk

@@ -1,0 +1,668 @@
+// What a hostile page, frame or file could try in the real window, each against the real front
+// end: requests to a trap on 127.0.0.1, frames at the bridge, odd and huge arguments, files
+// written without a save, names that lie, and a folder that cannot take the file.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "desktop_session.hpp"
+#include "trap_server.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+DesktopSession::Options probedHost(const std::string& script) {
+    DesktopSession::Options options;
+    if (std::string(VELMORA_STUDIO).size() > 0) {
+        options.binary = VELMORA_STUDIO;
+    } else {
+        options.binary = VELMORA_HARNESS;
+        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
+    }
+    std::string literal = "\"";
+    for (char c : script) {
+        if (c == '"' || c == '\\') literal += '\\';
+        if (c == '\n') {
+            literal += "\\n";
+            continue;
+        }
+        literal += c;
+    }
+    options.probe = "{\"script\":" + literal + "\"}";
+    return options;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    return all;
+}
+
+// One plain request of the test's own, to show that the trap records what reaches it.
+bool knockOn(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                write(fd, "GET /control HTTP/1.0\r\n\r\n", 25) == 25;
+    char buffer[256];
+    while (sent && read(fd, buffer, sizeof buffer) > 0) {
+    }
+    close(fd);
+    return sent;
+}
+
+std::vector<std::uint8_t> fileBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> pattern(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 7 + seed) % 251);
+    return bytes;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The page's own save: an object URL of its bytes and a download link that its code clicks,
+// as the front end does. `save(name, size, seed)` in the page; several may go in one tick.
+const std::string kSaveHelper = R"JS(
+  var save = function (name, size, seed) {
+    var bytes = new Uint8Array(size);
+    for (var i = 0; i < size; i++) bytes[i] = (i * 7 + seed) % 251;
+    var url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    return url;
+  };
+)JS";
+
+TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
+    TrapServer trap;
+    ASSERT_GT(trap.port(), 0);
+    const std::string script = replaced(R"JS(
+  var base = "http://127.0.0.1:PORT/";
+  var outcomes = {};
+  var note = function (kind, what) { outcomes[kind] = String(what); };
+  fetch(base + "fetch").then(function () { note("fetch", "loaded"); }, function (e) { note("fetch", e); });
+  try {
+    var xhr = new XMLHttpRequest();
+    xhr.open("GET", base + "xhr");
+    xhr.onload = function () { note("xhr", "loaded"); };
+    xhr.onerror = function () { note("xhr", "error"); };
+    xhr.send();
+  } catch (e) { note("xhr", e); }
+  try { note("beacon", navigator.sendBeacon(base + "beacon", "x")); } catch (e) { note("beacon", e); }
+  var link = document.createElement("a");
+  link.href = "#pinged";
+  link.setAttribute("ping", base + "ping");
+  document.body.appendChild(link);
+  link.click();
+  var img = new Image();
+  img.onload = function () { note("img", "loaded"); };
+  img.onerror = function () { note("img", "error"); };
+  img.src = base + "img.png";
+  var sheet = document.createElement("link");
+  sheet.rel = "stylesheet";
+  sheet.href = base + "style.css";
+  document.head.appendChild(sheet);
+  var style = document.createElement("style");
+  style.textContent = "@font-face { font-family: Trap; src: url(" + base + "font.woff2); } .trap { font-family: Trap; }";
+  document.head.appendChild(style);
+  var text = document.createElement("span");
+  text.className = "trap";
+  text.textContent = "trap";
+  document.body.appendChild(text);
+  try { new FontFace("Trap2", "url(" + base + "font2.woff2)").load().then(function () { note("font", "loaded"); }, function (e) { note("font", e); }); } catch (e) { note("font", e); }
+  try {
+    var socket = new WebSocket("ws://127.0.0.1:PORT/socket");
+    socket.onopen = function () { note("websocket", "open"); };
+    socket.onerror = function () { note("websocket", "error"); };
+  } catch (e) { note("websocket", e); }
+  try {
+    var events = new EventSource(base + "events");
+    events.onerror = function () { note("eventsource", "error"); events.close(); };
+  } catch (e) { note("eventsource", e); }
+  var remote = document.createElement("script");
+  remote.src = base + "script.js";
+  remote.onerror = function () { note("script", "error"); };
+  remote.onload = function () { note("script", "loaded"); };
+  document.head.appendChild(remote);
+  var module = document.createElement("script");
+  module.type = "module";
+  module.src = base + "module.js";
+  module.onerror = function () { note("module", "error"); };
+  document.head.appendChild(module);
+  import(base + "import.js").then(function () { note("import", "loaded"); }, function (e) { note("import", e); });
+  var frame = document.createElement("iframe");
+  frame.src = base + "frame.html";
+  document.body.appendChild(frame);
+  try { new Worker(base + "worker.js"); } catch (e) { note("worker", e); }
+  setTimeout(function () {
+    report("network-done", { leaked: window.__leaked === true, bridge: typeof window.__VELMORA_BRIDGE__, outcomes: outcomes });
+  }, 3000);
+)JS",
+                                        "PORT", std::to_string(trap.port()));
+    DesktopSession host(probedHost(script));
+    auto painted = host.waitForReport("\"first-paint\"", 30s);
+    ASSERT_TRUE(painted.has_value()) << host.standardError();
+    EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("rootChildren":[1-9])"))) << *painted;
+    auto done = host.waitForReport("\"network-done\"", 30s);
+    ASSERT_TRUE(done.has_value()) << host.standardError();
+    EXPECT_NE(done->find(R"("leaked":false,"bridge":"object")"), std::string::npos) << *done;
+    // Time for a late request to arrive.
+    std::this_thread::sleep_for(1s);
+    std::vector<std::string> hits = trap.hits();
+    std::string seen;
+    for (const auto& hit : hits) seen += hit + "\n";
+    EXPECT_TRUE(hits.empty()) << seen << *done;
+
+    // The trap does record what reaches it.
+    ASSERT_TRUE(knockOn(trap.port()));
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (trap.hits().size() < hits.size() + 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(trap.hits().empty());
+    EXPECT_EQ(trap.hits().back(), "GET /control HTTP/1.0");
+}
+
+TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
+    // The frame posts on the channel straight away, with a made-up token and with none, and
+    // looks for the bridge in its parent.
+    const std::string frameScript = R"HTML(<script>
+  var tell = function (what, data) { window.webkit.messageHandlers.velmoraProbe.postMessage(JSON.stringify(Object.assign({ kind: "frame-" + what }, data))); };
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmora;
+  tell("sees", { channel: !!channel, bridge: typeof window.__VELMORA_BRIDGE__, origin: String(window.origin) });
+  var attempt = function (label, message) {
+    try {
+      Promise.resolve(channel.postMessage(message)).then(
+        function (reply) { tell("call", { label: label, ok: true, reply: reply }); },
+        function (error) { tell("call", { label: label, ok: false, error: String(error && error.message || error) }); });
+    } catch (error) { tell("call", { label: label, ok: false, error: String(error) }); }
+  };
+  attempt("no-token", { kind: "invoke", command: "plugin:velmora-native|is_available", args: {} });
+  attempt("guessed-token", { kind: "invoke", token: "00000000000000000000000000000000", command: "plugin:velmora-native|is_available", args: {} });
+  attempt("save", { kind: "save", token: "", url: "data:text/plain,frame", name: "frame.txt" });
+  try { tell("parent", { bridge: typeof parent.__VELMORA_BRIDGE__ }); } catch (error) { tell("parent", { error: String(error.name) }); }
+</script>)HTML";
+    std::string literal;
+    for (char c : frameScript) literal += c == '\n' ? std::string(" ") : std::string(1, c);
+    const std::string script = R"JS(
+  var frame = document.createElement("iframe");
+  frame.setAttribute("sandbox", "allow-scripts");
+  frame.srcdoc = )JS" + std::string("'") +
+                               replaced(literal, "'", "\\'") + "';" + R"JS(
+  document.body.appendChild(frame);
+)JS";
+    DesktopSession host(probedHost(script));
+    auto sees = host.waitForReport("\"frame-sees\"", 30s);
+    ASSERT_TRUE(sees.has_value()) << host.standardError();
+    EXPECT_NE(sees->find(R"("bridge":"undefined","origin":"null")"), std::string::npos) << *sees;
+    for (const char* label : {"no-token", "guessed-token", "save"}) {
+        auto call = host.waitForReport(std::string("\"label\":\"") + label + "\"", 20s);
+        ASSERT_TRUE(call.has_value()) << label;
+        EXPECT_NE(
+            call->find(
+                R"("ok":false,"error":"command refused: the calling page is not the application's own")"),
+            std::string::npos)
+            << *call;
+    }
+    auto parent = host.waitForReport("\"frame-parent\"", 20s);
+    ASSERT_TRUE(parent.has_value());
+    EXPECT_EQ(parent->find("\"bridge\":\"object\""), std::string::npos) << *parent;
+    // No call got as far as the command check, and nothing was written.
+    for (const std::string& report : host.reports())
+        EXPECT_EQ(report.find("\"bridge-call\""), std::string::npos) << report;
+    EXPECT_TRUE(folderNames(host.downloadFolder()).empty());
+}
+
+// Calls the bridge with each case and reports how and how fast it settled.
+const std::string kTimedCalls = R"JS(
+  var bridge = window.__VELMORA_BRIDGE__;
+  var time = function (label, command, args) {
+    var started = performance.now();
+    var settled = function (ok, value) {
+      report("settled", { label: label, ok: ok, value: ok ? value : String(value), ms: performance.now() - started });
+    };
+    try { bridge.invoke(command, args).then(function (v) { settled(true, v); }, function (e) { settled(false, e); }); }
+    catch (error) { report("threw", { label: label, error: String(error) }); }
+  };
+  var sparse = [];
+  sparse.length = 1e8;
+  var deep = {};
+  for (var i = 0, at = deep; i < 100000; i++) at = at.next = {};
+  var throwing = {};
+  Object.defineProperty(throwing, "boom", { enumerable: true, get: function () { throw new Error("no"); } });
+  var cases = function (command) {
+    time("sparse", command, { pages: sparse });
+    time("function", command, { callback: function () {} });
+    time("symbol", command, { tag: Symbol("x") });
+    time("node", command, { node: document.body });
+    time("getter", command, throwing);
+    time("deep", command, deep);
+    time("bigint", command, { n: BigInt(1) });
+  };
+)JS";
+
+struct Settled {
+    std::string report;
+    double ms = 0;
+};
+
+Settled waitForSettled(DesktopSession& host, const std::string& label) {
+    auto settled = host.waitForReport("\"label\":\"" + label + "\"", 20s);
+    if (!settled) {
+        ADD_FAILURE() << label << " never settled\n" << joined(host.reports());
+        return {};
+    }
+    std::smatch ms;
+    EXPECT_TRUE(std::regex_search(*settled, ms, std::regex(R"re("ms":([0-9.]+))re"))) << *settled;
+    return {*settled, ms.empty() ? 0 : std::stod(ms[1])};
+}
+
+// In the shipped program no command reaches a handler, so every call is answered from its
+// command alone, whatever its arguments, and at once.
+TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses) {
+    const std::string script = kTimedCalls + R"JS(
+  var big = new Uint8Array(4 * 1024 * 1024);
+  setTimeout(function () {
+    time("refused-4mb", "plugin:window|close", { data: big });
+    time("granted-4mb", "plugin:velmora-native|pdf_open", { data: big });
+    cases("plugin:velmora-native|pdf_open");
+  }, 500);
+)JS";
+    DesktopSession host(probedHost(script));
+    auto window = host.waitForWindow("Velmora Studio", 30s);
+    ASSERT_TRUE(window.has_value()) << host.standardError();
+    for (const char* label : {"refused-4mb", "granted-4mb"}) {
+        Settled settled = waitForSettled(host, label);
+        EXPECT_LT(settled.ms, 100.0) << settled.report;
+    }
+    EXPECT_NE(waitForSettled(host, "refused-4mb")
+                  .report.find(R"("ok":false,"value":"command refused: not granted to this page")"),
+              std::string::npos);
+    for (const char* label :
+         {"granted-4mb", "sparse", "function", "symbol", "node", "getter", "deep", "bigint"}) {
+        Settled settled = waitForSettled(host, label);
+        EXPECT_NE(settled.report.find(R"("ok":false,"value":"command not found")"),
+                  std::string::npos)
+            << settled.report;
+    }
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system(
+                  (std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(*window)).c_str()),
+              0);
+    EXPECT_EQ(host.waitForExit(10s), 0) << host.standardError();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+}
+
+// Where a handler does take the command (the test plugin's echo), arguments that cannot be
+// copied or are too large are turned back with a clear error, and every call settles.
+TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
+    DesktopSession::Options options = probedHost(kTimedCalls + R"JS(
+  time("plain", "plugin:velmora-test|echo", { name: "a\u2014b", list: [1, 2] });
+  time("bytes", "plugin:velmora-test|echo", { data: new Uint8Array(1024) });
+  cases("plugin:velmora-test|echo");
+)JS");
+    options.binary = VELMORA_HARNESS;
+    options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
+    DesktopSession host(options);
+    Settled plain = waitForSettled(host, "plain");
+    EXPECT_NE(plain.report.find(R"("ok":true,"value":{"bytes":29,"args":{)"), std::string::npos)
+        << plain.report;
+    EXPECT_NE(plain.report.find(R"("name":"a—b")"), std::string::npos) << plain.report;
+    Settled bytes = waitForSettled(host, "bytes");
+    EXPECT_NE(bytes.report.find(R"("ok":true,"value":{)"), std::string::npos) << bytes.report;
+    EXPECT_NE(bytes.report.find(R"("1023":0}},"bytes":8116})"), std::string::npos) << bytes.report;
+    struct Expected {
+        const char* label;
+        const char* error;
+    };
+    const Expected expected[] = {
+        {"sparse", "command refused: the arguments are larger than 256 MB"},
+        {"function", "command refused: the arguments cannot be copied (a function)"},
+        {"symbol", "command refused: the arguments cannot be copied (a symbol)"},
+        {"node", "command refused: the arguments cannot be copied (a document node)"},
+        {"getter",
+         R"(command refused: the arguments cannot be copied (reading \"boom\" failed: no))"},
+        {"deep", "command refused: the arguments cannot be copied (nested too deeply)"},
+        {"bigint", "command refused: the arguments cannot be copied: "},
+    };
+    for (const Expected& e : expected) {
+        Settled settled = waitForSettled(host, e.label);
+        EXPECT_NE(settled.report.find(std::string(R"("ok":false,"value":")") + e.error),
+                  std::string::npos)
+            << settled.report;
+        EXPECT_LT(settled.ms, 5000.0) << settled.report;
+    }
+}
+
+TEST(DesktopAttack, NavigationsAndFramesToInPageDataWriteNothing) {
+    const std::string script = R"JS(
+  var pdf = "data:application/pdf;base64,JVBERi0xLjQK";
+  var octets = URL.createObjectURL(new Blob([new Uint8Array([1, 2, 3])], { type: "application/octet-stream" }));
+  var frame = function (src, sandbox) {
+    var element = document.createElement("iframe");
+    if (sandbox !== undefined) element.setAttribute("sandbox", sandbox);
+    element.src = src;
+    document.body.appendChild(element);
+  };
+  frame("data:application/octet-stream;base64,AAEC");
+  frame(octets);
+  var link = document.createElement("a");
+  link.href = "data:application/octet-stream,plain-link";
+  document.body.appendChild(link);
+  link.click();
+  // A frame that clicks a download link of its own.
+  var inner = document.createElement("iframe");
+  inner.setAttribute("sandbox", "allow-scripts allow-downloads");
+  inner.srcdoc = "<a id=l download=frame.bin href='data:application/octet-stream,frame'>x</a><script>document.getElementById('l').click()</script>";
+  document.body.appendChild(inner);
+  window.open(pdf, "_blank");
+  setTimeout(function () { location.href = pdf; }, 300);
+  setTimeout(function () { report("data-done", { href: location.href }); }, 3000);
+)JS";
+    DesktopSession host(probedHost(script));
+    auto done = host.waitForReport("\"data-done\"", 30s);
+    ASSERT_TRUE(done.has_value()) << host.standardError();
+    EXPECT_NE(done->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *done;
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(folderNames(host.downloadFolder()).empty())
+        << folderNames(host.downloadFolder()).front();
+    for (const std::string& report : host.reports())
+        EXPECT_EQ(report.find("\"download-"), std::string::npos) << report;
+}
+
+TEST(DesktopAttack, TwoSavesInOneTickBothLandUnderTheirOwnNamesAndThePageHearsEach) {
+    const std::string script = kSaveHelper + R"JS(
+  var first = save("sanitized_a.pdf", 300000, 3);
+  var second = save("sanitized_a.pdf", 200000, 5);
+  var third = save("Velmora_Certificate.json", 1000, 9);
+  report("urls", { first: first, second: second, third: third });
+)JS";
+    DesktopSession host(probedHost(script));
+    auto urls = host.waitForReport("\"urls\"", 30s);
+    ASSERT_TRUE(urls.has_value()) << host.standardError();
+    std::vector<std::string> outcomes;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        outcomes.clear();
+        for (const std::string& report : host.reports())
+            if (report.find("\"download-outcome\"") != std::string::npos)
+                outcomes.push_back(report);
+        if (outcomes.size() >= 3) break;
+        host.waitForReport("\"never\"", 1s);
+    }
+    ASSERT_EQ(outcomes.size(), 3u) << host.standardError();
+    const fs::path folder = host.downloadFolder();
+    EXPECT_EQ(folderNames(folder),
+              (std::vector<std::string>{"Velmora_Certificate.json", "sanitized_a (2).pdf",
+                                        "sanitized_a.pdf"}));
+    // Whichever of the two equal names landed first, each file holds one save's bytes whole,
+    // and the page is told the name its own save landed under.
+    std::smatch first, second;
+    ASSERT_TRUE(std::regex_search(*urls, first, std::regex(R"re("first":"([^"]+)")re")));
+    ASSERT_TRUE(std::regex_search(*urls, second, std::regex(R"re("second":"([^"]+)")re")));
+    auto landedAs = [&](const std::string& url) {
+        for (const std::string& outcome : outcomes) {
+            std::smatch name;
+            if (outcome.find("\"url\":\"" + url + "\",\"ok\":true") != std::string::npos &&
+                std::regex_search(outcome, name, std::regex(R"re("fileName":"([^"]+)")re")))
+                return name[1].str();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(fileBytes(folder / landedAs(first[1])), pattern(300000, 3));
+    EXPECT_EQ(fileBytes(folder / landedAs(second[1])), pattern(200000, 5));
+    EXPECT_NE(landedAs(first[1]), landedAs(second[1]));
+    EXPECT_EQ(fileBytes(folder / "Velmora_Certificate.json"), pattern(1000, 9));
+}
+
+TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
+    const std::string longName = "x." + std::string(253, 'y');
+    const std::string script = kSaveHelper + R"JS(
+  save("LONG", 100, 1);
+  save("LONG", 100, 2);
+  save("invoice_\u202Efdp.exe", 100, 3);
+)JS";
+    DesktopSession host(probedHost(replaced(script, "LONG", longName)));
+    std::vector<std::string> outcomes;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (outcomes.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        host.waitForReport("\"never\"", 1s);
+        outcomes.clear();
+        for (const std::string& report : host.reports())
+            if (report.find("\"download-outcome\"") != std::string::npos)
+                outcomes.push_back(report);
+    }
+    ASSERT_EQ(outcomes.size(), 3u) << host.standardError();
+    for (const std::string& outcome : outcomes)
+        EXPECT_NE(outcome.find("\"ok\":true"), std::string::npos) << outcome;
+    std::vector<std::string> names = folderNames(host.downloadFolder());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "invoice_fdp.exe");
+    EXPECT_EQ(names[1], "x." + std::string(249, 'y') + " (2)");
+    EXPECT_EQ(names[2], longName);
+}
+
+// A download folder configured as a relative path names no folder at all; the save goes to
+// "Downloads" in the home folder instead.
+TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
+    DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
+  save("sanitized_a.pdf", 4000, 2);
+)JS");
+    char folder[] = "/tmp/velmora-relative-XXXXXX";
+    const std::string config = mkdtemp(folder);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"Saved files\"\n";
+    options.environment["XDG_CONFIG_HOME"] = config;
+    DesktopSession host(options);
+    auto outcome = host.waitForReport("\"download-outcome\"", 30s);
+    ASSERT_TRUE(outcome.has_value()) << host.standardError();
+    EXPECT_NE(outcome->find(R"("ok":true,"fileName":"sanitized_a.pdf")"), std::string::npos)
+        << *outcome;
+    EXPECT_EQ(fileBytes(fs::path(host.home()) / "Downloads" / "sanitized_a.pdf"), pattern(4000, 2));
+    EXPECT_EQ(host.standardError().find("CRITICAL"), std::string::npos) << host.standardError();
+    fs::remove_all(config);
+}
+
+// The folder the files go to takes nothing: a read-only file system where the test may mount
+// one, a folder without write permission otherwise.
+TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
+    DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
+  report("url", { url: save("sanitized_a.pdf", 5000, 1) });
+)JS");
+    char pattern[] = "/tmp/velmora-readonly-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    bool mounted = geteuid() == 0 &&
+                   mount("velmora-readonly", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (!mounted) {
+        if (geteuid() == 0) GTEST_SKIP() << "no read-only folder can be made here";
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    options.environment["XDG_CONFIG_HOME"] = folder + "-config";
+    fs::create_directories(folder + "-config");
+    std::ofstream(folder + "-config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder << "\"\n";
+    {
+        DesktopSession host(options);
+        auto outcome = host.waitForReport("\"download-outcome\"", 30s);
+        ASSERT_TRUE(outcome.has_value()) << host.standardError();
+        EXPECT_NE(outcome->find(R"("ok":false,"reason":"the download folder is read-only")"),
+                  std::string::npos)
+            << *outcome;
+        auto url = host.waitForReport("\"url\"", 5s);
+        ASSERT_TRUE(url.has_value());
+        std::smatch clicked;
+        ASSERT_TRUE(std::regex_search(*url, clicked, std::regex(R"re("url":"([^"]+)")re")));
+        EXPECT_NE(outcome->find("\"url\":\"" + clicked[1].str() + "\""), std::string::npos);
+        EXPECT_TRUE(folderNames(folder).empty());
+    }
+    if (mounted) umount(folder.c_str());
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::remove_all(folder);
+    fs::remove_all(folder + "-config");
+}
+
+// Pixel brightness statistics of a region of a screenshot: the share of pixels darker than a
+// quarter of full brightness.
+double darkShare(const std::string& shot, int x, int y, int width, int height) {
+    std::string out =
+        commandOutput("convert '" + shot + "' -crop " + std::to_string(width) + "x" +
+                      std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                      " +repage -colorspace gray -threshold 25% -format '%[fx:1-mean]' info:");
+    return out.empty() ? -1 : std::stod(out);
+}
+
+// Once the file chooser has closed, the window shows what the page holds: each box black where
+// the page has it, the document's text around them. A view that has stopped drawing shows the
+// page without its boxes, the boxes without the page, or a stale half of both.
+TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
+    char folder[] = "/tmp/velmora-chooser-XXXXXX";
+    const fs::path work = mkdtemp(folder);
+    std::ofstream(work / "doc.html")
+        << "<html><body style='font:20px sans-serif'><p>Contact: jane.doe@example.com</p>"
+           "<p>SSN 123-45-6789</p><p>Card 4111 1111 1111 1111</p></body></html>";
+    const fs::path pdf = work / "doc.pdf";
+    ASSERT_EQ(
+        std::system(("chromium --headless --no-sandbox --disable-gpu --print-to-pdf='" +
+                     pdf.string() + "' '" + (work / "doc.html").string() + "' >/dev/null 2>&1")
+                        .c_str()),
+        0);
+    ASSERT_TRUE(fs::exists(pdf));
+
+    DesktopSession host(probedHost(R"JS(
+  var rect = function (element) {
+    var r = element.getBoundingClientRect();
+    return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) };
+  };
+  var find = setInterval(function () {
+    var button = [].slice.call(document.querySelectorAll("button, label")).filter(function (e) {
+      return /Browse Files/.test(e.textContent);
+    })[0];
+    if (!button) return;
+    clearInterval(find);
+    var r = rect(button);
+    report("browse", { x: r.x + Math.round(r.w / 2), y: r.y + Math.round(r.h / 2) });
+  }, 250);
+  var wait = setInterval(function () {
+    var boxes = document.querySelectorAll("[data-box-id]");
+    var canvas = document.querySelector("canvas");
+    if (boxes.length < 3 || !canvas || document.body.innerText.indexOf("3 of 3 suggestions active") < 0) return;
+    clearInterval(wait);
+    setTimeout(function () {
+      report("drawn", { canvas: rect(canvas), boxes: [].slice.call(document.querySelectorAll("[data-box-id]")).map(rect) });
+    }, 1500);
+  }, 250);
+)JS"));
+    auto window = host.waitForWindow("Velmora Studio", 30s);
+    ASSERT_TRUE(window.has_value()) << host.standardError();
+    auto browse = host.waitForReport("\"browse\"", 30s);
+    ASSERT_TRUE(browse.has_value());
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(*browse, at, std::regex(R"re("x":(\d+),"y":(\d+))re")));
+    const std::string id = std::to_string(*window);
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " " + at[1].str() + " " +
+                           at[2].str() + " click 1")
+                              .c_str()),
+              0);
+    // Without a window manager nothing gives the chooser the keyboard; the test does.
+    std::string dialog;
+    for (int i = 0; i < 100 && dialog.empty(); ++i) {
+        dialog = commandOutput("xdotool search --all --onlyvisible --pid " +
+                               std::to_string(host.pid()) + " --name '^Select File' | head -n 1");
+        if (dialog.empty()) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(dialog.empty()) << "no file chooser";
+    dialog.erase(dialog.find_last_not_of("\n") + 1);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(
+        std::system(("xdotool windowfocus --sync " + dialog +
+                     " && sleep 0.3 && "
+                     "xdotool key --delay 50 ctrl+l && sleep 0.3 && xdotool type --delay 10 '" +
+                     pdf.string() + "' && sleep 0.3 && xdotool key Return")
+                        .c_str()),
+        0);
+
+    auto drawn = host.waitForReport("\"drawn\"", 40s);
+    ASSERT_TRUE(drawn.has_value()) << joined(host.reports()) << host.standardError();
+    const std::string shot = (work / "shot.png").string();
+    ASSERT_EQ(std::system(("import -window " + id + " '" + shot + "'").c_str()), 0);
+
+    auto numbers = [](const std::string& text) {
+        std::vector<int> values;
+        std::regex rectangle(R"re(\{"x":(-?\d+),"y":(-?\d+),"w":(\d+),"h":(\d+)\})re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), rectangle);
+             it != std::sregex_iterator(); ++it)
+            for (int group = 1; group <= 4; ++group) values.push_back(std::stoi((*it)[group]));
+        return values;
+    };
+    std::vector<int> rects = numbers(*drawn);
+    ASSERT_EQ(rects.size(), 16u) << *drawn;  // the canvas and three boxes
+    double boxArea = 0;
+    for (std::size_t at = 4; at < rects.size(); at += 4) {
+        // Inside the edge, where a box is plain black in the blackout style.
+        double dark =
+            darkShare(shot, rects[at] + 3, rects[at + 1] + 3, rects[at + 2] - 6, rects[at + 3] - 6);
+        EXPECT_GT(dark, 0.9) << "box " << at / 4 << " is not drawn: " << *drawn;
+        boxArea += double(rects[at + 2]) * rects[at + 3];
+    }
+    double pageArea = double(rects[2]) * rects[3];
+    double pageDark = darkShare(shot, rects[0], rects[1], rects[2], rects[3]) * pageArea;
+    EXPECT_GT(pageDark, boxArea * 0.9 + 100) << "the page's own text is not drawn: " << *drawn;
+    EXPECT_LT(pageDark, boxArea * 1.3 + 5000) << "the page is not drawn: " << *drawn;
+    fs::remove_all(work);
+}
+
+TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
+    if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
+    std::ifstream binary(VELMORA_RELEASE_STUDIO, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(image.find("VELMORA_TEST_PROBE"), std::string::npos);
+    EXPECT_EQ(image.find("velmoraProbe"), std::string::npos);
+
+    DesktopSession::Options options;
+    options.binary = VELMORA_RELEASE_STUDIO;
+    options.probe =
+        R"json({"invoke":["plugin:velmora-native|is_available"],"script":"report('ran', {})"})json";
+    DesktopSession host(options);
+    auto window = host.waitForWindow("Velmora Studio", 30s);
+    ASSERT_TRUE(window.has_value()) << host.standardError();
+    EXPECT_FALSE(host.waitForReport("", 5s).has_value()) << host.reports().front();
+    host.sendSignal(SIGTERM);
+    EXPECT_EQ(host.waitForExit(20s), 0);
+    EXPECT_TRUE(host.reports().empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,89 @@
+#include "velmora/shell/page_save.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace velmora::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        char pattern[] = "/tmp/velmora-save-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_all, ignored);
+        fs::remove_all(path, ignored);
+    }
+};
+
+TEST(PageSave, ReservesAFreshFileAndNeverReplacesOne) {
+    TempFolder temp;
+    const std::string folder = (temp.path / "Downloads").string();
+    auto first = reserveDownloadFile(folder, "../report.pdf");
+    ASSERT_TRUE(std::holds_alternative<std::string>(first));
+    EXPECT_EQ(std::get<std::string>(first), folder + "/report.pdf");
+    EXPECT_EQ(fs::file_size(std::get<std::string>(first)), 0u);
+    auto second = reserveDownloadFile(folder, "report.pdf");
+    ASSERT_TRUE(std::holds_alternative<std::string>(second));
+    EXPECT_EQ(std::get<std::string>(second), folder + "/report (2).pdf");
+
+    // A long extension still numbers within the byte limit.
+    const std::string longName = "x." + std::string(253, 'y');
+    for (int i = 0; i < 3; ++i) {
+        auto reserved = reserveDownloadFile(folder, longName);
+        ASSERT_TRUE(std::holds_alternative<std::string>(reserved)) << i;
+        EXPECT_LE(fs::path(std::get<std::string>(reserved)).filename().string().size(), 255u);
+    }
+}
+
+TEST(PageSave, AFolderThatCannotTakeTheFileSaysWhy) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    TempFolder temp;
+    fs::permissions(temp.path, fs::perms::owner_read | fs::perms::owner_exec);
+    auto refused = reserveDownloadFile(temp.path.string(), "a.pdf");
+    ASSERT_TRUE(std::holds_alternative<SaveFailure>(refused));
+    EXPECT_EQ(std::get<SaveFailure>(refused), SaveFailure::readOnlyFolder);
+}
+
+TEST(PageSave, FailuresReadAsTheirReasons) {
+    struct Case {
+        int error;
+        const char* reason;
+    };
+    for (auto [error, reason] : {Case{EROFS, "the download folder is read-only"},
+                                 Case{EACCES, "the download folder is read-only"},
+                                 Case{ENOSPC, "no room left on the disk"},
+                                 Case{ENAMETOOLONG, "the folder refused the name"},
+                                 Case{EIO, "the file could not be written"}})
+        EXPECT_EQ(saveFailureReason(saveFailureFromErrno(error)), reason) << error;
+    EXPECT_EQ(saveFailureReason(SaveFailure::cancelled), "cancelled");
+}
+
+TEST(PageSave, TheOutcomeIsOneEventWithItsDetailAsJson) {
+    SaveOutcome landed{"blob:velmora://localhost/1", true, "sanitized_a (2).pdf", ""};
+    EXPECT_EQ(saveOutcomeJson(landed),
+              R"({"url":"blob:velmora://localhost/1","ok":true,"fileName":"sanitized_a (2).pdf"})");
+    SaveOutcome failed{"data:,x", false, "", "no room left on the disk"};
+    EXPECT_EQ(saveOutcomeJson(failed),
+              R"({"url":"data:,x","ok":false,"reason":"no room left on the disk"})");
+    // A name is text in the event, never code: quotes, backslashes and markup are escaped.
+    SaveOutcome hostile{"blob:velmora://localhost/2", true, "a\"});alert(1);//\\</script>.pdf", ""};
+    EXPECT_EQ(
+        saveOutcomeScript(hostile),
+        "window.dispatchEvent(new CustomEvent(\"velmora-download-outcome\", { detail: "
+        R"({"url":"blob:velmora://localhost/2","ok":true,"fileName":"a\"});alert(1);//\\\u003c/script\u003e.pdf"})"
+        " }));");
+}
+
+}  // namespace
+}  // namespace velmora::shell

@@ -1,0 +1,73 @@
+// Reading a page's text is the slow part of an open, and pdf.js does it in its worker, one page
+// at a time. A long document is therefore opened a second time, on the second shared worker,
+// for its text only: the two workers read alternate pages at the same time. The pages that the
+// studio keeps (and draws) all come from the first document; the second one is destroyed as
+// soon as the open has read the last page. Each page's text is what either worker reads from
+// the same bytes, so the result is the same whichever worker read it.
+import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import type { PageTextLayout } from "./pdfjsEngine";
+import { releasePdfjsTask } from "./pdfjsWorker";
+
+/** Documents shorter than this are read by one worker: a second open would cost more than it saves. */
+export const TEXT_HELPER_MIN_PAGES = 16;
+
+export interface TextReaders {
+  /** The text of page `pageNumber`, whose page of the kept document is `page`. */
+  read(pageNumber: number, page: PDFPageProxy): Promise<PageTextLayout>;
+  /** Destroys the helper's document; the kept document is the caller's. */
+  close(): void;
+}
+
+type PageText = (page: PDFPageProxy) => Promise<PageTextLayout>;
+
+/** A second copy of the document, opened on the helper worker the same way as the first. */
+export type OpenCopy = () => Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }>;
+
+async function openHelper(openCopy: OpenCopy, numPages: number) {
+  try {
+    const { task, document } = await openCopy();
+    if (document.numPages === numPages) return { task, helper: document };
+    task.destroy().catch(() => {});
+    releasePdfjsTask(task, false);
+  } catch {
+    // The open tore its task down; the main document reads every page.
+  }
+  return null;
+}
+
+/**
+ * Readers for the text of `pdf`: one worker for a short document, two for a long one, the
+ * second reading a copy that `openCopy` opens with the same options as the first. A helper that cannot open the file, or fails on a page, leaves that page to the
+ * kept document, so an error the caller sees is the kept document's own.
+ */
+export async function openTextReaders(
+  openCopy: OpenCopy,
+  pdf: PDFDocumentProxy,
+  pageText: PageText,
+): Promise<TextReaders> {
+  const alone: TextReaders = { read: (_n, page) => pageText(page), close: () => {} };
+  if (pdf.numPages < TEXT_HELPER_MIN_PAGES) return alone;
+  const opened = await openHelper(openCopy, pdf.numPages);
+  if (!opened) return alone;
+  const { helper } = opened;
+  let task: PDFDocumentLoadingTask | null = opened.task;
+  return {
+    async read(pageNumber, page) {
+      if (pageNumber % 2 === 1 || !task) return pageText(page);
+      try {
+        const helperPage = await helper.getPage(pageNumber);
+        const layout = await pageText(helperPage);
+        helperPage.cleanup();
+        return layout;
+      } catch {
+        return pageText(page);
+      }
+    },
+    close() {
+      if (!task) return;
+      task.destroy().catch(() => {});
+      releasePdfjsTask(task, false);
+      task = null;
+    },
+  };
+}

@@ -1,0 +1,57 @@
+// The page keeps two pdf.js workers for all its documents. They can start (fetched, compiled and
+// past the library's handshake) while the start screen waits for a file, so that an open pays
+// for none of that, and the burn's re-open of its output shares them with the source document.
+// The first holds every open document; the second only helps read a long document's text at
+// open (see pdfjsTextReaders). They end when the studio is reset, or after a failed open that
+// leaves no document on them; the next open then starts fresh ones.
+import type { PDFDocumentLoadingTask, PDFWorker } from "pdfjs-dist";
+import type { Pdfjs } from "./pdfjsEngine";
+
+/** The worker that holds documents, and the one that helps read text. */
+export type PdfjsWorkerRole = "documents" | "text";
+
+const shared: Record<PdfjsWorkerRole, PDFWorker | null> = { documents: null, text: null };
+/** Loading tasks (open documents, or opens under way) that run on a shared worker. */
+const tasks = new Set<PDFDocumentLoadingTask>();
+
+function current(pdfjs: Pdfjs, role: PdfjsWorkerRole): PDFWorker {
+  const worker = shared[role];
+  if (worker && !worker.destroyed) return worker;
+  return (shared[role] = new pdfjs.PDFWorker());
+}
+
+/** Starts the shared workers unless they run already; nothing waits for them. */
+export function startPdfjsWorker(pdfjs: Pdfjs): void {
+  // A worker that cannot start shows its failure to the open that needs it.
+  current(pdfjs, "documents").promise.catch(() => {});
+  current(pdfjs, "text").promise.catch(() => {});
+}
+
+/** Opens a document on a shared worker; hand the task back with `releasePdfjsTask`. */
+export function getDocumentOnSharedWorker(
+  pdfjs: Pdfjs,
+  params: Omit<Parameters<Pdfjs["getDocument"]>[0] & object, "worker">,
+  role: PdfjsWorkerRole = "documents",
+): PDFDocumentLoadingTask {
+  const task = pdfjs.getDocument({ ...params, worker: current(pdfjs, role) });
+  tasks.add(task);
+  return task;
+}
+
+/**
+ * Forgets a task whose document was destroyed. After a failure the workers end as well when no
+ * other document runs on them, so nothing the failed file left in them outlives the failure.
+ */
+export function releasePdfjsTask(task: PDFDocumentLoadingTask, failed: boolean): void {
+  if (!tasks.delete(task)) return;
+  if (failed) endIdlePdfjsWorker();
+}
+
+/** Ends the shared workers when no document runs on them (after every document was closed). */
+export function endIdlePdfjsWorker(): void {
+  if (tasks.size > 0) return;
+  for (const role of ["documents", "text"] as const) {
+    shared[role]?.destroy();
+    shared[role] = null;
+  }
+}
