@@ -21,6 +21,11 @@ export interface AppOptions {
   height?: number;
   /** Local storage entries set before the page's own script runs, on the first load only. */
   storage?: Record<string, string>;
+  /**
+   * Poses as the desktop shell: its script bridge is there and refuses every plugin command, as
+   * on the desktop. The test then plays the host's part in reporting downloads.
+   */
+  shell?: boolean;
 }
 
 export async function openApp(browser: Browser, options: AppOptions = {}): Promise<AppSession> {
@@ -37,6 +42,13 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
       for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }
   }, options.storage ?? {});
+  if (options.shell) {
+    await session.context.addInitScript(() => {
+      (window as unknown as Record<string, unknown>).__VELMORA_BRIDGE__ = {
+        invoke: async () => Promise.reject(new Error("plugin command not allowed")),
+      };
+    });
+  }
   const downloads: Download[] = [];
   let taken = 0;
   session.page.on("download", (download) => downloads.push(download));

@@ -125,6 +125,13 @@ describe("shareOrDownload in the browser", () => {
 describe("inside the desktop shell without a native plugin", () => {
   it("downloads every file without Web Share, having sent only the probe", async () => {
     const { page, context, downloads, state } = await harnessPage("accepts", true);
+    // The host's part: each download, once written, is reported to the page under its name.
+    page.on("download", (download) => {
+      const detail = { url: download.url(), ok: true, fileName: download.suggestedFilename() };
+      void page.evaluate((detail) => {
+        window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
+      }, detail);
+    });
     const png = base64(new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
     const results = await page.evaluate(
       async ([pdf, image]) => [
@@ -135,7 +142,12 @@ describe("inside the desktop shell without a native plugin", () => {
       ],
       [base64(statement), png] as const,
     );
-    expect(results).toEqual([true, { ok: true }, { ok: true }, null]);
+    expect(results).toEqual([
+      true,
+      { ok: true, message: "Saved to Downloads as sanitized_b.pdf" },
+      { ok: true, message: "Saved to Downloads as sanitized_c.png" },
+      null,
+    ]);
     await waitForDownloads(downloads, 3);
     expect(downloads.map((d) => d.suggestedFilename()).sort()).toEqual([
       "sanitized_a.pdf",

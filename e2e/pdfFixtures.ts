@@ -62,6 +62,20 @@ export function encryptedPdf(bytes: Uint8Array): Uint8Array {
   }
 }
 
+/**
+ * One Letter page whose content nests `depth` save-state operators (q) before closing them all
+ * (Q): a file of a few kilobytes, once compressed, on which pdf.js's worker spends time growing
+ * with the square of the depth.
+ */
+export async function nestedSaveStatePdf(depth: number): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage([612, 792]);
+  const content = "q\n".repeat(depth) + "0 0 1 1 re f\n" + "Q\n".repeat(depth);
+  const stream = pdf.context.flateStream(content);
+  page.node.set(PDFName.of("Contents"), pdf.context.register(stream));
+  return pdf.save();
+}
+
 export const base64 = (bytes: Uint8Array) => Buffer.from(bytes).toString("base64");
 
 /**

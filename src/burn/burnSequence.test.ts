@@ -3,6 +3,8 @@ import type { RedactionBox } from "../detection/types";
 import type { PdfDocument } from "../intake/types";
 import {
   createBurnRedactions,
+  createBurnSession,
+  pageProgress,
   photoEncoding,
   type BurnCommit,
   type BurnDependencies,
@@ -337,5 +339,110 @@ describe("burn sequence", () => {
     expect(await burn()).toBeNull();
     expect(revoked).toEqual(["blob:1"]);
     expect(studio.state.burnedPhotoUrl).toBe("blob:old");
+  });
+});
+
+describe("how a burn ends", () => {
+  it("tells a burn dropped for edited boxes from one whose document went away", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    for (const [change, status] of [
+      [(s: BurnSnapshot) => (s.boxes = [...s.boxes]), "stale"],
+      [(s: BurnSnapshot) => (s.stripExifGps = false), "stale"],
+      [(s: BurnSnapshot) => (s.doc = null), "cancelled"],
+    ] as const) {
+      let release!: () => void;
+      const gate = new Promise<void>((resolve) => (release = resolve));
+      const { studio, deps } = setup(
+        { doc: pdfDoc, engineDocument: fakePdfDocument("engine"), boxes: [box()] },
+        { digest: async () => (await gate, "e".repeat(64)) },
+      );
+      const session = createBurnSession(deps);
+      const pending = session.burn();
+      await Promise.resolve();
+      change(studio.state);
+      release();
+      expect(await pending).toEqual({ status });
+    }
+  });
+
+  it("a cancel ends the busy state at once, stops the writer at the next page and installs nothing", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let pagesWritten = 0;
+    let nextPage!: () => void;
+    const { studio, deps, opened } = setup(
+      { doc: pdfDoc, engineDocument: fakePdfDocument("engine"), boxes: [box()] },
+      {
+        burnPdf: vi.fn(async (_doc, _boxes, onProgress) => {
+          for (let page = 1; page <= 20; page++) {
+            onProgress?.(page, 20);
+            await new Promise<void>((resolve) => (nextPage = resolve));
+            pagesWritten = page;
+          }
+          return new Blob(["%PDF"]);
+        }),
+      },
+    );
+    const session = createBurnSession(deps);
+    const pending = session.burn();
+    for (let page = 1; page < 10; page++) {
+      await vi.waitFor(() => expect(studio.state.progress.at(-1)).toBe(pageProgress(page, 20)));
+      nextPage();
+    }
+    await vi.waitFor(() => expect(studio.state.progress.at(-1)).toBe(pageProgress(10, 20)));
+    expect(session.cancel()).toBe(true);
+    expect(studio.state.isProcessing).toBe(false);
+    expect(await pending).toEqual({ status: "cancelled" });
+    nextPage();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(pagesWritten).toBe(10);
+    expect(studio.state.progress.at(-1)).toBe("");
+    expect(studio.state.commits).toEqual([]);
+    expect(opened).toEqual([]);
+    expect(error).not.toHaveBeenCalled();
+    expect(session.cancel()).toBe(false);
+  });
+
+  it("a burn started after a cancel runs afresh while the cancelled one winds down", async () => {
+    let releaseFirst!: () => void;
+    const firstGate = new Promise<void>((resolve) => (releaseFirst = resolve));
+    let calls = 0;
+    const { studio, deps } = setup(
+      { doc: pdfDoc, engineDocument: fakePdfDocument("engine"), boxes: [box()] },
+      {
+        digest: async () => {
+          if (++calls === 1) await firstGate;
+          return "e".repeat(64);
+        },
+      },
+    );
+    const session = createBurnSession(deps);
+    const first = session.burn();
+    await vi.waitFor(() => expect(calls).toBe(1));
+    session.cancel();
+    const second = session.burn();
+    expect(second).not.toBe(first);
+    const outcome = await second;
+    expect(outcome.status).toBe("burned");
+    releaseFirst();
+    expect(await first).toEqual({ status: "cancelled" });
+    // The cancelled burn's end must not clear what the new one installed.
+    expect(studio.state.commits).toHaveLength(1);
+    expect(studio.state.isProcessing).toBe(false);
+  });
+
+  it("a failure of work whose source was pulled away by the cancel is not logged", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let fail!: (error: Error) => void;
+    const { deps } = setup(
+      { doc: photoDoc, photoOnDisplay: image("shown"), cleanPhoto: image("clean") },
+      { burnImage: vi.fn(() => new Promise<Blob>((_resolve, reject) => (fail = reject))) },
+    );
+    const session = createBurnSession(deps);
+    const pending = session.burn();
+    await vi.waitFor(() => expect(deps.burnImage).toHaveBeenCalled());
+    session.cancel();
+    fail(new Error("source closed"));
+    expect(await pending).toEqual({ status: "cancelled" });
+    expect(error).not.toHaveBeenCalled();
   });
 });

@@ -6,18 +6,19 @@
 // failure leaves the previous burn in place and nothing half made; a burn whose document,
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
 import type { RedactionBox, RedactionStyle } from "../detection/types";
+import { CancelledError, untilCancelled } from "../foundation/abort";
 import { sha256Hex } from "../foundation/sha256";
 import { sanitizeExifChunk } from "../intake/jpeg";
 import { openPdf as openApplicationPdf } from "../intake/openPdf";
 import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument } from "../intake/types";
-import type { BurnOptions, SanitizedResult } from "../studio/store/types";
+import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
 import { burnImage as defaultBurnImage, burnPdf as defaultBurnPdf } from "./writers";
 
 // The store holds both records whole; they are declared once, beside the store's other fields.
-export type { BurnOptions, SanitizedResult } from "../studio/store/types";
+export type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 export type { DestructionCertificate } from "./certificate";
 
 /** The fields of the open document that a burn reads. */
@@ -104,18 +105,37 @@ export function photoEncoding(stripExifGps: boolean, writableChunk: Uint8Array |
   return !stripExifGps && writableChunk ? "image/jpeg" : "image/png";
 }
 
-function isStale(start: BurnSnapshot, now: BurnSnapshot): boolean {
-  return (
+/** Why a finished burn may not be installed: its source went away, or what it burned changed. */
+function staleness(start: BurnSnapshot, now: BurnSnapshot): "cancelled" | "stale" | null {
+  if (
     now.doc !== start.doc ||
-    now.boxes !== start.boxes ||
-    now.stripExifGps !== start.stripExifGps ||
     now.engineDocument !== start.engineDocument ||
     now.cleanPhoto !== start.cleanPhoto
-  );
+  ) {
+    return "cancelled";
+  }
+  if (now.boxes !== start.boxes || now.stripExifGps !== start.stripExifGps) return "stale";
+  return null;
 }
 
-/** Makes the store's `burnRedactions`. A call while a burn runs gets that burn's outcome. */
+export interface BurnSession {
+  /** Runs a burn; a call while one runs gets that burn's outcome. Never rejects. */
+  burn(options?: BurnOptions): Promise<BurnOutcome>;
+  /**
+   * Calls off the running burn, if any: the busy state ends now, the burn's output is dropped and
+   * the studio stays as it was. The next `burn` starts afresh. True when a burn was running.
+   */
+  cancel(): boolean;
+}
+
+/** Makes the store's `burnRedactions`: the result of a burn that was installed, or null. */
 export function createBurnRedactions(deps: BurnDependencies) {
+  const session = createBurnSession(deps);
+  return (options: BurnOptions = {}): Promise<SanitizedResult | null> =>
+    session.burn(options).then((outcome) => (outcome.status === "burned" ? outcome.result : null));
+}
+
+export function createBurnSession(deps: BurnDependencies): BurnSession {
   const burnPdf = deps.burnPdf ?? defaultBurnPdf;
   const burnImage = deps.burnImage ?? defaultBurnImage;
   const decodeImage = deps.decodeImage ?? decodeImageElement;
@@ -127,14 +147,21 @@ export function createBurnRedactions(deps: BurnDependencies) {
   const sanitizeChunk = deps.sanitizeExifChunk ?? sanitizeExifChunk;
   const injectChunk = deps.injectExifChunk ?? injectExifChunk;
   const { studio } = deps;
-  let running: Promise<SanitizedResult | null> | null = null;
+  let running: { promise: Promise<BurnOutcome>; controller: AbortController } | null = null;
 
-  async function run(options: BurnOptions): Promise<SanitizedResult | null> {
+  async function run(options: BurnOptions, signal: AbortSignal): Promise<BurnOutcome> {
     const start = studio.read();
     const doc = start.doc;
-    if (!doc) return null;
+    if (!doc) return { status: "no-document" };
     const startedAt = now().getTime();
-    studio.setProgress(true, "");
+    // A cancelled burn writes nothing more; the progress callback throwing is what stops the
+    // writer at the next page.
+    const progress = (text: string) => {
+      if (signal.aborted) throw new CancelledError();
+      studio.setProgress(true, text);
+    };
+    const wait = <T>(work: Promise<T>) => untilCancelled(work, signal);
+    progress("");
     // What this burn made and has not handed over yet; released if it does not finish.
     let burnedDocument: PdfDocument | null = null;
     const urls: string[] = [];
@@ -152,38 +179,45 @@ export function createBurnRedactions(deps: BurnDependencies) {
       let display: { kind: "pdf" } | { kind: "photo"; photo: HTMLImageElement; photoUrl: string };
 
       if (doc.type === "pdf" && start.engineDocument) {
-        studio.setProgress(true, PDF_PROGRESS);
-        output = await burnPdf(start.engineDocument, applied, (page, total) =>
-          studio.setProgress(true, pageProgress(page, total)),
+        progress(PDF_PROGRESS);
+        output = await wait(
+          burnPdf(start.engineDocument, applied, (page, total) =>
+            progress(pageProgress(page, total)),
+          ),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
         startDigest(output);
-        burnedDocument = await openPdf(file, start.activeStyle);
+        const opening = openPdf(file, start.activeStyle, { signal });
+        opening.then(
+          (made) => signal.aborted && made.close(),
+          () => {},
+        );
+        burnedDocument = await wait(opening);
         display = { kind: "pdf" };
       } else if (doc.type === "image" && start.photoOnDisplay) {
-        studio.setProgress(true, start.stripExifGps ? PHOTO_STRIP_PROGRESS : PHOTO_KEEP_PROGRESS);
+        progress(start.stripExifGps ? PHOTO_STRIP_PROGRESS : PHOTO_KEEP_PROGRESS);
         let chunk: Uint8Array | null = null;
         if (!start.stripExifGps && start.keptExifChunk) {
-          chunk = await sanitizeChunk(start.keptExifChunk);
+          chunk = await wait(Promise.resolve(sanitizeChunk(start.keptExifChunk)));
           if (!chunk) console.warn("Kept camera metadata could not be made safe; writing none");
         }
         mediaType = photoEncoding(start.stripExifGps, chunk);
         const source = start.cleanPhoto ?? start.photoOnDisplay;
-        output = await burnImage(source, applied, mediaType);
+        output = await wait(burnImage(source, applied, mediaType));
         if (chunk) {
           const encoded = output;
-          output = await injectChunk(encoded, chunk);
+          output = await wait(injectChunk(encoded, chunk));
           metadataWritten = output.size > encoded.size;
         }
         startDigest(output);
         const photoUrl = createUrl(output);
         urls.push(photoUrl);
-        display = { kind: "photo", photo: await decodeImage(photoUrl), photoUrl };
+        display = { kind: "photo", photo: await wait(decodeImage(photoUrl)), photoUrl };
       } else {
         throw new Error("Unsupported document state");
       }
 
-      const redactedSha256 = await (digesting ?? digest(output));
+      const redactedSha256 = await wait(digesting ?? digest(output));
       const downloadUrl = createUrl(output);
       urls.push(downloadUrl);
       const durationMs = now().getTime() - startedAt;
@@ -208,10 +242,12 @@ export function createBurnRedactions(deps: BurnDependencies) {
         timestamp: now().toLocaleTimeString(),
       };
 
+      if (signal.aborted) return { status: "cancelled" };
       const current = studio.read();
-      if (isStale(start, current)) {
+      const dropped = staleness(start, current);
+      if (dropped) {
         console.warn("Burn discarded: the document changed while it was burning");
-        return null;
+        return { status: dropped };
       }
       if (current.sanitizedResult) revokeUrl(current.sanitizedResult.downloadUrl);
       if (display.kind === "pdf") {
@@ -236,22 +272,37 @@ export function createBurnRedactions(deps: BurnDependencies) {
       }
       burnedDocument = null;
       urls.length = 0;
-      return result;
+      return { status: "burned", result };
     } catch (error) {
+      // Work still in flight when a cancel (or a New File) pulled its source away fails on its
+      // own; that is not a failure of the burn the user is waiting for.
+      if (signal.aborted) return { status: "cancelled" };
       console.error("Burn execution error:", error);
-      return null;
+      return { status: "failed" };
     } finally {
       burnedDocument?.close();
       for (const url of urls) revokeUrl(url);
-      studio.setProgress(false, "");
+      if (!signal.aborted) studio.setProgress(false, "");
     }
   }
 
-  return function burnRedactions(options: BurnOptions = {}): Promise<SanitizedResult | null> {
-    if (running) return running;
-    running = run(options).finally(() => {
+  return {
+    burn(options: BurnOptions = {}): Promise<BurnOutcome> {
+      if (running) return running.promise;
+      const controller = new AbortController();
+      const entry = { controller, promise: run(options, controller.signal) };
+      running = entry;
+      void entry.promise.finally(() => {
+        if (running === entry) running = null;
+      });
+      return entry.promise;
+    },
+    cancel(): boolean {
+      if (!running) return false;
+      running.controller.abort();
       running = null;
-    });
-    return running;
+      studio.setProgress(false, "");
+      return true;
+    },
   };
 }

@@ -41,7 +41,7 @@ function setup(gate?: Promise<void>) {
   const store = createStudioStore({
     load: {} as StudioServices["load"],
     storage: null,
-    burnRedactions: runner,
+    burn: runner,
   });
   const engine = fakePdf("engine", log);
   store.setState({
@@ -101,5 +101,50 @@ describe("burn in the studio store", () => {
     });
     expect(log).toContain("close burned-1");
     expect(store.getState().openDocuments).not.toContain(burned[0]);
+  });
+
+  it("Cancel keeps the document and its boxes as they were and installs nothing", async () => {
+    const { store } = setup(new Promise<void>(() => {}));
+    const before = store.getState();
+    const pending = store.operations.runBurn();
+    expect(store.getState().isProcessing).toBe(true);
+    store.operations.cancelBurn();
+    expect(await pending).toEqual({ status: "cancelled" });
+    const after = store.getState();
+    expect(after).toMatchObject({ isProcessing: false, progressText: "", isBurned: false });
+    expect(after.sanitizedResult).toBeNull();
+    expect(after.doc).toBe(before.doc);
+    expect(after.boxes).toBe(before.boxes);
+    expect(after.pdfPages).toBe(before.pdfPages);
+    expect(after.selectedBoxId).toBe("a");
+  });
+
+  it("New File during a burn calls it off quietly; nothing of it arrives later", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let release!: () => void;
+    const { store, burned, log } = setup(new Promise<void>((resolve) => (release = resolve)));
+    const pending = store.operations.runBurn();
+    await vi.waitFor(() => expect(burned).toHaveLength(1));
+    store.operations.resetStudio();
+    expect(store.getState()).toMatchObject({ doc: null, isProcessing: false });
+    release();
+    expect(await pending).toEqual({ status: "cancelled" });
+    expect(store.getState()).toMatchObject({ doc: null, sanitizedResult: null, isBurned: false });
+    expect(store.getState().openDocuments).toEqual([]);
+    expect(log).toContain("close burned-1");
+    expect(error).not.toHaveBeenCalled();
+  });
+
+  it("an edit during the burn ends it as stale, not as a failure", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let release!: () => void;
+    const { store } = setup(new Promise<void>((resolve) => (release = resolve)));
+    const pending = store.operations.runBurn();
+    store.operations.toggleBoxActive("b");
+    release();
+    expect(await pending).toEqual({ status: "stale" });
+    expect(warn).toHaveBeenCalled();
+    expect(error).not.toHaveBeenCalled();
   });
 });

@@ -4,11 +4,13 @@
 import type { RedactionBox, RedactionStyle } from "../detection/types";
 import type { PdfDocument, PdfPage } from "../intake/types";
 import {
-  createBurnRedactions,
+  createBurnSession,
   type BurnCommit,
   type BurnDependencies,
   type BurnDocument,
   type BurnOptions,
+  type BurnOutcome,
+  type BurnSession,
   type BurnSnapshot,
   type SanitizedResult,
 } from "./burnSequence";
@@ -77,21 +79,30 @@ function committed(state: BurnStoreState, commit: BurnCommit): Partial<BurnStore
   };
 }
 
-/**
- * The store's burn runner: `createStudioStore({ ..., burnRedactions: createStoreBurnRunner() })`.
- * One burn runs at a time per store; a call meanwhile gets that burn's outcome.
- */
-export function createStoreBurnRunner(dependencies: Omit<BurnDependencies, "studio"> = {}) {
-  const burns = new WeakMap<object, (options?: BurnOptions) => Promise<SanitizedResult | null>>();
-  return function burnWithStore<S extends BurnStoreState>(
+/** Burns over a store's state, one session per store. */
+export interface StoreBurnRunner {
+  burn<S extends BurnStoreState>(
     access: BurnStoreAccess<S>,
     options?: BurnOptions,
-  ): Promise<SanitizedResult | null> {
-    let burn = burns.get(access);
-    if (!burn) {
+  ): Promise<BurnOutcome>;
+  /** Calls off the store's running burn; true when one was running. */
+  cancel<S extends BurnStoreState>(access: BurnStoreAccess<S>): boolean;
+}
+
+/**
+ * The store's burn runner: `createStudioStore({ ..., burn: createStoreBurnRunner() })`.
+ * One burn runs at a time per store; a call meanwhile gets that burn's outcome.
+ */
+export function createStoreBurnRunner(
+  dependencies: Omit<BurnDependencies, "studio"> = {},
+): StoreBurnRunner {
+  const sessions = new WeakMap<object, BurnSession>();
+  const sessionFor = <S extends BurnStoreState>(access: BurnStoreAccess<S>): BurnSession => {
+    let session = sessions.get(access);
+    if (!session) {
       const update = (change: Partial<BurnStoreState>) =>
         access.setState({ ...access.getState(), ...change });
-      burn = createBurnRedactions({
+      session = createBurnSession({
         ...dependencies,
         studio: {
           read: () => snapshotOf(access.getState()),
@@ -99,8 +110,12 @@ export function createStoreBurnRunner(dependencies: Omit<BurnDependencies, "stud
           commit: (commit) => update(committed(access.getState(), commit)),
         },
       });
-      burns.set(access, burn);
+      sessions.set(access, session);
     }
-    return burn(options);
+    return session;
+  };
+  return {
+    burn: (access, options) => sessionFor(access).burn(options),
+    cancel: (access) => sessions.get(access)?.cancel() ?? false,
   };
 }

@@ -26,6 +26,11 @@ describe("shell script names", () => {
     const { SHELL_SCRIPT_NAMES } = await loadBridge();
     expect(SHELL_SCRIPT_NAMES).toEqual({ bridge: "__VELMORA_BRIDGE__", global: "__VELMORA__" });
   });
+
+  it("include the event through which the shell reports how a download ended", async () => {
+    const { DOWNLOAD_OUTCOME_EVENT } = await loadBridge();
+    expect(DOWNLOAD_OUTCOME_EVENT).toBe("velmora-download-outcome");
+  });
 });
 
 describe("calling the shell", () => {

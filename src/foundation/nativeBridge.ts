@@ -13,6 +13,13 @@ export const SHELL_SCRIPT_NAMES = {
 
 export const PLUGIN_COMMAND_PREFIX = "plugin:velmora-native|";
 
+/**
+ * The window event through which the desktop shell tells the page how a download it started
+ * ended. Its detail is `{ url, ok: true, fileName }` or `{ url, ok: false, reason }`, `url` being
+ * the link the page clicked. The native side keeps the same name; change both together.
+ */
+export const DOWNLOAD_OUTCOME_EVENT = "velmora-download-outcome";
+
 /** The `is_available` reply, kept whole; fields beyond these two stay in the record. */
 export interface NativeCapabilities {
   available: boolean;

@@ -17,14 +17,28 @@ interface Setting {
     canShare?: (data: ShareData) => boolean;
     share?: (data: ShareData) => Promise<void>;
   };
+  /** What the desktop shell reports for a clicked link, soon after the click; null: nothing. */
+  host?: (link: HTMLAnchorElement) => object | null;
 }
 
 let commands: { command: string; args: Record<string, unknown> }[];
 let clicks: HTMLAnchorElement[];
+let hostAnswer: Setting["host"];
+
+/** The shell's report of how a download ended, as the host dispatches it. */
+function hostReports(detail: object) {
+  window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
+}
+const landed = (link: HTMLAnchorElement) => ({
+  url: link.href,
+  ok: true,
+  fileName: link.download,
+});
 
 async function loadChains(setting: Setting): Promise<Chains> {
   vi.resetModules();
   commands = [];
+  hostAnswer = setting.host;
   if (setting.inShell || setting.platform) {
     const invoke: Invoke = async (command, args) => {
       const name = command.replace("plugin:velmora-native|", "");
@@ -53,6 +67,8 @@ beforeEach(() => {
     this: HTMLAnchorElement,
   ) {
     clicks.push(this);
+    const detail = hostAnswer?.(this);
+    if (detail) setTimeout(() => hostReports(detail), 0);
   });
   URL.createObjectURL = vi.fn(() => "blob:http://127.0.0.1/file");
   URL.revokeObjectURL = vi.fn();
@@ -81,7 +97,12 @@ const sharingAccepts = () => ({
 describe("shareOrDownload", () => {
   it("inside the desktop shell skips Web Share and downloads through a link", async () => {
     const webShare = sharingAccepts();
-    const { shareOrDownload } = await loadChains({ inShell: true, webShare });
+    let parentAtClick: ParentNode | null = null;
+    const { shareOrDownload } = await loadChains({
+      inShell: true,
+      webShare,
+      host: (link) => ((parentAtClick = link.parentNode), landed(link)),
+    });
     await expect(shareOrDownload(pdf(), "sanitized_a.pdf")).resolves.toBe(true);
     expect(webShare.share).not.toHaveBeenCalled();
     expect(nativeNames()).toEqual(["is_available"]);
@@ -89,7 +110,7 @@ describe("shareOrDownload", () => {
     expect(clicks[0].download).toBe("sanitized_a.pdf");
     expect(clicks[0].target).toBe("_blank");
     expect(clicks[0].href).toBe("blob:http://127.0.0.1/file");
-    expect(clicks[0].parentNode).toBe(document.body);
+    expect(parentAtClick).toBe(document.body);
   });
 
   it("removes the link and revokes its URL 1000 ms after the click", async () => {
@@ -182,8 +203,30 @@ describe("saveToDevice", () => {
   };
 
   it.each<[string, Setting, boolean, object, string[]]>([
-    ["desktop shell, photo", { inShell: true }, true, { ok: true }, ["is_available"]],
-    ["desktop shell, PDF", { inShell: true }, false, { ok: true }, ["is_available"]],
+    [
+      "desktop shell, photo",
+      { inShell: true, host: landed },
+      true,
+      { ok: true, message: "Saved to Downloads as sanitized_x" },
+      ["is_available"],
+    ],
+    [
+      "desktop shell, PDF",
+      { inShell: true, host: landed },
+      false,
+      { ok: true, message: "Saved to Downloads as sanitized_x" },
+      ["is_available"],
+    ],
+    [
+      "desktop shell, the host could not write the file",
+      {
+        inShell: true,
+        host: (link) => ({ url: link.href, ok: false, reason: "the download folder is read-only" }),
+      },
+      true,
+      { ok: false, reason: "error", message: "Could not save: the download folder is read-only" },
+      ["is_available"],
+    ],
     [
       "native photo saved",
       { platform: "android", native: { save_image: () => null } },
@@ -285,5 +328,69 @@ describe("saveToDevice", () => {
     });
     await saveToDevice(png(), "p.png", true);
     expect(console.error).not.toHaveBeenCalled();
+  });
+});
+
+describe("downloads in the desktop shell", () => {
+  let made: string[];
+  beforeEach(() => {
+    made = [];
+    URL.createObjectURL = vi.fn(() => {
+      made.push(`blob:velmora://localhost/${made.length + 1}`);
+      return made.at(-1)!;
+    });
+  });
+
+  it("report nothing before the host's word, and keep the link and its URL until then", async () => {
+    const { saveToDevice } = await loadChains({ inShell: true });
+    let settled = false;
+    const saving = saveToDevice(pdf(), "sanitized_a.pdf", false).then((result) => {
+      settled = true;
+      return result;
+    });
+    await vi.waitFor(() => expect(clicks).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    expect(settled).toBe(false);
+    expect(clicks[0].parentNode).toBe(document.body);
+    expect(URL.revokeObjectURL).not.toHaveBeenCalledWith(clicks[0].href);
+    hostReports({ url: "blob:velmora://localhost/other", ok: true, fileName: "x.pdf" });
+    hostReports({ url: clicks[0].href, ok: true, fileName: "sanitized_a (2).pdf" });
+    await expect(saving).resolves.toEqual({
+      ok: true,
+      message: "Saved to Downloads as sanitized_a (2).pdf",
+    });
+    expect(clicks[0].parentNode).toBeNull();
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith(clicks[0].href);
+  });
+
+  it("two saves started together each get their own outcome, whatever order they come in", async () => {
+    const { saveToDevice, shareOrDownload } = await loadChains({ inShell: true });
+    const image = saveToDevice(png(), "sanitized_a.png", true);
+    const proof = shareOrDownload(new Blob(["{}"]), "Velmora_Certificate_sanitized_a.json");
+    await vi.waitFor(() => expect(clicks).toHaveLength(2));
+    expect(new Set(clicks.map((link) => link.href)).size).toBe(2);
+    const link = (name: string) => clicks.find((each) => each.download === name)!;
+    const proofLink = link("Velmora_Certificate_sanitized_a.json");
+    hostReports({ url: proofLink.href, ok: false, reason: "no room left on the disk" });
+    hostReports({ url: link("sanitized_a.png").href, ok: true, fileName: "sanitized_a.png" });
+    await expect(image).resolves.toEqual({
+      ok: true,
+      message: "Saved to Downloads as sanitized_a.png",
+    });
+    await expect(proof).resolves.toBe(false);
+  });
+
+  it("counts a download the host never reports as failed", async () => {
+    vi.useFakeTimers();
+    const { saveToDevice, DOWNLOAD_OUTCOME_TIMEOUT_MS } = await loadChains({ inShell: true });
+    const saving = saveToDevice(png(), "sanitized_a.png", true);
+    await vi.waitFor(() => expect(clicks).toHaveLength(1));
+    await vi.advanceTimersByTimeAsync(DOWNLOAD_OUTCOME_TIMEOUT_MS);
+    await expect(saving).resolves.toEqual({
+      ok: false,
+      reason: "error",
+      message: "Could not save: the download did not report back",
+    });
+    expect(clicks[0].parentNode).toBeNull();
   });
 });

@@ -8,7 +8,7 @@ import {
   type LoadFailure,
   type LoadServices,
 } from "./loadSequence";
-import type { PdfPage } from "./types";
+import type { PdfDocument, PdfPage } from "./types";
 import { XfaFormError } from "./xfaForm";
 
 const JPEG = jpeg([exifSegment({ entries: [[274, 3, 1, 6]] })]);
@@ -202,7 +202,7 @@ describe("opening a PDF", () => {
     const { store, services } = setup();
     store.operations.setActiveStyle("mosaic");
     await store.operations.handleLoadFile(file(name, "%PDF-1.7", type));
-    expect(services.openPdf).toHaveBeenCalledWith(expect.any(File), "mosaic");
+    expect(services.openPdf).toHaveBeenCalledWith(expect.any(File), "mosaic", expect.anything());
     const state = store.getState();
     expect(state.boxes.map((b) => b.id)).toEqual(["p1", "p3a", "p3b"]);
     expect(state.doc).toMatchObject({ type: "pdf", totalPages: 3, name });
@@ -384,5 +384,99 @@ describe("the store around a load", () => {
       engineDocument: null,
       pdfPages: [],
     });
+  });
+});
+
+describe("cancelling a load", () => {
+  const pdfFile = () => file("stuck.pdf", "%PDF", "application/pdf");
+
+  it("an open stuck in the engine ends at once; nothing is logged and the next file opens", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const seen: AbortSignal[] = [];
+    const { store, services, log } = setup({
+      openPdf: vi.fn().mockImplementationOnce((_file, _style, options) => {
+        seen.push(options.signal);
+        options.onPage(1, 1);
+        return new Promise(() => {});
+      }),
+    });
+    const first = store.operations.handleLoadFile(pdfFile());
+    await vi.waitFor(() => expect(store.getState().progressText).toBe(LOAD_PROGRESS.page(1, 1)));
+    store.operations.cancelLoad();
+    expect(store.getState()).toMatchObject({ isProcessing: false, progressText: "", doc: null });
+    expect(seen[0].aborted).toBe(true);
+    await expect(first).resolves.toBe("cancelled");
+    expect(error).not.toHaveBeenCalled();
+
+    services.openPdf = vi.fn(async () => fakePdf("good", log, [page(1, ["g1"])]));
+    await expect(store.operations.handleLoadFile(file("good.pdf", "%PDF"))).resolves.toBe("opened");
+    expect(store.getState().doc?.name).toBe("good.pdf");
+    expect(store.getState().boxes.map((b) => b.id)).toEqual(["g1"]);
+  });
+
+  it("a document an engine opens after the cancel is closed and never shown", async () => {
+    let finish: () => void = () => {};
+    const log: string[] = [];
+    const late = fakePdf("late", log, [page(1, ["x"])]);
+    const slow = setup({
+      openPdf: vi.fn(() => new Promise<PdfDocument>((resolve) => (finish = () => resolve(late)))),
+    });
+    const loading = slow.store.operations.handleLoadFile(pdfFile());
+    await vi.waitFor(() => expect(slow.services.openPdf).toHaveBeenCalled());
+    slow.store.operations.cancelLoad();
+    finish();
+    await expect(loading).resolves.toBe("cancelled");
+    await vi.waitFor(() => expect(log).toEqual(["close late"]));
+    expect(slow.store.getState()).toMatchObject({ doc: null, engineDocument: null, boxes: [] });
+    expect(slow.store.getState().openDocuments).toEqual([]);
+  });
+
+  it("a photo decoding that ends after the cancel is dropped (HEIC conversion cannot stop)", async () => {
+    let finish: () => void = () => {};
+    const slow = setup({
+      decodeImageBlob: vi
+        .fn(async () => decoded)
+        .mockImplementationOnce(() => new Promise((resolve) => (finish = () => resolve(decoded)))),
+    });
+    const loading = slow.store.operations.handleLoadFile(file("IMG_1.heic", JPEG, "image/heic"));
+    await vi.waitFor(() => expect(slow.services.decodeImageBlob).toHaveBeenCalled());
+    slow.store.operations.cancelLoad();
+    expect(slow.store.getState().isProcessing).toBe(false);
+    // Another file may already be loading when the old conversion ends; it must not be disturbed.
+    const next = slow.store.operations.handleLoadFile(file("next.jpg"));
+    finish();
+    await expect(loading).resolves.toBe("cancelled");
+    await next;
+    expect(slow.services.detectFaces).toHaveBeenCalledTimes(1);
+    expect(slow.store.getState().doc?.name).toBe("next.jpg");
+  });
+
+  it("tells how each load ended", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { store } = setup();
+    await expect(store.operations.handleLoadFile(file("a.jpg"))).resolves.toBe("opened");
+    const bad = setup({ decodeImageBlob: vi.fn().mockRejectedValue(new Error("bad")) });
+    await expect(bad.store.operations.handleLoadFile(file("b.jpg"))).resolves.toBe("failed");
+    const first = store.operations.handleLoadFile(file("c.jpg"));
+    await expect(store.operations.handleLoadFile(file("d.jpg"))).resolves.toBe("busy");
+    await first;
+  });
+
+  it("a long PDF reports the page it is reading", async () => {
+    const { store, progress, log } = setup({
+      openPdf: vi.fn(async (_file, _style, options) => {
+        for (let n = 1; n <= 3; n++) options?.onPage?.(n, 3);
+        return fakePdf("three", log, [page(1, []), page(2, []), page(3, [])]);
+      }),
+    });
+    await store.operations.handleLoadFile(file("long.pdf", "%PDF", "application/pdf"));
+    expect(progress).toEqual([
+      LOAD_PROGRESS.start,
+      LOAD_PROGRESS.page(1, 3),
+      LOAD_PROGRESS.page(2, 3),
+      LOAD_PROGRESS.page(3, 3),
+      "",
+    ]);
   });
 });

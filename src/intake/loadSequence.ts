@@ -1,4 +1,5 @@
 import type { RedactionBox, RedactionStyle } from "../detection/types";
+import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { closeAllDocuments } from "./openDocuments";
 import { sniffPhotoFormat } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
@@ -79,7 +80,14 @@ export const LOAD_PROGRESS = {
   scrub: "Scanning EXIF & GPS metadata (on-device)...",
   decode: "Rendering photo onto canvas...",
   faces: "Detecting faces & focal privacy regions...",
+  page: (page: number, total: number) => `Scanning page ${page} of ${total} for sensitive data...`,
 } as const;
+
+/**
+ * How a load ended: the document is open, the file could not be opened, the user called the
+ * load off, or another load was running and this one never started.
+ */
+export type LoadOutcome = "opened" | "failed" | "cancelled" | "busy";
 
 export const PDF_LOCKED_ALERT =
   "This PDF is password-protected. Please remove the password and try again.";
@@ -108,14 +116,21 @@ export function loadFailureOf(error: unknown): LoadFailure {
 /**
  * Turns one chosen file into the open document. Never rejects: failures are logged, the busy
  * state always ends, and a failed load leaves no document set.
+ *
+ * Aborting the signal ends the load at once: nothing it still produces reaches the state, what
+ * it opened is closed, and the busy state is left to the one who cancelled (who may have started
+ * the next load already).
  */
 export async function handleLoadFile<S extends LoadState>(
   host: LoadHost<S>,
   file: File,
   services: LoadServices,
-): Promise<void> {
-  const update = (patch: Partial<LoadState>) =>
+  signal?: AbortSignal,
+): Promise<LoadOutcome> {
+  const update = (patch: Partial<LoadState>) => {
+    throwIfCancelled(signal);
     host.setState({ ...host.getState(), ...patch } as S);
+  };
   const start = host.getState();
   const style = start.activeStyle;
   if (start.burnedPhotoUrl !== null) services.revokeObjectURL(start.burnedPhotoUrl);
@@ -134,40 +149,78 @@ export async function handleLoadFile<S extends LoadState>(
     redoStack: [],
   });
 
+  const work: LoadWork<S> = {
+    host,
+    file,
+    style,
+    services,
+    signal,
+    update,
+    wait: (promise) => untilCancelled(promise, signal),
+  };
+  let outcome: LoadOutcome = "opened";
   try {
     const digest = services.sha256Hex(file);
     if (isPdfFile(file)) {
       // The digest and the PDF engine read the same bytes; neither waits for the other.
       digest.catch(() => {}); // awaited once the document is open
-      await openPdfDocument(host, file, style, digest, services);
+      await openPdfDocument(work, digest);
     } else {
-      await openPhoto(host, file, style, await digest, services);
+      await openPhoto(work, await work.wait(digest));
     }
   } catch (error) {
+    if (isCancelled(error) || signal?.aborted) return "cancelled";
+    outcome = "failed";
     console.error("Failed to load document or photo:", errorAsText(error));
     const failure = loadFailureOf(error);
     update({ loadFailure: failure });
     if (failure === "locked") services.alert(PDF_LOCKED_ALERT);
-  } finally {
-    update({ isProcessing: false, progressText: "" });
   }
+  if (signal?.aborted) return "cancelled";
+  update({ isProcessing: false, progressText: "" });
+  return outcome;
+}
+
+/** One running load: where it writes, what it calls, and how it waits so that a cancel ends it. */
+interface LoadWork<S extends LoadState> {
+  host: LoadHost<S>;
+  file: File;
+  style: RedactionStyle;
+  services: LoadServices;
+  signal: AbortSignal | undefined;
+  /** Writes to the state; throws a `CancelledError` once the load is cancelled. */
+  update: (patch: Partial<LoadState>) => void;
+  wait: <T>(promise: Promise<T>) => Promise<T>;
 }
 
 async function openPdfDocument<S extends LoadState>(
-  host: LoadHost<S>,
-  file: File,
-  style: RedactionStyle,
+  work: LoadWork<S>,
   digest: Promise<string>,
-  services: LoadServices,
 ): Promise<void> {
+  const { host, file, style, services, signal } = work;
   host.setState(closeAllDocuments(host.getState()));
-  const pdf = await services.openPdf(file, style);
+  const opening = services.openPdf(file, style, {
+    signal,
+    onPage: (page, total) => {
+      if (!signal?.aborted) work.update({ progressText: LOAD_PROGRESS.page(page, total) });
+    },
+  });
+  // An engine that cannot be interrupted still finishes; what it opened then is closed unseen.
+  opening.then(
+    (pdf) => signal?.aborted && pdf.close(),
+    () => {},
+  );
+  const pdf = await work.wait(opening);
   let originalSha256: string;
   try {
-    originalSha256 = await digest;
+    originalSha256 = await work.wait(digest);
   } catch (error) {
     pdf.close();
     throw error;
+  }
+  if (signal?.aborted) {
+    pdf.close();
+    throw new CancelledError();
   }
   const state = host.getState();
   host.setState({
@@ -193,15 +246,11 @@ async function openPdfDocument<S extends LoadState>(
 }
 
 async function openPhoto<S extends LoadState>(
-  host: LoadHost<S>,
-  file: File,
-  style: RedactionStyle,
+  work: LoadWork<S>,
   originalSha256: string,
-  services: LoadServices,
 ): Promise<void> {
-  const update = (patch: Partial<LoadState>) =>
-    host.setState({ ...host.getState(), ...patch } as S);
-  const head = new Uint8Array(await file.slice(0, 64).arrayBuffer());
+  const { host, file, style, services, update, wait } = work;
+  const head = new Uint8Array(await wait(file.slice(0, 64).arrayBuffer()));
   if (sniffPhotoFormat(head, file) === null) {
     throw new Error(`Unsupported file type: "${file.name}" is not a PDF, JPEG, PNG, WebP or HEIC`);
   }
@@ -209,22 +258,26 @@ async function openPhoto<S extends LoadState>(
   update({ progressText: LOAD_PROGRESS.scrub });
   let scrub: PhotoScrubResult = { cleanBlob: file, hasGpsData: false };
   try {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const bytes = new Uint8Array(await wait(file.arrayBuffer()));
     update({ keptExifChunk: services.extractExifChunk(bytes) });
-    scrub = await services.scrubPhotoMetadata(file);
+    scrub = await wait(services.scrubPhotoMetadata(file));
   } catch (error) {
+    if (isCancelled(error)) throw error;
     console.warn("Metadata scrub warning, using direct file:", error);
   }
 
   update({ photoBlob: scrub.cleanBlob, progressText: LOAD_PROGRESS.decode });
   let image: HTMLImageElement;
   try {
-    image = await services.decodeImageBlob(scrub.cleanBlob);
+    // A HEIC conversion cannot be stopped once it runs; a cancel only drops its result.
+    image = await wait(services.decodeImageBlob(scrub.cleanBlob));
   } catch (error) {
+    if (isCancelled(error)) throw error;
     console.warn("Clean blob decode warning, falling back to original file:", error);
-    image = await services.decodeImageBlob(file);
+    image = await wait(services.decodeImageBlob(file));
   }
 
+  throwIfCancelled(work.signal);
   const closed = closeAllDocuments(host.getState());
   host.setState({
     ...closed,
@@ -238,8 +291,9 @@ async function openPhoto<S extends LoadState>(
   if (boxes === null) {
     update({ progressText: LOAD_PROGRESS.faces });
     try {
-      boxes = await services.detectFaces(image, style);
+      boxes = await wait(services.detectFaces(image, style));
     } catch (error) {
+      if (isCancelled(error)) throw error;
       console.warn("Face detector warning:", error);
       boxes = [];
     }

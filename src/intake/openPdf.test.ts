@@ -44,7 +44,7 @@ describe("choosing the PDF engine", () => {
   it("without a native plugin opens in the page straight away, without a warning", async () => {
     const { openPdf, openPdfWithPdfjs } = await openPdfWith();
     await expect(openPdf(file(), "blur")).resolves.toBe(pdfjsDocument);
-    expect(openPdfWithPdfjs).toHaveBeenCalledWith(expect.any(Blob), "blur");
+    expect(openPdfWithPdfjs).toHaveBeenCalledWith(expect.any(Blob), "blur", {});
     expect(console.warn).not.toHaveBeenCalled();
   });
 

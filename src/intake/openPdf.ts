@@ -4,9 +4,13 @@ import { errorText, getNativeCapabilities } from "../foundation/nativeBridge";
 import type { RedactionStyle } from "../detection/types";
 import { openPdfNative } from "./nativePdfEngine";
 import { openPdfWithPdfjs } from "./pdfjsEngine";
-import type { PdfDocument } from "./types";
+import type { OpenPdfOptions, PdfDocument } from "./types";
 
-export async function openPdf(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
+export async function openPdf(
+  file: Blob,
+  style: RedactionStyle,
+  options: OpenPdfOptions = {},
+): Promise<PdfDocument> {
   if (await getNativeCapabilities()) {
     try {
       return await openPdfNative(file, style);
@@ -17,5 +21,5 @@ export async function openPdf(file: Blob, style: RedactionStyle): Promise<PdfDoc
       console.warn("Native PDF engine failed, falling back to pdf.js:", text);
     }
   }
-  return openPdfWithPdfjs(file, style);
+  return openPdfWithPdfjs(file, style, options);
 }

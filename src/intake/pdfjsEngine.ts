@@ -1,6 +1,7 @@
 // The in-page PDF engine: pdf.js opens the file in its module worker, every page's text is read
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import { throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { roundHalfUp } from "../foundation/rounding";
 import { joinLineRuns } from "../detection/runs";
 import { detectOnPage } from "../detection/scan";
@@ -12,12 +13,13 @@ import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
+  endIdlePdfjsWorker,
   getDocumentOnSharedWorker,
   releasePdfjsTask,
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
-import type { PdfDocument, PdfPage } from "./types";
+import type { OpenPdfOptions, PdfDocument, PdfPage } from "./types";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -129,51 +131,76 @@ export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
   role: PdfjsWorkerRole = "documents",
+  signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
-  const data = new Uint8Array(await file.arrayBuffer());
+  const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
   const task = getDocumentOnSharedWorker(
     pdfjs,
     { data, ...PDFJS_FONT_DATA, enableXfa: true },
     role,
   );
+  // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content
+  // stream can keep it busy for hours); everything still awaited from it is dropped.
+  const cancel = () => destroyQuietly(task, true);
+  signal?.addEventListener("abort", cancel, { once: true });
   try {
-    return { task, document: await task.promise };
+    return { task, document: await untilCancelled(task.promise, signal) };
   } catch (err) {
     destroyQuietly(task, true);
     throw err;
+  } finally {
+    signal?.removeEventListener("abort", cancel);
   }
 }
 
-export async function openPdfWithPdfjs(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
-  const pdfjs = await loadPdfjs();
-  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file);
+export async function openPdfWithPdfjs(
+  file: Blob,
+  style: RedactionStyle,
+  options: OpenPdfOptions = {},
+): Promise<PdfDocument> {
+  const { signal, onPage } = options;
+  const pdfjs = await untilCancelled(loadPdfjs(), signal);
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
   const pages: PdfPage[] = [];
   let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
-    const openCopy = () => openPdfjsDocument(pdfjs, file, "text");
-    readers = await openTextReaders(openCopy, pdf, pdfjsPageText);
+    const openCopy = () => openPdfjsDocument(pdfjs, file, "text", signal);
+    readers = await untilCancelled(openTextReaders(openCopy, pdf, pdfjsPageText), signal);
     const text = readers;
     // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
     const readPage = async (pageNumber: number) => {
       const page = await pdf.getPage(pageNumber);
       return { page, layout: await text.read(pageNumber, page) };
     };
-    await consumeInOrder(pdf.numPages, TEXT_READS_IN_FLIGHT, readPage, async (pageNumber, read) => {
-      const { page, layout } = read;
-      if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
-      pages.push({
-        pageNumber,
-        width: layout.width,
-        height: layout.height,
-        textItems: layout.items,
-        detectedBoxes: detectOnPage(layout.items, pageNumber, style),
-        renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
-      });
-    });
+    const total = pdf.numPages;
+    onPage?.(1, total);
+    const scanning = consumeInOrder(
+      total,
+      TEXT_READS_IN_FLIGHT,
+      readPage,
+      async (pageNumber, read) => {
+        throwIfCancelled(signal);
+        const { page, layout } = read;
+        if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
+        pages.push({
+          pageNumber,
+          width: layout.width,
+          height: layout.height,
+          textItems: layout.items,
+          detectedBoxes: detectOnPage(layout.items, pageNumber, style),
+          renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
+        });
+        if (pageNumber < total) onPage?.(pageNumber + 1, total);
+      },
+    );
+    await untilCancelled(scanning, signal);
   } catch (err) {
     readers?.close();
     destroyQuietly(task, true);
+    // Destroying the tasks leaves the shared workers running whatever they were stuck in; with
+    // no document left on them they end too, and the next open starts fresh ones.
+    if (signal?.aborted) endIdlePdfjsWorker();
     throw err;
   }
   readers.close();

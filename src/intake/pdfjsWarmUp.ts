@@ -28,7 +28,7 @@ export function warmUpPdf(): Uint8Array {
 }
 
 async function warmUp(pdfjs: Pdfjs, role: PdfjsWorkerRole): Promise<void> {
-  const task = getDocumentOnSharedWorker(pdfjs, { data: warmUpPdf() }, role);
+  const task = getDocumentOnSharedWorker(pdfjs, { data: warmUpPdf() }, role, false);
   try {
     const document = await task.promise;
     const page = await document.getPage(1);

@@ -27,14 +27,20 @@ export function startPdfjsWorker(pdfjs: Pdfjs): void {
   current(pdfjs, "text").promise.catch(() => {});
 }
 
-/** Opens a document on a shared worker; hand the task back with `releasePdfjsTask`. */
+/**
+ * Opens a document on a shared worker; hand the task back with `releasePdfjsTask`. A task that
+ * does not `holdsWorker` (the warm-up's) never keeps a worker from ending: queued behind a
+ * cancelled open that is stuck in the worker, it would otherwise keep that worker alive and
+ * stuck for every later open.
+ */
 export function getDocumentOnSharedWorker(
   pdfjs: Pdfjs,
   params: Omit<Parameters<Pdfjs["getDocument"]>[0] & object, "worker">,
   role: PdfjsWorkerRole = "documents",
+  holdsWorker = true,
 ): PDFDocumentLoadingTask {
   const task = pdfjs.getDocument({ ...params, worker: current(pdfjs, role) });
-  tasks.add(task);
+  if (holdsWorker) tasks.add(task);
   return task;
 }
 

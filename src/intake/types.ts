@@ -21,5 +21,17 @@ export interface PdfDocument {
   close: () => void;
 }
 
+/** How an open is watched and called off. */
+export interface OpenPdfOptions {
+  /** Aborting it ends the open with a `CancelledError` and releases what it opened. */
+  signal?: AbortSignal;
+  /** Called as each page's text is read, before that page is scanned. */
+  onPage?: (page: number, total: number) => void;
+}
+
 /** What an opener is given besides the file. */
-export type OpenPdf = (file: Blob, style: RedactionStyle) => Promise<PdfDocument>;
+export type OpenPdf = (
+  file: Blob,
+  style: RedactionStyle,
+  options?: OpenPdfOptions,
+) => Promise<PdfDocument>;

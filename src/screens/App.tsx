@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import type { RedactionStyle } from "../detection/types";
 import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
+import { BurnProgress } from "../studio/BurnProgress";
 import { useStudioStore } from "../studio/store";
 import { DocumentCanvas } from "../studio/DocumentCanvas";
 import { FindRedactPanel } from "../studio/FindRedactPanel";
@@ -23,6 +24,11 @@ const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
   unreadable:
     "That file could not be opened. It may be damaged, or not a PDF, PNG, JPEG, WebP or HEIC file.",
 };
+const BURN_NOTICES = {
+  failed: "The burn did not complete; no sanitized file was made. Please try again.",
+  stale: "Boxes changed during the burn; burn again to include them.",
+} as const;
+type BurnNotice = keyof typeof BURN_NOTICES;
 
 export function App() {
   const store = useStudioStore(studioServices);
@@ -37,7 +43,9 @@ export function App() {
   const totalPages = doc?.totalPages ?? 0;
   const multiPage = doc !== null && totalPages > 1;
 
-  const [burnFailed, setBurnFailed] = useState(false);
+  // A busy store with a document open is burning; without one it is loading.
+  const burning = doc !== null && store.isProcessing;
+  const [burnNotice, setBurnNotice] = useState<BurnNotice | null>(null);
 
   // The start screen waits for a file: the PDF engine gets ready meanwhile.
   useEffect(() => {
@@ -45,20 +53,24 @@ export function App() {
     return preloadPdfEngineWhenIdle();
   }, [doc]);
 
-  // A load that ends without a document failed; the console has the detail, the user gets a line.
+  // Only a load that was started and failed earns the line; a cancelled one does not.
   const [loadFailed, setLoadFailed] = useState(false);
-  const wasProcessing = useRef(false);
-  useEffect(() => {
-    if (store.isProcessing || doc) setLoadFailed(false);
-    else if (wasProcessing.current) setLoadFailed(true);
-    wasProcessing.current = store.isProcessing;
-  }, [store.isProcessing, doc]);
+  const openFile = async (file: File) => {
+    setLoadFailed(false);
+    const outcome = await store.handleLoadFile(file);
+    setLoadFailed(outcome === "failed");
+  };
 
+  // A burn the user called off, or one whose document was closed, ends without a word.
   const handleBurn = async () => {
-    setBurnFailed(false);
-    const result = await store.burnRedactions(buildBurnOptions());
-    setBurnFailed(result === null);
-    return result;
+    setBurnNotice(null);
+    const outcome = await store.runBurn(buildBurnOptions());
+    if (outcome.status === "failed" || outcome.status === "stale") setBurnNotice(outcome.status);
+    return outcome.status === "burned" ? outcome.result : null;
+  };
+  const resetStudio = () => {
+    setBurnNotice(null);
+    store.resetStudio();
   };
   // The dialog shows only a result that matches the boxes on screen: after a failed burn it
   // stays closed rather than offering an older result as current.
@@ -92,7 +104,7 @@ export function App() {
         onToggleTheme={() => store.setTheme(light ? "dark" : "light")}
         onZoomChange={store.setZoom}
         onFitPage={() => store.setZoom(0.72)}
-        onReset={store.resetStudio}
+        onReset={resetStudio}
         onOpenAuditSettings={() => setAuditSettingsOpen(true)}
       />
       <KeyboardShortcuts
@@ -138,6 +150,14 @@ export function App() {
             onBurnRedactions={() => void handleBurn()}
             onOpenExportModal={() => void handleOpenExport()}
           />
+          {burning && (
+            <BurnProgress
+              className="hidden md:flex"
+              progressText={store.progressText}
+              theme={theme}
+              onCancel={store.cancelBurn}
+            />
+          )}
           {doc.type === "image" && (
             <ExifGpsBar
               stripExifGps={store.stripExifGps}
@@ -212,6 +232,14 @@ export function App() {
               )}
             </div>
           </div>
+          {burning && (
+            <BurnProgress
+              className="flex border-t md:hidden"
+              progressText={store.progressText}
+              theme={theme}
+              onCancel={store.cancelBurn}
+            />
+          )}
           <MobileActionBar
             activeCount={activeCount}
             totalBoxesCount={boxes.length}
@@ -230,7 +258,8 @@ export function App() {
         </div>
       ) : (
         <StartScreen
-          onFileSelect={(file) => void store.handleLoadFile(file)}
+          onFileSelect={(file) => void openFile(file)}
+          onCancel={store.cancelLoad}
           isProcessing={store.isProcessing}
           progressText={store.progressText}
           theme={theme}
@@ -238,16 +267,18 @@ export function App() {
         />
       )}
 
-      {burnFailed && (
+      {burnNotice && (
         <div
-          role="alert"
-          className="fixed bottom-20 left-1/2 z-40 flex -translate-x-1/2 items-center gap-3 rounded-xl bg-rose-600 px-4 py-2 text-sm text-white shadow-lg"
+          role={burnNotice === "failed" ? "alert" : "status"}
+          className={`fixed bottom-20 left-1/2 z-40 flex -translate-x-1/2 items-center gap-3 rounded-xl px-4 py-2 text-sm text-white shadow-lg ${
+            burnNotice === "failed" ? "bg-rose-600" : "bg-slate-700"
+          }`}
         >
-          The burn did not complete; no sanitized file was made. Please try again.
+          {BURN_NOTICES[burnNotice]}
           <button
             type="button"
             className="font-semibold underline"
-            onClick={() => setBurnFailed(false)}
+            onClick={() => setBurnNotice(null)}
           >
             Dismiss
           </button>
@@ -260,7 +291,7 @@ export function App() {
         isImageDoc={doc?.type === "image"}
         stripExifGps={store.stripExifGps}
         onClose={() => setExportOpen(false)}
-        onReset={store.resetStudio}
+        onReset={resetStudio}
       />
       <AuditSettingsDialog
         isOpen={auditSettingsOpen}

@@ -18,8 +18,8 @@ import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
 import { visibleFormatControls } from "../foundation/displayText";
-import { getNativeCapabilities } from "../foundation/nativeBridge";
-import { saveToDevice, shareOrDownload } from "../foundation/shareSave";
+import { getNativeCapabilities, isInShell } from "../foundation/nativeBridge";
+import { handOutFile, saveToDevice, type SaveResult } from "../foundation/shareSave";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
@@ -46,6 +46,8 @@ export function ExportModal({
   const [copied, setCopied] = useState(false);
   const [saveState, setSaveState] = useState<SaveState>("idle");
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
+  // What the desktop shell reported for the last Share or certificate download.
+  const [handOut, setHandOut] = useState<SaveResult | null>(null);
   const timers = useRef<number[]>([]);
   useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
   const later = (ms: number, fn: () => void) => timers.current.push(window.setTimeout(fn, ms));
@@ -55,25 +57,38 @@ export function ExportModal({
   const isPdfName = result.filename.toLowerCase().endsWith(".pdf");
   const firmName = readFirmName();
 
+  // Only a hand-out whose end the shell reported has something to say; a browser says nothing.
+  const showHandOut = (outcome: SaveResult) => {
+    if (!outcome.message) return;
+    setHandOut(outcome);
+    later(5000, () => setHandOut((shown) => (shown === outcome ? null : shown)));
+  };
+
   const shareResult = async () => {
-    await shareOrDownload(result.blob, result.filename);
+    showHandOut(await handOutFile(result.blob, result.filename));
   };
 
   const saveResult = async () => {
     if (saveState === "saving") return;
     const isImage = !isPdfName;
-    if (!isImage) {
+    // In the desktop shell every save reports how it ended, a PDF's too.
+    if (!isImage && !isInShell()) {
       await saveToDevice(result.blob, result.filename, false);
       return;
     }
     setSaveState("saving");
     setSaveMessage("Saving…");
-    const outcome = await saveToDevice(result.blob, result.filename, true);
-    if (outcome.ok) {
+    const outcome = await saveToDevice(result.blob, result.filename, isImage);
+    if (outcome.ok && !isImage && !outcome.message) {
+      setSaveState("idle");
+      setSaveMessage(null);
+    } else if (outcome.ok) {
       setSaveState("saved");
       const caps = await getNativeCapabilities();
-      setSaveMessage(caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos");
-      later(2500, () => {
+      setSaveMessage(
+        outcome.message ?? (caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos"),
+      );
+      later(outcome.message ? 5000 : 2500, () => {
         setSaveState("idle");
         setSaveMessage(null);
       });
@@ -89,7 +104,7 @@ export function ExportModal({
 
   const downloadAuditProof = async () => {
     const blob = new Blob([result.certificateJson], { type: "application/json" });
-    await shareOrDownload(blob, certificateFilename(result.filename));
+    showHandOut(await handOutFile(blob, certificateFilename(result.filename)));
   };
 
   const copySanitizedDigest = () => {
@@ -236,8 +251,9 @@ export function ExportModal({
           </button>
           <button
             type="button"
+            data-testid="save-button"
             disabled={saveState === "saving"}
-            className={`flex items-center justify-center gap-2 rounded-xl py-3 text-sm font-semibold ${saveLook[saveState]}`}
+            className={`flex min-w-0 items-center justify-center gap-2 rounded-xl px-2 py-3 text-sm font-semibold break-all ${saveLook[saveState]}`}
             onClick={() => void saveResult()}
           >
             {saveState === "saved" ? <Check size={16} /> : <Download size={16} />} {saveLabel}
@@ -262,6 +278,17 @@ export function ExportModal({
             <RotateCcw size={14} /> Sanitize Another
           </button>
         </div>
+        {handOut && (
+          <p
+            role="status"
+            data-testid="hand-out-status"
+            className={`mt-3 text-center text-xs break-all ${
+              handOut.ok ? "text-emerald-600" : "text-rose-600"
+            }`}
+          >
+            {handOut.message}
+          </p>
+        )}
       </div>
     </div>
   );

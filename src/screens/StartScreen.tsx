@@ -1,4 +1,4 @@
-import { CloudUpload, Lock, MapPinOff, Sparkles, Zap } from "lucide-react";
+import { CloudUpload, Lock, MapPinOff, Sparkles, X, Zap } from "lucide-react";
 import { useEffect, useRef, useState, type ChangeEvent, type DragEvent } from "react";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 
@@ -12,7 +12,14 @@ export interface StartScreenProps {
   theme: "light" | "dark";
   /** A line shown above the drop zone, such as why the last file did not open. */
   notice?: string;
+  /** Calls the running load off; the busy view offers it as its Cancel button. */
+  onCancel?: () => void;
 }
+
+/** How long the busy view waits for the progress line to move before it mentions Cancel. */
+export const STALLED_LOAD_MS = 5000;
+export const STALLED_LOAD_HINT =
+  "Still working on this file. If it seems stuck, press Cancel to stop and choose another.";
 
 const FEATURES = [
   {
@@ -41,6 +48,7 @@ export function StartScreen({
   progressText,
   theme,
   notice,
+  onCancel,
 }: StartScreenProps) {
   const light = theme === "light";
   const [highlight, setHighlight] = useState(false);
@@ -91,6 +99,18 @@ export function StartScreen({
     event.target.value = "";
     if (file && !isProcessing) onFileSelect(file);
   };
+
+  // The hint is keyed by the progress line it was armed for, so any movement clears it.
+  const [stalledAt, setStalledAt] = useState<string | null>(null);
+  useEffect(() => {
+    if (!isProcessing) {
+      setStalledAt(null);
+      return;
+    }
+    const timer = window.setTimeout(() => setStalledAt(progressText), STALLED_LOAD_MS);
+    return () => window.clearTimeout(timer);
+  }, [isProcessing, progressText]);
+  const stalled = isProcessing && stalledAt === progressText;
 
   const zone = highlight
     ? "border-blue-500 bg-blue-500/5 scale-[1.01]"
@@ -154,6 +174,24 @@ export function StartScreen({
               </div>
               <p className="text-sm font-semibold">{progressText || "Processing on-device..."}</p>
               <p className="font-mono text-xs opacity-60">Running local cryptographic scanner</p>
+              {stalled && <p className="max-w-sm text-xs opacity-80">{STALLED_LOAD_HINT}</p>}
+              {onCancel && (
+                <button
+                  type="button"
+                  className={`flex cursor-pointer items-center gap-1.5 rounded-xl px-4 py-2 text-sm font-semibold ${
+                    light
+                      ? "border border-gray-200 bg-white hover:bg-gray-50"
+                      : "border border-white/10 bg-white/5 hover:bg-white/10"
+                  }`}
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    onCancel();
+                  }}
+                >
+                  <X size={16} />
+                  Cancel
+                </button>
+              )}
             </div>
           ) : (
             <div className="group flex flex-col items-center gap-3">

@@ -10,7 +10,7 @@ export { buildBurnOptions } from "../burn/firmName";
 
 export const studioServices: StudioServices = {
   load: defaultLoadServices,
-  burnRedactions: createStoreBurnRunner(),
+  burn: createStoreBurnRunner(),
   findTextOnPages,
   makeSearchBoxes,
 };

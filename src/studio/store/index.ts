@@ -13,6 +13,7 @@ export { closeAllDocuments } from "./studioOperations";
 export {
   STUDIO_STORE_KEYS,
   type BurnOptions,
+  type BurnOutcome,
   type SanitizedResult,
   type StudioStore,
   type Theme,

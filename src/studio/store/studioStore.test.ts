@@ -29,11 +29,11 @@ function makeStore(extra: Partial<StudioServices> = {}) {
 afterEach(() => vi.restoreAllMocks());
 
 describe("the store object", () => {
-  it("hands out the 49 keys in order with their initial values", () => {
+  it("hands out the 52 keys in order with their initial values", () => {
     const { store } = makeStore();
     const object = studioStoreObject(store.getView(), store.operations);
     expect(Object.keys(object)).toEqual([...STUDIO_STORE_KEYS]);
-    expect(Object.keys(object)).toHaveLength(49);
+    expect(Object.keys(object)).toHaveLength(52);
     expect(object).toMatchObject({
       doc: null,
       pdfPages: [],

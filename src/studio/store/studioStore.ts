@@ -1,16 +1,11 @@
 import type { FindHit, RedactionBox } from "../../detection/types";
-import { handleLoadFile, type LoadServices } from "../../intake/loadSequence";
+import { handleLoadFile, type LoadOutcome, type LoadServices } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 import * as boxes from "./boxOperations";
 import { createInitialState, VIEW_FIELDS, type StudioState, type StudioView } from "./state";
-import { resetStudio, toggleStripExifGps } from "./studioOperations";
+import { closeAllDocuments, resetStudio, toggleStripExifGps } from "./studioOperations";
 import { browserStorage, readStoredTheme, writeStoredTheme } from "./theme";
-import {
-  STUDIO_STORE_KEYS,
-  type BurnOptions,
-  type SanitizedResult,
-  type StudioStore,
-} from "./types";
+import { STUDIO_STORE_KEYS, type BurnOptions, type BurnOutcome, type StudioStore } from "./types";
 
 /** Read and replace the whole studio state; what the load and the burn work through. */
 export interface StudioAccess {
@@ -18,15 +13,17 @@ export interface StudioAccess {
   setState(next: StudioState): void;
 }
 
-export type BurnRunner = (
-  studio: StudioAccess,
-  options?: BurnOptions,
-) => Promise<SanitizedResult | null>;
+/** Runs and calls off the burns of one store, over its whole state. */
+export interface BurnRunner {
+  burn(studio: StudioAccess, options?: BurnOptions): Promise<BurnOutcome>;
+  /** True when a burn was running and is now called off. */
+  cancel(studio: StudioAccess): boolean;
+}
 
 /** What the store calls out to. The application root wires the real modules. */
 export interface StudioServices {
   load: LoadServices;
-  burnRedactions?: BurnRunner;
+  burn?: BurnRunner;
   /** Case-insensitive search over the pages' text items. */
   findTextOnPages?: (pages: readonly PdfPage[], term: string) => FindHit[];
   /** The new Find & Redact boxes for the hits not yet covered by the list. */
@@ -69,7 +66,8 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
   let state = createInitialState(readStoredTheme(storage));
   let view = pickView(state);
   const listeners = new Set<() => void>();
-  let loadRunning = false;
+  /** The running load's cancel switch; null while no load runs. */
+  let loading: AbortController | null = null;
 
   const setState = (next: StudioState) => {
     if (next === state) return;
@@ -93,18 +91,37 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
     setTheme: (theme) => patch({ theme }),
     setStripExifGps: (stripExifGps) => patch({ stripExifGps }),
     toggleStripExifGps: () => setState(toggleStripExifGps(state)),
-    handleLoadFile: async (file) => {
+    handleLoadFile: async (file): Promise<LoadOutcome> => {
       // One load at a time, whoever calls: a second one would interleave its writes.
-      if (loadRunning) {
+      if (loading) {
         console.warn("A document is already loading; ignored:", file.name);
-        return;
+        return "busy";
       }
-      loadRunning = true;
+      const controller = new AbortController();
+      loading = controller;
+      // A cancelled load may still be winding down; from the cancel on, it writes nothing.
+      const guarded: StudioAccess = {
+        getState: () => state,
+        setState: (next) => {
+          if (!controller.signal.aborted) setState(next);
+        },
+      };
       try {
-        await handleLoadFile(access, file, { ...services.load, revokeObjectURL });
+        return await handleLoadFile(
+          guarded,
+          file,
+          { ...services.load, revokeObjectURL },
+          controller.signal,
+        );
       } finally {
-        loadRunning = false;
+        if (loading === controller) loading = null;
       }
+    },
+    cancelLoad: () => {
+      if (!loading) return;
+      loading.abort();
+      loading = null;
+      setState({ ...closeAllDocuments(state), isProcessing: false, progressText: "" });
     },
     toggleBoxActive: (id) => setState(boxes.toggleBoxActive(state, id)),
     removeBox: (id) => setState(boxes.removeBox(state, id)),
@@ -118,10 +135,17 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
     redo: () => setState(boxes.redo(state)),
     pushHistorySnapshot: () => setState(boxes.pushHistorySnapshot(state)),
     addCustomBox: (page, bbox) => setState(boxes.addCustomBox(state, page, bbox, ids)),
-    burnRedactions: async (options) => {
-      if (services.burnRedactions) return services.burnRedactions(access, options);
+    runBurn: async (options) => {
+      if (services.burn) return services.burn.burn(access, options);
       console.warn("Burn is not available in this studio");
-      return null;
+      return { status: "failed" };
+    },
+    burnRedactions: async (options) => {
+      const outcome = await operations.runBurn(options);
+      return outcome.status === "burned" ? outcome.result : null;
+    },
+    cancelBurn: () => {
+      services.burn?.cancel(access);
     },
     searchText: (term) => {
       const pages = state.engineDocument?.pages;
@@ -134,6 +158,8 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
       return added.length;
     },
     resetStudio: () => {
+      // Leaving the document calls its burn off quietly: nothing of it may arrive afterwards.
+      services.burn?.cancel(access);
       setState(resetStudio(state, revokeObjectURL));
       services.load.releasePdfEngine?.();
     },
@@ -151,7 +177,7 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
   };
 }
 
-/** The 49 keys in their order: the view's fields, the operations and the two history flags. */
+/** The keys in their order: the view's fields, the operations and the two history flags. */
 export function studioStoreObject(view: StudioView, operations: StudioOperations): StudioStore {
   const values: Omit<StudioStore, keyof StudioOperations> = {
     ...view,

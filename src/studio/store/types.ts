@@ -6,7 +6,7 @@ import type {
   RedactionStyle,
   Tool,
 } from "../../detection/types";
-import type { LoadFailure, StudioDocument } from "../../intake/loadSequence";
+import type { LoadFailure, LoadOutcome, StudioDocument } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 
 export type Theme = "light" | "dark";
@@ -28,6 +28,15 @@ export interface SanitizedResult {
   certificateJson: string;
   timestamp: string;
 }
+
+/**
+ * How a burn ended: its result is installed; it failed; the boxes or the metadata mode changed
+ * while it ran, so it was dropped; it was cancelled, or its document closed meanwhile; or there
+ * was nothing to burn.
+ */
+export type BurnOutcome =
+  | { status: "burned"; result: SanitizedResult }
+  | { status: "failed" | "stale" | "cancelled" | "no-document" };
 
 /** The one object the application root reads: every field and operation of the studio. */
 export interface StudioStore {
@@ -61,7 +70,10 @@ export interface StudioStore {
   stripExifGps: boolean;
   setStripExifGps: (strip: boolean) => void;
   toggleStripExifGps: () => void;
-  handleLoadFile: (file: File) => Promise<void>;
+  /** Settles when the load has ended, with how it ended; never rejects. */
+  handleLoadFile: (file: File) => Promise<LoadOutcome>;
+  /** Calls off the running load: the start screen is usable again at once. */
+  cancelLoad: () => void;
   toggleBoxActive: (id: string) => void;
   removeBox: (id: string) => void;
   clearAllBoxes: () => void;
@@ -77,6 +89,10 @@ export interface StudioStore {
   pushHistorySnapshot: () => void;
   addCustomBox: (page: number, bbox: BoxRect) => void;
   burnRedactions: (options?: BurnOptions) => Promise<SanitizedResult | null>;
+  /** The same burn as `burnRedactions`, telling how it ended. */
+  runBurn: (options?: BurnOptions) => Promise<BurnOutcome>;
+  /** Calls off the running burn; the document and its boxes stay as they are. */
+  cancelBurn: () => void;
   searchText: (term: string) => FindHit[];
   addSearchBoxes: (hits: readonly FindHit[], term: string) => number;
   resetStudio: () => void;
@@ -115,6 +131,7 @@ export const STUDIO_STORE_KEYS = [
   "setStripExifGps",
   "toggleStripExifGps",
   "handleLoadFile",
+  "cancelLoad",
   "toggleBoxActive",
   "removeBox",
   "clearAllBoxes",
@@ -130,6 +147,8 @@ export const STUDIO_STORE_KEYS = [
   "pushHistorySnapshot",
   "addCustomBox",
   "burnRedactions",
+  "runBurn",
+  "cancelBurn",
   "searchText",
   "addSearchBoxes",
   "resetStudio",

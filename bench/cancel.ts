@@ -1,0 +1,137 @@
+// Cancel benchmark over the production build (run `npm run build` first): the time from pressing
+// Cancel to a usable screen, for a load stuck in the PDF engine (one page nesting 200,000 q … Q
+// pairs) and for a 200-page burn stopped half way. Run with `npm run bench:cancel`.
+import { chromium, type Page } from "playwright-core";
+import { preview } from "vite";
+import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { dropFile, waitForStudio } from "../e2e/appSession";
+import { nestedSaveStatePdf, textPdf } from "../e2e/pdfFixtures";
+
+const LOAD_RUNS = 7;
+const BURN_RUNS = 5;
+const TARGET_MS = 500;
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const round = (value: number) => Math.round(value * 10) / 10;
+
+/**
+ * Presses the Cancel button inside `scope` from the page itself and resolves with the time until
+ * `ready` holds and the next frame has been produced with the main thread free again.
+ */
+function timeCancel(page: Page, scope: string, ready: string): Promise<number> {
+  // Passed as text: the bundler's helpers for named inner functions do not exist in the page.
+  return page.evaluate(`new Promise((resolve) => {
+    const button = [...document.querySelectorAll(${JSON.stringify(scope + " button")})].find(
+      (b) => b.textContent.trim() === "Cancel",
+    );
+    const pressed = performance.now();
+    button.click();
+    const check = () => {
+      if (!(${ready})) return requestAnimationFrame(check);
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - pressed), 0));
+    };
+    check();
+  })`) as Promise<number>;
+}
+
+const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Browse Files")`;
+const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;
+
+async function main() {
+  const server = await preview({ preview: { host: "127.0.0.1", port: 0, strictPort: false } });
+  const address = server.httpServer.address();
+  if (!address || typeof address === "string") throw new Error("preview server has no port");
+  const base = `http://127.0.0.1:${address.port}`;
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+  const hostile = await nestedSaveStatePdf(200_000);
+  const letter = await textPdf([{ size: [612, 792], lines: ["Contact: anna@example.com"] }]);
+  const long = await textPdf(
+    Array.from({ length: 200 }, (_, i) => ({
+      size: [612, 792] as [number, number],
+      lines: [`Statement page ${i + 1}`, `Contact: holder${i + 1}@example.com`],
+    })),
+  );
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+    const page = await context.newPage();
+    await page.goto(base + "/");
+
+    const loadCancel: number[] = [];
+    const nextOpen: number[] = [];
+    for (let run = 0; run < LOAD_RUNS; run++) {
+      await dropFile(page, "nested.pdf", "application/pdf", hostile);
+      await page.getByRole("button", { name: "Cancel" }).waitFor();
+      // Let the engine get well into the page first.
+      await page.waitForTimeout(1500);
+      loadCancel.push(await timeCancel(page, "[data-testid=drop-zone]", startScreenReady));
+      const started = Date.now();
+      await dropFile(page, "letter.pdf", "application/pdf", letter);
+      await waitForStudio(page);
+      nextOpen.push(Date.now() - started);
+      await page.getByTitle("Open another file").click();
+      await page.getByRole("button", { name: "Browse Files" }).waitFor();
+    }
+
+    await dropFile(page, "long.pdf", "application/pdf", long);
+    await waitForStudio(page);
+    const burnCancel: number[] = [];
+    const pageAtCancel: number[] = [];
+    for (let run = 0; run < BURN_RUNS; run++) {
+      await page
+        .getByRole("button", { name: /^Burn \(/ })
+        .first()
+        .click();
+      await page.waitForFunction(
+        () => {
+          const text = document.querySelector("[data-testid=burn-progress]")?.textContent ?? "";
+          return Number(/page (\d+) of 200/.exec(text)?.[1] ?? 0) >= 100;
+        },
+        undefined,
+        { timeout: 300_000 },
+      );
+      pageAtCancel.push(
+        await page.evaluate(() =>
+          Number(
+            /page (\d+) of/.exec(
+              document.querySelector("[data-testid=burn-progress]")?.textContent ?? "",
+            )?.[1],
+          ),
+        ),
+      );
+      burnCancel.push(await timeCancel(page, "[data-testid=burn-progress]", burnStripGone));
+      // Let the stopped pipeline wind down before the next run.
+      await page.waitForTimeout(1000);
+    }
+    await context.close();
+
+    const report = {
+      target_ms: TARGET_MS,
+      nested_q_load: {
+        runs: LOAD_RUNS,
+        cancel_to_usable_start_screen_ms: {
+          median: round(median(loadCancel)),
+          max: round(Math.max(...loadCancel)),
+        },
+        next_pdf_opens_ms: { median: median(nextOpen), max: Math.max(...nextOpen) },
+      },
+      burn_200_pages: {
+        runs: BURN_RUNS,
+        cancelled_at_page: pageAtCancel,
+        cancel_to_usable_studio_ms: {
+          median: round(median(burnCancel)),
+          max: round(Math.max(...burnCancel)),
+        },
+      },
+    };
+    console.log(JSON.stringify(report, null, 2));
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();

@@ -1,0 +1,180 @@
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser } from "./browser";
+import { dropFile, finish, openApp, waitForStudio } from "./appSession";
+import { nestedSaveStatePdf, textPdf } from "./pdfFixtures";
+
+// Long and hostile work as a user meets it: Cancel on a load and on a burn, the burn's progress
+// in the studio, and no failure notice for work that was only called off.
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const LETTER: [number, number] = [612, 792];
+
+/** Pages that each carry one e-mail address, so each page gets a detected box. */
+const pagesWithContacts = (count: number) =>
+  textPdf(
+    Array.from({ length: count }, (_, i) => ({
+      size: LETTER,
+      lines: [`Statement page ${i + 1}`, `Contact: holder${i + 1}@example.com`],
+    })),
+  );
+
+const burnButton = (page: Page) => page.getByRole("button", { name: /^Burn \(|^Burned/ }).first();
+const progressStrip = (page: Page) => page.getByTestId("burn-progress").first();
+
+/** The page number the burn's progress line shows, or 0 while it shows none. */
+const burnPage = (page: Page) =>
+  page.evaluate(() => {
+    const text = document.querySelector("[data-testid=burn-progress]")?.textContent ?? "";
+    return Number(/page (\d+) of/.exec(text)?.[1] ?? 0);
+  });
+
+async function openPdf(page: Page, name: string, bytes: Uint8Array) {
+  await dropFile(page, name, "application/pdf", bytes);
+  await waitForStudio(page);
+}
+
+describe("cancelling a load", () => {
+  it("a file that keeps the PDF engine busy: hint, Cancel within a second, then a good PDF opens", async () => {
+    const hostile = await nestedSaveStatePdf(200_000);
+    expect(hostile.length).toBeLessThan(16_000);
+    const session = await openApp(browser);
+    const { page } = session;
+    await dropFile(page, "nested.pdf", "application/pdf", hostile);
+    const cancel = page.getByRole("button", { name: "Cancel" });
+    await cancel.waitFor();
+    await page.getByText("Still working on this file.", { exact: false }).waitFor({
+      timeout: 15_000,
+    });
+
+    const pressed = Date.now();
+    await cancel.click();
+    await page.getByRole("button", { name: "Browse Files" }).waitFor({ timeout: 1000 });
+    expect(Date.now() - pressed).toBeLessThan(1000);
+    expect(await page.getByRole("alert").count()).toBe(0);
+
+    const good = await textPdf([{ size: LETTER, lines: ["Contact: anna@example.com"] }]);
+    await openPdf(page, "letter.pdf", good);
+    expect(await burnButton(page).innerText()).toContain("Burn (1)");
+    await finish(session);
+  });
+});
+
+describe("a running burn", () => {
+  it("shows its page in the studio as it goes, and ends burned", async () => {
+    const session = await openApp(browser);
+    const { page } = session;
+    await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
+    await burnButton(page).click();
+    const seen = new Set<string>();
+    await progressStrip(page).waitFor();
+    while (await progressStrip(page).isVisible()) {
+      seen.add(
+        (
+          await progressStrip(page)
+            .innerText()
+            .catch(() => "")
+        ).trim(),
+      );
+      await page.waitForTimeout(20);
+    }
+    seen.delete("");
+    const pageTexts = [...seen].filter((text) => /page \d+ of 50/.test(text));
+    expect(pageTexts.length).toBeGreaterThanOrEqual(2);
+    await page.getByRole("button", { name: /^Burned/ }).waitFor();
+    await finish(session);
+  });
+
+  it("Cancel half way through 200 pages leaves the document and its boxes as they were", async () => {
+    const session = await openApp(browser);
+    const { page } = session;
+    await openPdf(page, "long.pdf", await pagesWithContacts(200));
+    expect(await burnButton(page).innerText()).toContain("Burn (200)");
+    await burnButton(page).click();
+    await page.waitForFunction(
+      () => {
+        const text = document.querySelector("[data-testid=burn-progress]")?.textContent ?? "";
+        return Number(/page (\d+) of 200/.exec(text)?.[1] ?? 0) >= 100;
+      },
+      undefined,
+      { timeout: 120_000 },
+    );
+    expect(await burnPage(page)).toBeLessThan(200);
+
+    const pressed = Date.now();
+    await progressStrip(page).getByRole("button", { name: "Cancel" }).click();
+    await progressStrip(page).waitFor({ state: "hidden", timeout: 1000 });
+    expect(Date.now() - pressed).toBeLessThan(1000);
+
+    // Nothing of the cancelled burn arrives later.
+    await page.waitForTimeout(1500);
+    expect(await burnButton(page).innerText()).toContain("Burn (200)");
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await page.getByRole("status").filter({ hasText: "Boxes changed" }).count()).toBe(0);
+    expect(await page.locator("#page-nav").innerText()).toContain("200");
+    expect(session.downloads).toEqual([]);
+    expect(session.consoleLines.filter((line) => line.includes("Burn execution error"))).toEqual(
+      [],
+    );
+    await finish(session);
+  });
+
+  it("New File during a burn returns to the start screen with no failure notice", async () => {
+    const session = await openApp(browser);
+    const { page } = session;
+    await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
+    await burnButton(page).click();
+    await page.waitForFunction(() => !!document.querySelector("[data-testid=burn-progress]"));
+    await page.getByTitle("Open another file").click();
+    await page.getByRole("button", { name: "Browse Files" }).waitFor();
+    await page.waitForTimeout(2000);
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await page.getByRole("button", { name: "Browse Files" }).isVisible()).toBe(true);
+
+    await openPdf(page, "letter.pdf", await pagesWithContacts(1));
+    expect(await burnButton(page).innerText()).toContain("Burn (1)");
+    expect(await page.getByRole("alert").count()).toBe(0);
+    await finish(session);
+  });
+
+  it("an edit during the burn says to burn again, and is not reported as a failure", async () => {
+    const session = await openApp(browser);
+    const { page } = session;
+    await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
+    await burnButton(page).click();
+    await progressStrip(page).waitFor();
+    await page.getByTitle("Active (Click to disable)").first().click();
+    await page
+      .getByRole("status")
+      .filter({ hasText: "Boxes changed during the burn; burn again to include them." })
+      .waitFor({ timeout: 60_000 });
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await burnButton(page).innerText()).toContain("Burn (49)");
+    await finish(session);
+  });
+
+  it("on a narrow screen shows its progress and Cancel above the action bar", async () => {
+    const session = await openApp(browser, { width: 390, height: 844 });
+    const { page } = session;
+    await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
+    await page
+      .getByRole("button", { name: /^Burn \(/ })
+      .last()
+      .click();
+    const strip = page.getByTestId("burn-progress").last();
+    await strip.getByText(/page \d+ of 50/).waitFor();
+    const [stripBox, viewport] = [await strip.boundingBox(), page.viewportSize()!];
+    expect(stripBox!.y).toBeGreaterThan(viewport.height / 2);
+    await strip.getByRole("button", { name: "Cancel" }).click();
+    await strip.waitFor({ state: "hidden", timeout: 1000 });
+    expect(await page.getByRole("alert").count()).toBe(0);
+    await finish(session);
+  });
+});

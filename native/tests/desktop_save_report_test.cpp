@@ -1,0 +1,156 @@
+// What the result dialog says about a save in the real window: only what the host reported.
+// A save the download folder refuses reads as a failure with its reason and leaves no file; two
+// saves pressed together both land; and a success names the file as it landed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "desktop_session.hpp"
+#include "journey_checks.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kImage = "sanitized_Confidential_Sample_Statement.png";
+constexpr const char* kCertificate =
+    "Velmora_Certificate_sanitized_Confidential_Sample_Statement.json";
+
+DesktopSession::Options hostOptions(const json& steps) {
+    DesktopSession::Options options;
+    options.probe = json{{"steps", steps}}.dump();
+    if (std::string(VELMORA_STUDIO).size() > 0) {
+        options.binary = VELMORA_STUDIO;
+    } else {
+        options.binary = VELMORA_HARNESS;
+        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
+    }
+    return options;
+}
+
+/// The sample, burned, with the result dialog open.
+json exportedSample() {
+    return json::array({
+        {{"click", "Try Sample Document"}},
+        {{"text", "4 of 4 suggestions active"}},
+        {{"click", "Export"}},
+        {{"read", "sanitized-sha256"}},
+    });
+}
+
+std::string readStep(const DesktopSession& host, const std::string& testId, std::size_t nth = 0) {
+    for (const auto& line : host.reports()) {
+        json report = json::parse(line, nullptr, false);
+        if (report.is_discarded() || report.value("kind", "") != "step") continue;
+        if (report["step"].value("read", "") == testId && nth-- == 0)
+            return report.value("text", "");
+    }
+    return {};
+}
+
+void runSteps(DesktopSession& host) {
+    auto done = host.waitForReport("\"kind\":\"steps-", 120s);
+    ASSERT_TRUE(done.has_value()) << host.standardError();
+    ASSERT_NE(done->find("\"steps-done\""), std::string::npos) << *done << host.standardError();
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Makes a folder refuse new files for as long as it lives, for root too (which ignores the
+/// permission bits): immutable where the file system has the flag, read-only bits otherwise.
+class RefusingFolder {
+public:
+    explicit RefusingFolder(fs::path folder) : folder_(std::move(folder)) {
+        fs::create_directories(folder_);
+        if (::geteuid() == 0) {
+            immutable_ =
+                std::system(("chattr +i '" + folder_.string() + "' 2>/dev/null").c_str()) == 0;
+        } else {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+    }
+    ~RefusingFolder() {
+        if (immutable_)
+            std::system(("chattr -i '" + folder_.string() + "'").c_str());
+        else
+            fs::permissions(folder_, fs::perms::owner_all);
+    }
+    RefusingFolder(const RefusingFolder&) = delete;
+    RefusingFolder& operator=(const RefusingFolder&) = delete;
+    bool refuses() const { return immutable_ || ::geteuid() != 0; }
+
+private:
+    fs::path folder_;
+    bool immutable_ = false;
+};
+
+TEST(DesktopSaveReport, AFolderThatRefusesTheFileReadsAsAFailureWithItsReason) {
+    json steps = exportedSample();
+    steps.push_back({{"click", "Save Image"}});
+    steps.push_back({{"text", "Could not save: "}});
+    steps.push_back({{"read", "save-button"}});
+    DesktopSession host(hostOptions(steps));
+    RefusingFolder refusing(host.downloadFolder());
+    if (!refusing.refuses()) GTEST_SKIP() << "no way to make a folder refuse root here";
+
+    runSteps(host);
+    const std::string said = readStep(host, "save-button");
+    EXPECT_EQ(said.rfind("Could not save: ", 0), 0u) << said;
+    EXPECT_EQ(said.find("Saved"), std::string::npos) << said;
+    auto failed = waitForReports(host, "\"download-failed\"", 1, 20s);
+    EXPECT_EQ(failed.size(), 1u) << host.standardError();
+    EXPECT_EQ(waitForReports(host, "\"download-finished\"", 0, 0s).size(), 0u);
+    EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
+}
+
+TEST(DesktopSaveReport, TwoSavesPressedTogetherBothLandAndTheSuccessNamesTheFileThatLanded) {
+    json steps = exportedSample();
+    steps.push_back({{"click", "Save Image"}});
+    steps.push_back({{"click", "Audit Proof (.json)"}});
+    steps.push_back(
+        {{"text", "Saved to Downloads as sanitized_Confidential_Sample_Statement (2).png"}});
+    steps.push_back({{"text", std::string("Saved to Downloads as ") + kCertificate}});
+    steps.push_back({{"read", "save-button"}});
+    DesktopSession host(hostOptions(steps));
+    // A file of that name is there already, so the image lands under the next free name.
+    fs::create_directories(host.downloadFolder());
+    const fs::path folder = host.downloadFolder();
+    std::ofstream(folder / kImage) << "an older file";
+
+    runSteps(host);
+    const std::string sanitized = readStep(host, "sanitized-sha256");
+    ASSERT_EQ(sanitized.size(), 64u) << sanitized;
+    EXPECT_EQ(readStep(host, "save-button"),
+              "Saved to Downloads as sanitized_Confidential_Sample_Statement (2).png");
+    auto finished = waitForReports(host, "\"download-finished\"", 2, 40s);
+    ASSERT_EQ(finished.size(), 2u) << host.standardError();
+    EXPECT_EQ(waitForReports(host, "\"download-failed\"", 0, 0s).size(), 0u);
+
+    EXPECT_EQ(filesIn(folder),
+              (std::vector<std::string>{
+                  kCertificate, "sanitized_Confidential_Sample_Statement (2).png", kImage}));
+    EXPECT_EQ(sha256OfFile(folder / "sanitized_Confidential_Sample_Statement (2).png"), sanitized);
+    std::vector<std::uint8_t> text = fileBytes(folder / kCertificate);
+    json proof = json::parse(text.begin(), text.end(), nullptr, false);
+    ASSERT_FALSE(proof.is_discarded());
+    EXPECT_EQ(proof["document"].value("sanitized_sha256", ""), sanitized);
+    std::vector<std::uint8_t> older = fileBytes(folder / kImage);
+    EXPECT_EQ(std::string(older.begin(), older.end()), "an older file");
+}
+
+}  // namespace
+}  // namespace velmora::testing
