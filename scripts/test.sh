@@ -10,7 +10,9 @@ rm -rf "$reports" && mkdir -p "$reports"
 record() { echo "$1 $2 $3" >> "$reports/counts"; }   # suite passed failed
 
 echo "== lint and types"
-if npx eslint . && npx prettier --check . --log-level warn && npx tsc --noEmit; then
+# Prettier formats the front end, clang-format (.clang-format) the native C++.
+if npx eslint . && npx prettier --check . --log-level warn && npx tsc --noEmit &&
+   npm run -s lint:native; then
   record lint 1 0
 else
   record lint 0 1
