@@ -1,15 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createStudioStore } from "../studio/store/studioStore";
-import { fakePdf, makeBox } from "../studio/store/fakes.testing";
-import { exifSegment, jpeg } from "./fixtures/jpegBytes";
+import { exifSegment, jpeg } from "../../intake/fixtures/jpegBytes";
 import {
   LOAD_PROGRESS,
   PDF_LOCKED_ALERT,
   type LoadFailure,
   type LoadServices,
-} from "./loadSequence";
-import type { PdfDocument, PdfPage } from "./types";
-import { XfaFormError } from "./xfaForm";
+} from "../../intake/loadSequence";
+import type { PdfDocument, PdfPage } from "../../intake/types";
+import { XfaFormError } from "../../intake/xfaForm";
+import { fakePdf, makeBox } from "./fakes.testing";
+import { createStudioStore } from "./studioStore";
 
 const JPEG = jpeg([exifSegment({ entries: [[274, 3, 1, 6]] })]);
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
@@ -45,7 +45,6 @@ function setup(overrides: Partial<LoadServices> = {}) {
     decodeImageBlob: vi.fn(async () => decoded),
     detectFaces: vi.fn(async () => [makeBox("face-0-1", { category: "faces", type: "face" })]),
     alert: vi.fn(),
-    revokeObjectURL: vi.fn(),
     ...overrides,
   };
   const revoked: string[] = [];
