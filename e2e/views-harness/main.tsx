@@ -1,8 +1,7 @@
 import "../../src/index.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { defaultLoadServices } from "../../src/intake/loadServices";
-import { openPdf } from "../../src/intake/openPdf";
+import { defaultLoadServices, openScannedPdf } from "../../src/detection/loadServices";
 import type { OpenPdf, PdfDocument } from "../../src/intake/types";
 import { studioServices } from "../../src/screens/services";
 import { StudioEditor } from "../../src/screens/StudioEditor";
@@ -57,7 +56,7 @@ const harnessOpenPdf: OpenPdf = async (file, style, options) => {
   const opened =
     name !== null && name in documents
       ? drawnPdf(documents[name as DocumentName]())
-      : await openPdf(file, style, options);
+      : await openScannedPdf(file, style, options);
   return countingRenders(opened);
 };
 

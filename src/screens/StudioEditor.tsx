@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from "react";
-import type { RedactionStyle } from "../detection/types";
+import type { RedactionStyle } from "../model/records";
 import { BurnProgress } from "../studio/BurnProgress";
 import { DocumentCanvas } from "../studio/DocumentCanvas";
 import { FindRedactPanel } from "../studio/FindRedactPanel";

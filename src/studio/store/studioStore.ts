@@ -1,4 +1,4 @@
-import type { FindHit, RedactionBox } from "../../detection/types";
+import type { FindHit, RedactionBox } from "../../model/records";
 import {
   isPdfFile,
   loadFile,
