@@ -1,4 +1,5 @@
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { build, createServer, preview } from "vite";
@@ -117,7 +118,7 @@ async function serveSource(page: string): Promise<PageServer> {
   };
 }
 
-function originOf(address: ReturnType<import("node:net").Server["address"]> | undefined): string {
+function originOf(address: AddressInfo | string | null | undefined): string {
   if (!address || typeof address === "string") throw new Error("the page server has no port");
   return `http://127.0.0.1:${address.port}`;
 }
