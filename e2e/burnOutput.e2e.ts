@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { RedactionBox } from "../src/detection/types";
+import type { RedactionBox } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
 

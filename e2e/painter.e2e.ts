@@ -1,6 +1,6 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { RedactionBox, RedactionStyle } from "../src/detection/types";
+import type { RedactionBox, RedactionStyle } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";

@@ -1,6 +1,6 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
-import type { RedactionBox } from "../../src/detection/types";
+import type { RedactionBox } from "../../src/model/records";
 import { burnImage, burnPdf, type PageEncoding } from "../../src/burn/writers";
 import { openTestPdf, pageTextCount } from "./testDocuments";
 

@@ -18,9 +18,14 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { memo, useEffect, useRef, useState, type ReactNode } from "react";
-import type { BoxCategory, RedactionBox, RedactionStyle } from "../detection/types";
+import {
+  DEFAULT_CUSTOM_COLOR,
+  type BoxCategory,
+  type RedactionBox,
+  type RedactionStyle,
+} from "../model/records";
 import { nextStyle } from "./gestures";
-import { DEFAULT_CUSTOM_COLOR, THIN_SCROLLBAR, useIsWideWindow } from "./styles";
+import { THIN_SCROLLBAR, useIsWideWindow } from "./styles";
 
 export interface RedactionAssistantPanelProps {
   boxes: readonly RedactionBox[];

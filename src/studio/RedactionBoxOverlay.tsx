@@ -8,7 +8,12 @@ import {
   type CSSProperties,
   type PointerEvent,
 } from "react";
-import type { BoxRect, RedactionBox, RedactionStyle } from "../detection/types";
+import {
+  DEFAULT_CUSTOM_COLOR,
+  type BoxRect,
+  type RedactionBox,
+  type RedactionStyle,
+} from "../model/records";
 import { roundHalfUp } from "../foundation/rounding";
 import {
   RESIZE_HANDLES,
@@ -19,7 +24,6 @@ import {
   type BoxGesture,
   type ResizeHandleType,
 } from "./gestures";
-import { DEFAULT_CUSTOM_COLOR } from "./styles";
 
 export interface RedactionBoxOverlayProps {
   box: RedactionBox;

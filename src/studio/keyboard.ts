@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import type { RedactionStyle, Tool } from "../detection/types";
+import type { RedactionStyle, Tool } from "../model/records";
 
 export interface KeyboardShortcutsProps {
   selectedBoxId?: string | null;
