@@ -6,6 +6,7 @@ import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionB
 import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { THIN_SCROLLBAR } from "./styles";
 import { DEFAULT_PAGE_SIZE, fitZoom, photoPageSize, type PageSize } from "./zoom";
+import { useLatest } from "./hooks";
 
 /** What the canvas reads of the open file. */
 export interface CanvasDocument {
@@ -72,10 +73,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
 
   // Overlays are memoised; handlers stay the same per box id and read the latest properties,
   // so a drag re-renders only the overlay whose box changed.
-  const latest = useRef(props);
-  useEffect(() => {
-    latest.current = props;
-  });
+  const latest = useLatest(props);
   const handlerCache = useRef(new Map<string, BoxHandlers>());
   function handlersFor(id: string): BoxHandlers {
     let handlers = handlerCache.current.get(id);
@@ -205,7 +203,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       windowWidth: window.innerWidth,
     });
     if (z !== null) latest.current.onZoomChange(z);
-  }, [hasDocument, digest, pageSize.width, pageSize.height]);
+  }, [hasDocument, digest, pageSize.width, pageSize.height, latest]);
 
   const displayWidth = pageSize.width * zoom;
   const displayHeight = pageSize.height * zoom;

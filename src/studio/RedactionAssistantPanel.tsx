@@ -17,10 +17,11 @@ import {
   X,
   type LucideIcon,
 } from "lucide-react";
-import { memo, useEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useState, type ReactNode } from "react";
 import type { BoxCategory, RedactionBox, RedactionStyle } from "../detection/types";
 import { nextStyle } from "./gestures";
 import { DEFAULT_CUSTOM_COLOR, THIN_SCROLLBAR, useIsWideWindow } from "./styles";
+import { useLatest } from "./hooks";
 
 export interface RedactionAssistantPanelProps {
   boxes: readonly RedactionBox[];
@@ -210,10 +211,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
   const toggleCategory = (key: BoxCategory) =>
     setCollapsed((old) => ({ ...old, [key]: !old[key] }));
 
-  const latest = useRef(props);
-  useEffect(() => {
-    latest.current = props;
-  });
+  const latest = useLatest(props);
   const [handlers] = useState<RowHandlers>(() => ({
     onSelect: (box) => {
       latest.current.onSelectBox(box.id);

@@ -20,6 +20,7 @@ import {
   type ResizeHandleType,
 } from "./gestures";
 import { DEFAULT_CUSTOM_COLOR } from "./styles";
+import { useLatest } from "./hooks";
 
 export interface RedactionBoxOverlayProps {
   box: RedactionBox;
@@ -120,7 +121,7 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
 ) {
   const { box, isSelected, isHovered, containerWidth, containerHeight } = props;
   const element = useRef<HTMLDivElement>(null);
-  const latest = useRef(props);
+  const latest = useLatest(props);
   const gesture = useRef<BoxGesture | null>(null);
   const lastSent = useRef<BoxRect | null>(null);
   const detach = useRef<(() => void) | null>(null);
@@ -135,10 +136,6 @@ export const RedactionBoxOverlay = memo(function RedactionBoxOverlay(
     observer?.observe(node);
     return () => observer?.disconnect();
   }, []);
-
-  useEffect(() => {
-    latest.current = props;
-  });
   useEffect(() => () => detach.current?.(), []);
 
   const rotation = box.bbox.rotation ?? 0;
