@@ -2,7 +2,8 @@ import { CircleCheck, Trash2 } from "lucide-react";
 import { memo } from "react";
 import type { RedactionBox, RedactionStyle } from "../detection/types";
 import { nextStyle } from "./gestures";
-import { SWATCH_LOOKS, StyleSwatch } from "./StyleSwatch";
+import type { PanelTone } from "./panelTones";
+import { StyleSwatch } from "./StyleSwatch";
 
 export interface RowHandlers {
   onSelect: (box: RedactionBox) => void;
@@ -18,21 +19,11 @@ export const BoxRow = memo(function BoxRow(props: {
   box: RedactionBox;
   isSelected: boolean;
   isHovered: boolean;
-  light: boolean;
+  tone: PanelTone;
   handlers: RowHandlers;
 }) {
-  const { box, isSelected, isHovered, light, handlers } = props;
-  const tint = isSelected
-    ? light
-      ? "bg-blue-50 border-l-[3px] border-blue-600"
-      : "bg-blue-500/10 border-l-2 border-blue-400"
-    : isHovered
-      ? light
-        ? "bg-black/[0.03] border-l-[3px] border-transparent"
-        : "bg-white/5 border-l-2 border-transparent"
-      : light
-        ? "border-l-[3px] border-transparent"
-        : "border-l-2 border-transparent";
+  const { box, isSelected, isHovered, tone, handlers } = props;
+  const tint = isSelected ? tone.rowSelected : isHovered ? tone.rowHovered : tone.rowIdle;
   return (
     <div
       data-box-row={box.id}
@@ -58,20 +49,12 @@ export const BoxRow = memo(function BoxRow(props: {
         <div className="flex items-center gap-1.5">
           <span className="truncate text-xs font-bold">{box.label}</span>
           {box.page ? (
-            <span
-              className={`shrink-0 rounded px-1 font-mono text-[9px] ${
-                light ? "bg-black/5 text-gray-600" : "bg-white/10 text-zinc-400"
-              }`}
-            >
+            <span className={`shrink-0 rounded px-1 font-mono text-[9px] ${tone.pageBadge}`}>
               P{box.page}
             </span>
           ) : null}
         </div>
-        <div
-          className={`max-w-[140px] truncate font-mono text-[10px] ${
-            light ? "text-gray-600" : "text-zinc-400"
-          }`}
-        >
+        <div className={`max-w-[140px] truncate font-mono text-[10px] ${tone.muted}`}>
           {box.valuePreview}
         </div>
       </div>
@@ -82,16 +65,10 @@ export const BoxRow = memo(function BoxRow(props: {
         <button
           type="button"
           title={`Current style: ${box.style} (Click to toggle)`}
-          className={`flex h-6 w-6 items-center justify-center rounded-md ${
-            light ? "hover:bg-black/5" : "hover:bg-white/10"
-          }`}
+          className={`flex h-6 w-6 items-center justify-center rounded-md ${tone.hover}`}
           onClick={() => handlers.onUpdateStyle(box.id, nextStyle(box.style))}
         >
-          <StyleSwatch
-            style={box.style}
-            customColor={box.customColor}
-            look={light ? SWATCH_LOOKS.lightList : SWATCH_LOOKS.darkList}
-          />
+          <StyleSwatch style={box.style} customColor={box.customColor} look={tone.swatch} />
         </button>
         <button
           type="button"

@@ -10,6 +10,7 @@ import {
 } from "lucide-react";
 import type { BoxCategory, RedactionBox } from "../detection/types";
 import { BoxRow, type RowHandlers } from "./AssistantBoxRow";
+import type { PanelTone } from "./panelTones";
 
 export interface CategoryGroup {
   key: BoxCategory;
@@ -44,8 +45,7 @@ export interface AssistantCategoryProps {
   isCollapsed: boolean;
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
-  light: boolean;
-  muted: string;
+  tone: PanelTone;
   handlers: RowHandlers;
   onToggleCollapsed: () => void;
   onApproveAll: (category: BoxCategory) => void;
@@ -54,32 +54,20 @@ export interface AssistantCategoryProps {
 
 /** One category of the review list: its head with the bulk actions, then its rows. */
 export function AssistantCategory(props: AssistantCategoryProps) {
-  const { group, members, isCollapsed, selectedBoxId, hoveredBoxId, light, muted, handlers } =
-    props;
+  const { group, members, isCollapsed, selectedBoxId, hoveredBoxId, tone, handlers } = props;
   const { onToggleCollapsed, onApproveAll, onDismissAll } = props;
 
   const groupActive = members.filter((box) => box.active).length;
   const Icon = group.icon;
   return (
-    <div
-      data-category={group.key}
-      className={`overflow-hidden rounded-xl border ${
-        light ? "border-[#e5e5ea]" : "border-white/10 bg-white/[0.02]"
-      }`}
-    >
+    <div data-category={group.key} className={`overflow-hidden rounded-xl border ${tone.category}`}>
       <div
-        className={`flex cursor-pointer items-center gap-2 px-3 py-2 ${
-          light ? "bg-[#f9f9fb]" : "bg-white/5"
-        }`}
+        className={`flex cursor-pointer items-center gap-2 px-3 py-2 ${tone.categoryHead}`}
         onClick={() => onToggleCollapsed()}
       >
         <Icon className={`h-4 w-4 ${group.color}`} />
         <span className="flex-1 truncate text-xs font-bold">{group.label}</span>
-        <span
-          className={`rounded-full px-1.5 font-mono text-[10px] ${
-            light ? "bg-black/5" : "bg-white/10"
-          }`}
-        >
+        <span className={`rounded-full px-1.5 font-mono text-[10px] ${tone.categoryCount}`}>
           {groupActive}/{members.length}
         </span>
         <div className="flex items-center gap-1" onClick={(event) => event.stopPropagation()}>
@@ -87,7 +75,7 @@ export function AssistantCategory(props: AssistantCategoryProps) {
             type="button"
             title="Approve all in category"
             className={`rounded px-1.5 py-0.5 text-[10px] font-semibold hover:bg-emerald-500/10 ${
-              light ? "text-emerald-700" : "text-emerald-400"
+              tone.approve
             }`}
             onClick={() => onApproveAll(group.key)}
           >
@@ -96,8 +84,8 @@ export function AssistantCategory(props: AssistantCategoryProps) {
           <button
             type="button"
             title="Dismiss all in category"
-            className={`rounded px-1.5 py-0.5 text-[10px] font-semibold ${muted} ${
-              light ? "hover:bg-black/5" : "hover:bg-white/10"
+            className={`rounded px-1.5 py-0.5 text-[10px] font-semibold ${tone.muted} ${
+              tone.hover
             }`}
             onClick={() => onDismissAll(group.key)}
           >
@@ -106,7 +94,7 @@ export function AssistantCategory(props: AssistantCategoryProps) {
           <button
             type="button"
             aria-label={isCollapsed ? "Expand" : "Collapse"}
-            className={`rounded p-0.5 ${muted}`}
+            className={`rounded p-0.5 ${tone.muted}`}
             onClick={() => onToggleCollapsed()}
           >
             {isCollapsed ? (
@@ -129,7 +117,7 @@ export function AssistantCategory(props: AssistantCategoryProps) {
                 box={box}
                 isSelected={selectedBoxId === box.id}
                 isHovered={hoveredBoxId === box.id}
-                light={light}
+                tone={tone}
                 handlers={handlers}
               />
             ))}

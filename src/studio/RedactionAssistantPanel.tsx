@@ -4,6 +4,7 @@ import type { BoxCategory, RedactionBox, RedactionStyle } from "../detection/typ
 import type { RowHandlers } from "./AssistantBoxRow";
 import { AssistantCategory, CATEGORY_GROUPS } from "./AssistantCategory";
 import { useLatest } from "./hooks";
+import { PANEL_TONES } from "./panelTones";
 import { THIN_SCROLLBAR, useIsWideWindow } from "./styles";
 
 export interface RedactionAssistantPanelProps {
@@ -30,7 +31,7 @@ export interface RedactionAssistantPanelProps {
 /** The review list: every box of the document, grouped by category, with its controls. */
 export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
   const { boxes, theme, isOpenOnMobile = false, isImageDoc = false, stripExifGps = true } = props;
-  const light = theme === "light";
+  const tone = PANEL_TONES[theme];
   const wide = useIsWideWindow();
   const [collapsed, setCollapsed] = useState<Partial<Record<BoxCategory, boolean>>>({});
   const toggleCategory = (key: BoxCategory) =>
@@ -50,46 +51,35 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
 
   const total = boxes.length;
   const active = boxes.filter((box) => box.active).length;
-  const muted = light ? "text-gray-600" : "text-zinc-400";
 
   const column = (
     <div
       data-testid="assistant-panel"
-      className={`flex h-full flex-col select-none ${
-        light ? "bg-white text-[#1d1d1f]" : "bg-[#0d0f15] text-white"
-      }`}
+      className={`flex h-full flex-col select-none ${tone.panel}`}
       style={{
         paddingTop: "env(safe-area-inset-top, 0px)",
         paddingBottom: "env(safe-area-inset-bottom, 0px)",
       }}
     >
-      <div
-        className={`flex items-start justify-between gap-2 border-b px-4 py-3 ${
-          light ? "border-[#e5e5ea]" : "border-white/10"
-        }`}
-      >
+      <div className={`flex items-start justify-between gap-2 border-b px-4 py-3 ${tone.divider}`}>
         <div className="min-w-0">
           <div className="flex items-center gap-2">
             <Sparkles className="h-4 w-4 text-blue-500" />
             <h2 className="text-sm font-bold">Redaction Assistant</h2>
           </div>
-          <p className={`mt-0.5 text-[11px] ${muted}`}>
+          <p className={`mt-0.5 text-[11px] ${tone.muted}`}>
             {active} of {total} suggestions active
           </p>
         </div>
         <div className="flex shrink-0 items-center gap-1.5">
-          <span
-            className={`rounded-full px-2 py-0.5 text-[10px] font-semibold ${
-              light ? "bg-blue-50 text-blue-600" : "bg-blue-500/15 text-blue-300"
-            }`}
-          >
+          <span className={`rounded-full px-2 py-0.5 text-[10px] font-semibold ${tone.countBadge}`}>
             {total} found
           </span>
           {props.onCloseMobile && !wide && (
             <button
               type="button"
               title="Close Assistant"
-              className={`rounded-lg p-1 ${light ? "hover:bg-black/5" : "hover:bg-white/10"}`}
+              className={`rounded-lg p-1 ${tone.hover}`}
               onClick={() => props.onCloseMobile?.()}
             >
               <X className="h-4 w-4" />
@@ -100,11 +90,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
 
       <div className={`flex-1 space-y-3 overflow-y-auto p-3 ${THIN_SCROLLBAR}`}>
         {isImageDoc && props.onToggleStripExifGps && (
-          <div
-            className={`rounded-xl border p-3 ${
-              light ? "border-[#e5e5ea] bg-[#f9f9fb]" : "border-white/10 bg-white/5"
-            }`}
-          >
+          <div className={`rounded-xl border p-3 ${tone.card}`}>
             <div className="flex items-center gap-2">
               <span
                 className={`flex h-7 w-7 items-center justify-center rounded-lg text-white ${
@@ -123,7 +109,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
                 {stripExifGps ? "Purge" : "Keep"}
               </label>
             </div>
-            <p className={`mt-2 text-[11px] ${muted}`}>
+            <p className={`mt-2 text-[11px] ${tone.muted}`}>
               {stripExifGps
                 ? "Location coordinates and camera info are permanently purged"
                 : "Original camera model, timestamps & GPS are preserved in export"}
@@ -137,13 +123,13 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
           <div className="flex flex-col items-center px-4 py-10 text-center">
             <span
               className={`mb-3 flex h-12 w-12 items-center justify-center rounded-full ${
-                light ? "bg-[#f5f5f7]" : "bg-white/5"
+                tone.emptyIcon
               }`}
             >
-              <ShieldAlert className={`h-6 w-6 ${muted}`} />
+              <ShieldAlert className={`h-6 w-6 ${tone.muted}`} />
             </span>
             <p className="text-xs font-semibold">No sensitive entities on this document</p>
-            <p className={`mt-1 text-[11px] ${muted}`}>
+            <p className={`mt-1 text-[11px] ${tone.muted}`}>
               Use <strong className="text-blue-500">Draw Zone</strong> (press D) to create custom
               redactions anywhere.
             </p>
@@ -160,8 +146,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
                 isCollapsed={!!collapsed[group.key]}
                 selectedBoxId={props.selectedBoxId}
                 hoveredBoxId={props.hoveredBoxId}
-                light={light}
-                muted={muted}
+                tone={tone}
                 handlers={handlers}
                 onToggleCollapsed={() => toggleCategory(group.key)}
                 onApproveAll={props.onApproveAll}
@@ -174,23 +159,17 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
 
       <div
         className={`flex items-center justify-between border-t px-4 py-2 text-[10px] ${
-          light ? "border-[#e5e5ea]" : "border-white/10"
-        } ${muted}`}
+          tone.divider
+        } ${tone.muted}`}
       >
         <span>Keyboard: Delete / Esc</span>
-        <span className={`font-mono ${light ? "text-blue-600" : "text-cyan-400"}`}>100% Local</span>
+        <span className={`font-mono ${tone.localBadge}`}>100% Local</span>
       </div>
     </div>
   );
 
   if (wide) {
-    return (
-      <aside
-        className={`h-full w-80 shrink-0 border-r ${light ? "border-[#e5e5ea]" : "border-white/10"}`}
-      >
-        {column}
-      </aside>
-    );
+    return <aside className={`h-full w-80 shrink-0 border-r ${tone.divider}`}>{column}</aside>;
   }
   if (!isOpenOnMobile) return null;
   return (
