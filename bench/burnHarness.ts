@@ -1,6 +1,6 @@
 // Browser side of the burn benchmark: opens a PDF, burns it with boxes on every page and
 // reports the time, per-page progress times and the peak JS heap seen while it ran.
-import type { RedactionBox } from "../src/detection/types";
+import type { RedactionBox } from "../src/model/records";
 import { burnPdf, type PageEncoding } from "../src/burn/pdfWriter";
 import { openTestPdf } from "../e2e/burn/testDocuments";
 

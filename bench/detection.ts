@@ -3,9 +3,9 @@
 // engine delivers them (one item a line, or one item a word) joined into runs and scanned.
 //   npm run bench:detection
 
-import { joinLineRuns, type LinePiece } from "../src/detection/runs";
+import { joinLineRuns, type LinePiece } from "../src/intake/runs";
 import { detectOnPage } from "../src/detection/scan";
-import type { TextItem } from "../src/detection/types";
+import type { TextItem } from "../src/model/records";
 
 const ITEMS_PER_PAGE = 80;
 const SENSITIVE_SHARE = 0.05;

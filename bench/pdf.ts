@@ -1,4 +1,4 @@
-// PDF intake figures: open + text + scan per page through `openPdf` in headless Chromium beside
+// PDF intake figures: open + text + scan per page through `openScannedPdf` in headless Chromium beside
 // `pdftotext`, `renderPage(2)` beside `pdftoppm -r 144`, and the page's JS heap after opening.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";

@@ -1,5 +1,5 @@
 // Browser side of the turned-box and photo-display benchmark.
-import type { RedactionBox } from "../src/detection/types";
+import type { RedactionBox } from "../src/model/records";
 import { applyRedactionsToCanvas } from "../src/burn/painter";
 import { drawScaledSmoothly } from "../src/studio/smoothScale";
 

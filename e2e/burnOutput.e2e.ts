@@ -7,7 +7,7 @@ import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { RedactionBox } from "../src/detection/types";
+import type { RedactionBox } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import { callInPage, startDevServer } from "./devServer";
 

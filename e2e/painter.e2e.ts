@@ -1,7 +1,7 @@
 import type { Browser, Page } from "playwright-core";
 import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { RedactionBox, RedactionStyle } from "../src/detection/types";
+import type { RedactionBox, RedactionStyle } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
 import { callInPage, startDevServer } from "./devServer";

@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { PDFDocument } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import type { TextItem } from "../src/detection/types";
+import type { TextItem } from "../src/model/records";
 import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
 import { HARNESS_OUT_DIR } from "./harness/build";
 import { base64, chromiumPdf, encryptedPdf, textPdf } from "./pdfFixtures";

@@ -11,7 +11,7 @@ import { startSourceServer } from "./sourceServer";
 type PhotoModule = typeof import("../src/intake/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
 type FacesModule = typeof import("../src/detection/faces");
-type ServicesModule = typeof import("../src/intake/loadServices");
+type ServicesModule = typeof import("../src/detection/loadServices");
 
 interface IntakeOutcome {
   width: number;
@@ -65,7 +65,7 @@ async function intakePage(): Promise<IsolatedPage> {
       'import * as photo from "/src/intake/photo.ts";',
       'import * as store from "/src/studio/store/studioStore.ts";',
       'import * as faces from "/src/detection/faces.ts";',
-      'import * as services from "/src/intake/loadServices.ts";',
+      'import * as services from "/src/detection/loadServices.ts";',
       "window.intake = { photo, store, faces, services };",
     ].join("\n"),
   });

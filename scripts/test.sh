@@ -10,7 +10,8 @@ rm -rf "$reports" && mkdir -p "$reports"
 record() { echo "$1 $2 $3" >> "$reports/counts"; }   # suite passed failed
 
 echo "== lint and types"
-if npx eslint . && npx prettier --check . --log-level warn && npx tsc --noEmit; then
+if node scripts/check-imports.mjs >/dev/null && npx eslint . && npx prettier --check . --log-level warn &&
+  npx tsc --noEmit; then
   record lint 1 0
 else
   record lint 0 1

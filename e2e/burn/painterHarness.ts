@@ -1,6 +1,6 @@
 // Browser side of the painter tests: paints boxes onto a known raster and hands the pixels
 // back to the test for checking.
-import type { RedactionBox } from "../../src/detection/types";
+import type { RedactionBox } from "../../src/model/records";
 import { applyRedactionsToCanvas } from "../../src/burn/painter";
 
 export interface PaintRequest {

@@ -1,11 +1,11 @@
 // Browser side: opening PDFs for the burn tests and benchmarks, and reading back their text.
 import { loadPdfjs } from "../../src/intake/pdfjsEngine";
-import { openPdf } from "../../src/intake/openPdf";
+import { openScannedPdf } from "../../src/detection/loadServices";
 import type { PdfDocument } from "../../src/intake/types";
 
 /** Opens the bytes with the application's own opener, as the studio does. */
 export function openTestPdf(bytes: Uint8Array): Promise<PdfDocument> {
-  return openPdf(new Blob([bytes as BlobPart], { type: "application/pdf" }), "blackout");
+  return openScannedPdf(new Blob([bytes as BlobPart], { type: "application/pdf" }), "blackout");
 }
 
 export async function pageTextCount(bytes: Uint8Array): Promise<number> {

@@ -1,6 +1,6 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
-import type { RedactionBox } from "../../src/detection/types";
+import type { RedactionBox } from "../../src/model/records";
 import { burnPdf, type PageEncoding } from "../../src/burn/pdfWriter";
 import { burnImage } from "../../src/burn/photoWriter";
 import { openTestPdf, pageTextCount } from "./testDocuments";

@@ -2,8 +2,8 @@
 // Built with the production configuration into its own folder, never into dist/.
 import { getNativeCapabilities } from "../../src/foundation/nativeBridge";
 import { saveToDevice, shareOrDownload } from "../../src/foundation/shareSave";
-import type { RedactionStyle } from "../../src/detection/types";
-import { openPdf } from "../../src/intake/openPdf";
+import type { RedactionStyle } from "../../src/model/records";
+import { openScannedPdf } from "../../src/detection/loadServices";
 import { detectOnPage } from "../../src/detection/scan";
 import { loadPdfjs, pdfjsPageText, preloadPdfjs } from "../../src/intake/pdfjsEngine";
 import {
@@ -11,7 +11,7 @@ import {
   getDocumentOnSharedWorker,
   releasePdfjsTask,
 } from "../../src/intake/pdfjsWorker";
-import type { RedactionBox, TextItem } from "../../src/detection/types";
+import type { RedactionBox, TextItem } from "../../src/model/records";
 import type { PdfDocument } from "../../src/intake/types";
 
 export interface HarnessError {
@@ -67,7 +67,7 @@ const harness = {
         ? await (await fetch(source.url)).blob()
         : new Blob([bytesOf(source.base64 ?? "")], { type: "application/pdf" });
       const started = performance.now();
-      const doc = await openPdf(blob, style);
+      const doc = await openScannedPdf(blob, style);
       const openMs = performance.now() - started;
       documents.push(doc);
       return {

@@ -1,6 +1,6 @@
 // Documents for the views harness: pages drawn on a canvas with text items whose word boxes
 // match the drawn glyphs exactly (one fixed-width cell per character).
-import type { RedactionBox, TextItem, WordBox } from "../../src/detection/types";
+import type { RedactionBox, TextItem, WordBox } from "../../src/model/records";
 import type { PdfPage } from "../../src/intake/types";
 
 const WIDTH = 612;

@@ -1,10 +1,10 @@
 import "../../src/index.css";
 import { StrictMode, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
-import type { RedactionStyle } from "../../src/detection/types";
+import type { RedactionStyle } from "../../src/model/records";
 import { findTextOnPages, makeSearchBoxes } from "../../src/detection/find";
-import { defaultLoadServices } from "../../src/intake/loadServices";
-import { openPdf } from "../../src/intake/openPdf";
+import { defaultLoadServices } from "../../src/detection/loadServices";
+import { openScannedPdf } from "../../src/detection/loadServices";
 import { useStudioStore, type StudioServices, type StudioStore } from "../../src/studio/store";
 import { DocumentCanvas } from "../../src/studio/DocumentCanvas";
 import { FindRedactPanel } from "../../src/studio/FindRedactPanel";
@@ -286,7 +286,7 @@ function bytesOf(base64: string): Uint8Array<ArrayBuffer> {
 }
 
 async function loadPdf(base64: string) {
-  const opened = await openPdf(
+  const opened = await openScannedPdf(
     new Blob([bytesOf(base64)], { type: "application/pdf" }),
     "blackout",
   );

@@ -9,7 +9,7 @@ import type {
   RedactionBox,
   RedactionStyle,
   Tool,
-} from "../../src/detection/types";
+} from "../../src/model/records";
 import type { HarnessDocument } from "./fixtures";
 
 export interface HarnessState {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import type { PdfDocument } from "../intake/types";
 import {
   createBurnRedactions,

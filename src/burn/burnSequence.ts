@@ -5,11 +5,11 @@
 // A finished burn is installed in one step, after everything it needs has succeeded, so a
 // failure leaves the previous burn in place and nothing half made; a burn whose document,
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
-import type { RedactionBox, RedactionStyle } from "../detection/types";
+import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
 import { sha256Hex } from "../foundation/sha256";
 import { sanitizeExifChunk } from "../intake/exif";
-import { openPdf as openApplicationPdf } from "../intake/openPdf";
+import { openScannedPdf } from "../detection/loadServices";
 import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
@@ -144,7 +144,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
   const revokeUrl = deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url));
   const now = deps.now ?? (() => new Date());
   const digest = deps.digest ?? sha256Hex;
-  const openPdf = deps.openPdf ?? openApplicationPdf;
+  const openPdf = deps.openPdf ?? openScannedPdf;
   const sanitizeChunk = deps.sanitizeExifChunk ?? sanitizeExifChunk;
   const injectChunk = deps.injectExifChunk ?? injectExifChunk;
   const { studio } = deps;

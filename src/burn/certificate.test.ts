@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import { buildCertificate, certificateFilename, serializeCertificate } from "./certificate";
 
 let serial = 0;

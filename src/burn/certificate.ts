@@ -1,6 +1,6 @@
 // The destruction certificate: what was burned, the digests before and after, and who certifies
 // it. Keys are written in a fixed order at every level, so objects are built literally.
-import type { BoxCategory, RedactionBox } from "../detection/types";
+import type { BoxCategory, RedactionBox } from "../model/records";
 
 export interface CertificateDocument {
   original_filename: string;

@@ -4,7 +4,7 @@
 // workers can paint bitmaps, the rendered page crosses as a bitmap with its boxes, and they are
 // painted and the pixels read back there: the script thread only takes the snapshot and goes
 // on to render the next page. Every path paints the boxes before any pixel is encoded.
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas } from "./painter";
 import type { EncodeReply, EncodeRequest, StartReply } from "./pageEncoder.worker";

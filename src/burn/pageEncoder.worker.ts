@@ -2,7 +2,7 @@
 // A raster arrives either as its RGBA pixels, already painted, or as a bitmap of the rendered
 // page with the boxes that still have to be painted into it: the worker paints them and reads
 // the pixels back itself, so the script thread does neither.
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import { encodePage } from "./pageEncoding";
 import { applyRedactionsToCanvas } from "./painter";
 

@@ -1,6 +1,6 @@
 // The arithmetic of painting, kept apart from the canvas so that the figures can be checked
 // without a browser.
-import type { BoxRect } from "../detection/types";
+import type { BoxRect } from "../model/records";
 import { roundHalfUp as nearest } from "../foundation/rounding";
 
 export interface PixelRect {

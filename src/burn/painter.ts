@@ -1,7 +1,7 @@
 // Turns redaction boxes into pixels of a page or photo raster. Every box must cover its whole
 // rectangle whatever state the caller left on the context, so the drawing state that could make
 // a fill translucent or shifted is reset for each box and restored afterwards.
-import type { RedactionBox } from "../detection/types";
+import { DEFAULT_CUSTOM_COLOR, type RedactionBox } from "../model/records";
 import {
   averageMosaicCells,
   blurSchedule,
@@ -14,7 +14,6 @@ import {
 
 export const BLACKOUT_FILL = "#000000";
 export const WHITEOUT_FILL = "#FFFFFF";
-export const DEFAULT_CUSTOM_FILL = "#475569";
 
 export interface PainterOptions {
   /** Lower bound of a mosaic cell in pixels; by default 1 % of the raster's longer side. */
@@ -207,7 +206,7 @@ function paintStyle(
       // The colour field accepts any text. An opaque base under the chosen colour means a
       // colour the canvas ignores (half-typed, invalid) or one with transparency still hides
       // everything beneath.
-      fillBox(ctx, rect, DEFAULT_CUSTOM_FILL);
+      fillBox(ctx, rect, DEFAULT_CUSTOM_COLOR);
       if (box.customColor) fillBox(ctx, rect, box.customColor);
       return;
     default:

@@ -11,7 +11,7 @@ import {
   pushGraphicsState,
   type PDFRef,
 } from "pdf-lib";
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import type { PdfDocument } from "../intake/types";
 import { createPageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";

@@ -1,6 +1,6 @@
 // Writes the sanitized photo: re-encoded from its painted raster, so nothing of the source
 // file's bytes (its metadata included) is carried over.
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
 
 const PHOTO_QUALITY = 0.95;

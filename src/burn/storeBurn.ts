@@ -1,7 +1,7 @@
 // The burn as the studio store runs it: over the store's whole state value, read and replaced
 // through the access the store hands to its runner. The fields are named structurally here, so
 // the store plugs this in without the burn depending on the store module.
-import type { RedactionBox, RedactionStyle } from "../detection/types";
+import type { RedactionBox, RedactionStyle } from "../model/records";
 import type { PdfDocument, PdfPage } from "../intake/types";
 import {
   createBurnSession,

@@ -1,5 +1,5 @@
 import { roundHalfUp } from "../foundation/rounding";
-import type { RedactionBox, RedactionStyle } from "./types";
+import type { RedactionBox, RedactionStyle } from "../model/records";
 
 // Faces come only from the web view's own Shape Detection API; where it is missing the photo
 // simply gets no face boxes.

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { addSearchBoxes, findTextOnPages, searchText } from "./find";
-import type { FindHit, RedactionBox, TextItem, WordBox } from "./types";
+import type { FindHit, RedactionBox, TextItem, WordBox } from "../model/records";
 
 function page(pageNumber: number, textItems: TextItem[]): PdfPage {
   return {

@@ -1,6 +1,6 @@
 import type { PdfDocument, PdfPage } from "../intake/types";
 import { makeWordLocator, padBox } from "./geometry";
-import type { BoxRect, FindHit, RedactionBox } from "./types";
+import type { BoxRect, FindHit, RedactionBox } from "../model/records";
 
 const MIN_QUERY_LENGTH = 2;
 /** A hit within this distance of an existing box, on all four values, is already covered. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BOX_PADDING_PCT, makeWordLocator, padBox } from "./geometry";
-import type { WordBox } from "./types";
+import type { WordBox } from "../model/records";
 
 function expectRect(actual: unknown, expected: { x: number; y: number; w: number; h: number }) {
   const rect = actual as typeof expected;

@@ -1,4 +1,4 @@
-import type { BoxRect, WordBox } from "./types";
+import type { BoxRect, WordBox } from "../model/records";
 
 /** Padding in percentage points added on each side of a text rectangle. */
 export const BOX_PADDING_PCT = 0.2;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makeWordLocator } from "./geometry";
 import { detectInTextItem, isIbanValid, isLuhnValid } from "./recognisers";
-import type { WordBox } from "./types";
+import type { WordBox } from "../model/records";
 
 const ITEM = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2, page: 1, index: 0 };
 

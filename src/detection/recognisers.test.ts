@@ -7,7 +7,7 @@ import {
   isNonPersonalPhone,
   type ScanItem,
 } from "./recognisers";
-import type { WordBox } from "./types";
+import type { WordBox } from "../model/records";
 
 const ITEM_RECT = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2 };
 

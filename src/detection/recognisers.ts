@@ -5,7 +5,7 @@
 // and case folding stay ASCII-only while `\s` and trimming take every Unicode blank.
 
 import type { WordLocator } from "./geometry";
-import type { BoxCategory, BoxRect, BoxType, RedactionBox, RedactionStyle } from "./types";
+import type { BoxCategory, BoxRect, BoxType, RedactionBox, RedactionStyle } from "../model/records";
 
 /** One text item as the recognisers see it: trimmed text and the padded item rectangle. */
 export interface ScanItem {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { padBox } from "./geometry";
 import { detectOnPage, mergeOverlappingDetections } from "./scan";
-import type { BoxRect, RedactionBox, TextItem, WordBox } from "./types";
+import type { BoxRect, RedactionBox, TextItem, WordBox } from "../model/records";
 
 function textItem(str: string, rect: Partial<TextItem> = {}): TextItem {
   return { str, leftPct: 10, topPct: 10, widthPct: 30, heightPct: 2, ...rect };

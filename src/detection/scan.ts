@@ -1,6 +1,6 @@
 import { makeWordLocator, padBox } from "./geometry";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
-import type { RedactionBox, RedactionStyle, TextItem } from "./types";
+import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
 /** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
 const MERGE_OVERLAP_SHARE = 0.35;

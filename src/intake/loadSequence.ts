@@ -1,4 +1,4 @@
-import type { RedactionBox, RedactionStyle } from "../detection/types";
+import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { closeAllDocuments } from "./openDocuments";
 import { sniffPhotoFormat } from "./imageHeader";

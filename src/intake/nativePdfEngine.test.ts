@@ -1,7 +1,16 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { detectOnPage } from "../detection/scan";
+import type { RedactionStyle } from "../model/records";
 import { fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
 import type { NativePageEntry, PdfOpenResult } from "./nativePdfEngine";
+import type { PageScan } from "./types";
+
+/** The application's own page scan, as the load hands it to the engine. */
+const scanIn =
+  (style: RedactionStyle): PageScan =>
+  (items, pageNumber) =>
+    detectOnPage(items, pageNumber, style);
 
 type Engine = typeof import("./nativePdfEngine");
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -89,7 +98,7 @@ describe("opening through the plugin", () => {
     const { engine } = await nativeEngine({
       pdf_open: openReply([letter(items), { width: 792, height: 612 }]),
     });
-    const doc = await engine.openPdfNative(file(), "mosaic");
+    const doc = await engine.openPdfNative(file(), scanIn("mosaic"));
     expect(commandsNamed("pdf_open")).toEqual([
       { command: "pdf_open", args: { base64Data: "JVBERi0=" } },
     ]);
@@ -115,7 +124,7 @@ describe("opening through the plugin", () => {
       return item;
     });
     const { engine } = await nativeEngine({ pdf_open: openReply([letter(items)]) });
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages[0].textItems.map((item) => item.str)).toEqual([words.join(" ")]);
     const [box] = doc.pages[0].detectedBoxes;
     expect(box.type).toBe("bank_account");
@@ -128,7 +137,7 @@ describe("opening through the plugin", () => {
       pdf_open: () => ({ docId: 3, numPages: 2, pages: [letter()] }),
       pdf_close: () => null,
     });
-    await expect(engine.openPdfNative(file(), "blackout")).rejects.toThrow(/page count/);
+    await expect(engine.openPdfNative(file(), scanIn("blackout"))).rejects.toThrow(/page count/);
     expect(commandsNamed("pdf_close")).toEqual([{ command: "pdf_close", args: { docId: 3 } }]);
   });
 });
@@ -144,7 +153,7 @@ describe("text from pdf.js when the plugin extracts none", () => {
         { width: 612, height: 792, items: [run("page two", 72, 700)] },
       ],
     );
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages.map((p) => p.textItems.map((i) => i.str))).toEqual([
       ["alice@example.com"],
       ["page two"],
@@ -164,7 +173,7 @@ describe("text from pdf.js when the plugin extracts none", () => {
         { width: 612, height: 792, items: [run("three", 0, 0)] },
       ],
     );
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages.map((p) => p.textItems.length)).toEqual([1, 0, 1]);
     expect(console.warn).toHaveBeenCalledTimes(1);
     expect(console.warn).toHaveBeenCalledWith(
@@ -181,7 +190,7 @@ describe("text from pdf.js when the plugin extracts none", () => {
       { pdf_open: unsupported([{ width: pluginWidth, height: 10 }]) },
       [{ width: libraryWidth, height: 10, items: [run("x", 0, 0)] }],
     );
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages[0].textItems).toHaveLength(kept);
   });
 
@@ -189,7 +198,7 @@ describe("text from pdf.js when the plugin extracts none", () => {
     const { engine } = await nativeEngine({ pdf_open: unsupported([letter(), letter()]) }, [
       { width: 612, height: 792, items: [run("only", 0, 0)] },
     ]);
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages.map((p) => p.textItems.length)).toEqual([1, 0]);
     expect(console.warn).not.toHaveBeenCalled();
   });
@@ -202,7 +211,7 @@ describe("text from pdf.js when the plugin extracts none", () => {
         { width: 612, height: 792, fails: true },
       ],
     );
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(doc.pages.map((p) => p.textItems.length)).toEqual([0, 0]);
     expect(console.warn).toHaveBeenCalledWith(
       "pdf.js text extraction failed, no auto-detection:",
@@ -220,7 +229,7 @@ describe("rendering through the plugin", () => {
       pdf_render_page: render,
       pdf_close: () => null,
     });
-    return engine.openPdfNative(file(), "blackout");
+    return engine.openPdfNative(file(), scanIn("blackout"));
   }
   const renders = () => commandsNamed("pdf_render_page").map((c) => c.args.pageIndex);
 
@@ -312,7 +321,7 @@ describe("rendering through the plugin", () => {
 
   it("ignores a failing pdf_close", async () => {
     const { engine } = await nativeEngine({ pdf_open: openReply([letter()]) });
-    const doc = await engine.openPdfNative(file(), "blackout");
+    const doc = await engine.openPdfNative(file(), scanIn("blackout"));
     expect(() => doc.close()).not.toThrow();
     await new Promise((resolve) => setTimeout(resolve, 5));
     expect(commandsNamed("pdf_close")).toHaveLength(1);

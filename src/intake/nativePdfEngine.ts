@@ -2,9 +2,8 @@
 // the page text; pages come back as PNG on demand. Taken only where a native plugin answers.
 import { blobToBase64, callNativePlugin } from "../foundation/nativeBridge";
 import { roundHalfUp } from "../foundation/rounding";
-import { joinLineRuns, lineOfRect } from "../detection/runs";
-import { detectOnPage } from "../detection/scan";
-import type { RedactionStyle, TextItem } from "../detection/types";
+import { joinLineRuns, lineOfRect } from "./runs";
+import type { TextItem } from "../model/records";
 import {
   clampRenderScale,
   destroyQuietly,
@@ -12,7 +11,7 @@ import {
   openPdfjsDocument,
   pdfjsPageText,
 } from "./pdfjsEngine";
-import type { PdfDocument, PdfPage } from "./types";
+import type { PageScan, PdfDocument, PdfPage } from "./types";
 
 /** Largest relative difference of the two engines' aspect ratios for which pdf.js text is used. */
 export const SHAPE_TOLERANCE = 0.02;
@@ -95,11 +94,11 @@ function closeNativeDocument(docId: PdfOpenResult["docId"]): void {
   callNativePlugin("pdf_close", { docId }).catch(() => {});
 }
 
-export async function openPdfNative(file: Blob, style: RedactionStyle): Promise<PdfDocument> {
+export async function openPdfNative(file: Blob, scanPage: PageScan): Promise<PdfDocument> {
   const base64Data = await blobToBase64(file);
   const reply = await callNativePlugin<PdfOpenResult>("pdf_open", { base64Data });
   try {
-    return await buildNativeDocument(file, style, reply);
+    return await buildNativeDocument(file, scanPage, reply);
   } catch (err) {
     // The plugin holds the document already; release it before the open fails.
     if (reply?.docId !== undefined) closeNativeDocument(reply.docId);
@@ -109,7 +108,7 @@ export async function openPdfNative(file: Blob, style: RedactionStyle): Promise<
 
 async function buildNativeDocument(
   file: Blob,
-  style: RedactionStyle,
+  scanPage: PageScan,
   reply: PdfOpenResult,
 ): Promise<PdfDocument> {
   const entries = reply?.pages;
@@ -166,7 +165,7 @@ async function buildNativeDocument(
       width: entry.width,
       height: entry.height,
       textItems,
-      detectedBoxes: detectOnPage(textItems, i + 1, style),
+      detectedBoxes: scanPage(textItems, i + 1),
       renderPage: (scale?: number) => renderPage(i, entry, scale),
     };
   });

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PdfDocument } from "./types";
+import type { PageScan, PdfDocument } from "./types";
 
 const win = window as unknown as Record<string, unknown>;
 const pdfjsDocument = { engine: "pdfjs" } as PdfDocument;
@@ -39,12 +39,13 @@ afterEach(() => {
 });
 
 const file = () => new Blob(["%PDF-1.4"], { type: "application/pdf" });
+const noScan: PageScan = () => [];
 
 describe("choosing the PDF engine", () => {
   it("without a native plugin opens in the page straight away, without a warning", async () => {
     const { openPdf, openPdfWithPdfjs } = await openPdfWith();
-    await expect(openPdf(file(), "blur")).resolves.toBe(pdfjsDocument);
-    expect(openPdfWithPdfjs).toHaveBeenCalledWith(expect.any(Blob), "blur", {});
+    await expect(openPdf(file(), noScan)).resolves.toBe(pdfjsDocument);
+    expect(openPdfWithPdfjs).toHaveBeenCalledWith(expect.any(Blob), noScan, {});
     expect(console.warn).not.toHaveBeenCalled();
   });
 
@@ -52,8 +53,10 @@ describe("choosing the PDF engine", () => {
     const { openPdf, openPdfWithPdfjs } = await openPdfWith({
       open: () => ({ docId: 1, numPages: 1, pages: [{ width: 10, height: 10 }] }),
     });
-    const doc = await openPdf(file(), "blackout");
+    const scan = vi.fn<PageScan>(() => []);
+    const doc = await openPdf(file(), scan);
     expect(doc.engine).toBe("native");
+    expect(scan).toHaveBeenCalledWith([], 1);
     expect(openPdfWithPdfjs).not.toHaveBeenCalled();
   });
 
@@ -66,7 +69,7 @@ describe("choosing the PDF engine", () => {
         throw new Error(text);
       },
     });
-    const err = await openPdf(file(), "blackout").catch((e: unknown) => e);
+    const err = await openPdf(file(), noScan).catch((e: unknown) => e);
     expect(err).toBeInstanceOf(Error);
     expect((err as Error).message).toBe("PDF_LOCKED");
     expect(openPdfWithPdfjs).not.toHaveBeenCalled();
@@ -88,7 +91,7 @@ describe("choosing the PDF engine", () => {
     ],
   ])("falls back to pdf.js after %s, with one warning", async (_c, open, text) => {
     const { openPdf, openPdfWithPdfjs } = await openPdfWith({ open });
-    await expect(openPdf(file(), "blackout")).resolves.toBe(pdfjsDocument);
+    await expect(openPdf(file(), noScan)).resolves.toBe(pdfjsDocument);
     expect(openPdfWithPdfjs).toHaveBeenCalledTimes(1);
     expect(console.warn).toHaveBeenCalledTimes(1);
     expect(console.warn).toHaveBeenCalledWith(
@@ -101,6 +104,6 @@ describe("choosing the PDF engine", () => {
     const { openPdf, openPdfWithPdfjs } = await openPdfWith();
     const failure = new Error("Invalid PDF structure.");
     openPdfWithPdfjs.mockRejectedValue(failure);
-    await expect(openPdf(file(), "blackout")).rejects.toBe(failure);
+    await expect(openPdf(file(), noScan)).rejects.toBe(failure);
   });
 });

@@ -1,19 +1,18 @@
 // The one way the rest of the front end opens a PDF: the native engine where a plugin answers
 // the availability probe, pdf.js in the page otherwise (always, on the desktop).
 import { errorText, getNativeCapabilities } from "../foundation/nativeBridge";
-import type { RedactionStyle } from "../detection/types";
 import { openPdfNative } from "./nativePdfEngine";
 import { openPdfWithPdfjs } from "./pdfjsEngine";
-import type { OpenPdfOptions, PdfDocument } from "./types";
+import type { OpenPdfOptions, PageScan, PdfDocument } from "./types";
 
 export async function openPdf(
   file: Blob,
-  style: RedactionStyle,
+  scanPage: PageScan,
   options: OpenPdfOptions = {},
 ): Promise<PdfDocument> {
   if (await getNativeCapabilities()) {
     try {
-      return await openPdfNative(file, style);
+      return await openPdfNative(file, scanPage);
     } catch (err) {
       const text = errorText(err);
       // A locked file stays locked in pdf.js too; the load sequence turns this into an alert.
@@ -21,5 +20,5 @@ export async function openPdf(
       console.warn("Native PDF engine failed, falling back to pdf.js:", text);
     }
   }
-  return openPdfWithPdfjs(file, style, options);
+  return openPdfWithPdfjs(file, scanPage, options);
 }

@@ -1,8 +1,16 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PDFPageProxy } from "pdfjs-dist";
 import { detectOnPage } from "../detection/scan";
+import type { RedactionStyle } from "../model/records";
 import { fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
 import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
+import type { PageScan } from "./types";
+
+/** The application's own page scan, as the load hands it to the engine. */
+const scanIn =
+  (style: RedactionStyle): PageScan =>
+  (items, pageNumber) =>
+    detectOnPage(items, pageNumber, style);
 
 describe("render scale", () => {
   it.each([
@@ -214,7 +222,7 @@ describe("opening with pdf.js", () => {
         items: [run(`billing${i}@example.org`, 72, 700)],
       })),
     ]);
-    const doc = await engine.openPdfWithPdfjs(file(), "whiteout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
     // The bytes, the packed font data readers, XFA on so that pure forms report as such, and
@@ -255,7 +263,9 @@ describe("opening with pdf.js", () => {
       { width: 100, height: 100, fails: true },
       ...Array.from({ length: 8 }, () => ({ width: 100, height: 100 })),
     ]);
-    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
+      "Bad XObject",
+    );
     expect(fake.destroyed).toBe(1);
     // Nothing is asked for beyond the reads already under way when page 2 failed.
     const lastRead = 1 + engine.TEXT_READS_IN_FLIGHT;
@@ -265,13 +275,13 @@ describe("opening with pdf.js", () => {
   it("passes the library's open error on unchanged and tears the loading task down", async () => {
     const error = Object.assign(new Error("No password given"), { name: "PasswordException" });
     const { engine, fake } = await engineWith([], error);
-    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toBe(error);
+    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toBe(error);
     expect(fake.destroyed).toBe(1);
   });
 
   it("closes once, however often close is called, and a failing teardown stays quiet", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     doc.close();
     doc.close();
     expect(fake.destroyed).toBe(1);
@@ -281,7 +291,7 @@ describe("opening with pdf.js", () => {
       promise: Promise.resolve({ numPages: 0 }),
       destroy: () => Promise.reject(new Error("worker gone")),
     }));
-    const broken = await again.engine.openPdfWithPdfjs(file(), "blackout");
+    const broken = await again.engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     expect(() => broken.close()).not.toThrow();
   });
 });
@@ -300,10 +310,10 @@ describe("the shared pdf.js worker", () => {
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1]);
     expect(fake.destroyed).toBe(2);
-    const first = await engine.openPdfWithPdfjs(file(), "blackout");
-    const second = await engine.openPdfWithPdfjs(file(), "blackout");
+    const first = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const second = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     first.close();
-    const third = await engine.openPdfWithPdfjs(file(), "blackout");
+    const third = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1, 0, 0, 0]);
     second.close();
@@ -314,13 +324,13 @@ describe("the shared pdf.js worker", () => {
   it("ends only once no document runs on it, and the next open starts a new one", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
     const { endIdlePdfjsWorker } = await import("./pdfjsWorker");
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     endIdlePdfjsWorker();
     expect(fake.workers[0].destroyed).toBe(false);
     doc.close();
     endIdlePdfjsWorker();
     expect(fake.workers[0].destroyed).toBe(true);
-    (await engine.openPdfWithPdfjs(file(), "blackout")).close();
+    (await engine.openPdfWithPdfjs(file(), scanIn("blackout"))).close();
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1]);
   });
@@ -331,11 +341,15 @@ describe("the shared pdf.js worker", () => {
       promise: Promise.resolve({ numPages: 0 }),
       destroy: async () => {},
     }));
-    const open = await engine.openPdfWithPdfjs(file(), "blackout");
-    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    const open = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
+      "Bad XObject",
+    );
     expect(fake.workers[0].destroyed).toBe(false);
     open.close();
-    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
+      "Bad XObject",
+    );
     expect(fake.workers[0].destroyed).toBe(true);
   });
 });
@@ -353,7 +367,7 @@ describe("a long document's text", () => {
     const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
     const count = TEXT_HELPER_MIN_PAGES + 3;
     const { engine, fake } = await engineWith(long(count));
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     expect(workersUsed(fake)).toEqual([0, 1]);
     // Every page of the kept document was asked for, the helper's even pages besides.
     expect(fake.requested.filter((n) => n % 2 === 1)).toEqual(
@@ -376,7 +390,9 @@ describe("a long document's text", () => {
     const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
     pages[3] = { width: 612, height: 792, fails: true };
     const { engine, fake } = await engineWith(pages);
-    await expect(engine.openPdfWithPdfjs(file(), "blackout")).rejects.toThrow("Bad XObject");
+    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
+      "Bad XObject",
+    );
     expect(fake.destroyed).toBe(2);
     expect(fake.workers.every((worker) => worker.destroyed)).toBe(true);
   });
@@ -411,7 +427,7 @@ describe("rendering with pdf.js", () => {
     };
     const canvases = fakeCanvasDocument(context);
     const { engine, fake } = await engineWith([{ width: 2384, height: 3370 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     const canvas = await doc.pages[0].renderPage();
     expect(canvas).toBe(canvases[0]);
     expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
@@ -424,7 +440,7 @@ describe("rendering with pdf.js", () => {
   it("passes a failed draw on and releases the canvas nobody will get", async () => {
     const canvases = fakeCanvasDocument({ fillRect: () => {} });
     const { engine } = await engineWith([{ width: 100, height: 100, renderFails: true }]);
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     await expect(doc.pages[0].renderPage()).rejects.toThrow("Invalid image");
     expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
   });
@@ -432,7 +448,7 @@ describe("rendering with pdf.js", () => {
   it("rejects without a 2D context", async () => {
     fakeCanvasDocument(null);
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     await expect(doc.pages[0].renderPage(2)).rejects.toThrow("Could not get canvas context");
     expect(fake.renders).toHaveLength(0);
   });
@@ -446,7 +462,9 @@ describe("a library that cannot be loaded", () => {
     });
     const engine = await import("./pdfjsEngine");
     const first = await engine.loadPdfjs().catch((e: unknown) => e);
-    const second = await engine.openPdfWithPdfjs(new Blob([]), "blackout").catch((e: unknown) => e);
+    const second = await engine
+      .openPdfWithPdfjs(new Blob([]), scanIn("blackout"))
+      .catch((e: unknown) => e);
     expect(second).toBe(first);
   });
 });
@@ -491,7 +509,7 @@ describe("dynamic XFA forms", () => {
     ],
   ])("refuses the file when %s, and tears it down", async (_case, items, form, read) => {
     const { engine, fake } = await formEngine(items, form);
-    const failure = engine.openPdfWithPdfjs(file(), "blackout");
+    const failure = engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     await expect(failure).rejects.toMatchObject({ name: "XfaFormError" });
     expect(fake.requested).toEqual(read);
     expect(fake.destroyed).toBe(1);
@@ -499,7 +517,7 @@ describe("dynamic XFA forms", () => {
 
   it("opens a document that only quotes the placeholder's words and carries no XFA", async () => {
     const { engine } = await formEngine(placeholder, { isPureXfa: false, hasXfa: false });
-    const doc = await engine.openPdfWithPdfjs(file(), "blackout");
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     expect(doc.pages[0].textItems).toHaveLength(placeholder.length);
   });
 });

@@ -3,10 +3,9 @@
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { roundHalfUp } from "../foundation/rounding";
-import { joinLineRuns } from "../detection/runs";
-import { detectOnPage } from "../detection/scan";
-import type { Matrix } from "../detection/textPlacement";
-import type { RedactionStyle, TextItem } from "../detection/types";
+import { joinLineRuns } from "./runs";
+import type { Matrix } from "./textPlacement";
+import type { TextItem } from "../model/records";
 import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
@@ -19,7 +18,7 @@ import {
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
-import type { OpenPdfOptions, PdfDocument, PdfPage } from "./types";
+import type { OpenPdfOptions, PageScan, PdfDocument, PdfPage } from "./types";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -155,7 +154,7 @@ export async function openPdfjsDocument(
 
 export async function openPdfWithPdfjs(
   file: Blob,
-  style: RedactionStyle,
+  scanPage: PageScan,
   options: OpenPdfOptions = {},
 ): Promise<PdfDocument> {
   const { signal, onPage } = options;
@@ -188,7 +187,7 @@ export async function openPdfWithPdfjs(
           width: layout.width,
           height: layout.height,
           textItems: layout.items,
-          detectedBoxes: detectOnPage(layout.items, pageNumber, style),
+          detectedBoxes: scanPage(layout.items, pageNumber),
           renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
         });
         if (pageNumber < total) onPage?.(pageNumber + 1, total);

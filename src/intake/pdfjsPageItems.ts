@@ -1,8 +1,8 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
-import type { LinePiece } from "../detection/runs";
-import { placeGlyphs, placeRect, type Matrix, type PageView } from "../detection/textPlacement";
-import type { TextItem } from "../detection/types";
+import type { LinePiece } from "./runs";
+import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
+import type { TextItem } from "../model/records";
 
 interface RawTextItem {
   str?: string;

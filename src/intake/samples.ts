@@ -1,4 +1,4 @@
-import type { BoxCategory, BoxType, RedactionBox, RedactionStyle } from "../detection/types";
+import type { BoxCategory, BoxType, RedactionBox, RedactionStyle } from "../model/records";
 
 // The two built-in samples are recognised by exact file name and get these boxes instead of
 // detection. The start screen draws them so that each box covers the value it names.

@@ -1,4 +1,4 @@
-import type { RedactionBox, RedactionStyle, TextItem } from "../detection/types";
+import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
 /** One page of an open PDF. Sizes are points at scale 1, the page's own rotation applied. */
 export interface PdfPage {
@@ -29,7 +29,13 @@ export interface OpenPdfOptions {
   onPage?: (page: number, total: number) => void;
 }
 
-/** What an opener is given besides the file. */
+/**
+ * The boxes proposed for one page's text. The stage that finds sensitive items hands it to the
+ * engines, which call it once for each page, in order, as the page's text is read.
+ */
+export type PageScan = (items: readonly TextItem[], pageNumber: number) => RedactionBox[];
+
+/** The application's opener: the engines with the page scan in the given style. */
 export type OpenPdf = (
   file: Blob,
   style: RedactionStyle,

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { RedactionStyle } from "../detection/types";
+import type { RedactionStyle } from "../model/records";
 import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
 import { BurnProgress } from "../studio/BurnProgress";
 import { useStudioStore } from "../studio/store";

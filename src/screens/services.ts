@@ -2,7 +2,7 @@
 // so that the store itself imports nothing that comes after it.
 import { createStoreBurnRunner } from "../burn/storeBurn";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
-import { defaultLoadServices } from "../intake/loadServices";
+import { defaultLoadServices } from "../detection/loadServices";
 import { preloadPdfjs } from "../intake/pdfjsEngine";
 import type { StudioServices } from "../studio/store";
 

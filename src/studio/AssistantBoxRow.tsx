@@ -1,6 +1,6 @@
 import { CircleCheck, Trash2 } from "lucide-react";
 import { memo } from "react";
-import type { RedactionBox, RedactionStyle } from "../detection/types";
+import type { RedactionBox, RedactionStyle } from "../model/records";
 import { nextStyle } from "./gestures";
 import type { PanelTone } from "./panelTones";
 import { StyleSwatch } from "./StyleSwatch";

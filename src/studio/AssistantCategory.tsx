@@ -8,7 +8,7 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
-import type { BoxCategory, RedactionBox } from "../detection/types";
+import type { BoxCategory, RedactionBox } from "../model/records";
 import { BoxRow, type RowHandlers } from "./AssistantBoxRow";
 import type { PanelTone } from "./panelTones";
 

@@ -1,5 +1,5 @@
 import { RotateCw, X } from "lucide-react";
-import type { BoxRect, RedactionBox, RedactionStyle } from "../detection/types";
+import type { BoxRect, RedactionBox, RedactionStyle } from "../model/records";
 import { nextStyle, rotateBy45 } from "./gestures";
 import { SWATCH_LOOKS, StyleSwatch } from "./StyleSwatch";
 

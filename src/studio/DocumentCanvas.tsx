@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type PointerEvent } from "react";
-import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../detection/types";
+import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { useLatest } from "./hooks";

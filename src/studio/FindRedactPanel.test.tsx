@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { FindHit } from "../detection/types";
+import type { FindHit } from "../model/records";
 import { FindRedactPanel } from "./FindRedactPanel";
 
 const hit = (page: number): FindHit => ({ page, bbox: { x: 1, y: 1, w: 1, h: 1 }, context: "" });

@@ -1,6 +1,6 @@
 import { Search, X } from "lucide-react";
 import { memo, useEffect, useMemo, useState } from "react";
-import type { FindHit } from "../detection/types";
+import type { FindHit } from "../model/records";
 import { useLatest } from "./hooks";
 
 export interface FindRedactPanelProps {

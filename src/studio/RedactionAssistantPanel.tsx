@@ -1,6 +1,6 @@
 import { MapPin, MapPinOff, ShieldAlert, Sparkles, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import type { BoxCategory, RedactionBox, RedactionStyle } from "../detection/types";
+import type { BoxCategory, RedactionBox, RedactionStyle } from "../model/records";
 import type { RowHandlers } from "./AssistantBoxRow";
 import { AssistantCategory, CATEGORY_GROUPS } from "./AssistantCategory";
 import { useLatest } from "./hooks";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { RedactionBox } from "../detection/types";
+import type { RedactionBox } from "../model/records";
 import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
 
 const box: RedactionBox = {

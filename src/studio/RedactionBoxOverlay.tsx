@@ -1,5 +1,5 @@
 import { memo, useCallback, useRef, useState, type CSSProperties } from "react";
-import type { BoxRect, RedactionBox, RedactionStyle } from "../detection/types";
+import type { BoxRect, RedactionBox, RedactionStyle } from "../model/records";
 import { roundHalfUp } from "../foundation/rounding";
 import { BoxActionBar } from "./BoxActionBar";
 import { BoxHandles } from "./BoxHandles";

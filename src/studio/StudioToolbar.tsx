@@ -9,7 +9,7 @@ import {
   Undo2,
 } from "lucide-react";
 import { useRef, useState, type MouseEvent, type ReactNode } from "react";
-import type { RedactionStyle, Tool } from "../detection/types";
+import type { RedactionStyle, Tool } from "../model/records";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
 import { BurnButton, ExportButton } from "./BurnExportButtons";

@@ -1,6 +1,5 @@
 import { Droplets, Grid3x3 } from "lucide-react";
-import type { RedactionStyle } from "../detection/types";
-import { DEFAULT_CUSTOM_COLOR } from "./styles";
+import { DEFAULT_CUSTOM_COLOR, type RedactionStyle } from "../model/records";
 
 /** How each style's small sample is drawn on one surface. */
 interface SwatchLook {

@@ -1,8 +1,7 @@
 // How a box previews its style over the page. The burn paints the real thing; this only has to
 // read as the same style at a glance.
 import type { CSSProperties } from "react";
-import type { RedactionBox } from "../detection/types";
-import { DEFAULT_CUSTOM_COLOR } from "./styles";
+import { DEFAULT_CUSTOM_COLOR, type RedactionBox } from "../model/records";
 
 export function mosaicGrid(containerWidth: number, containerHeight: number): CSSProperties {
   const cell = Math.max(4, Math.max(containerWidth, containerHeight) / 100);

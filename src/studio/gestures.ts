@@ -1,5 +1,5 @@
 import { roundHalfUp } from "../foundation/rounding";
-import type { BoxRect, RedactionStyle } from "../detection/types";
+import type { BoxRect, RedactionStyle } from "../model/records";
 
 // Every step of a gesture is computed from the press and the current pointer alone, so repeated
 // or duplicated move events (pointer and mouse forms of one motion) give the same rectangle.

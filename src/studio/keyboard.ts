@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import type { RedactionStyle, Tool } from "../detection/types";
+import type { RedactionStyle, Tool } from "../model/records";
 import { useLatest } from "./hooks";
 
 export interface KeyboardShortcutsProps {

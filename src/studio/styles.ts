@@ -26,8 +26,5 @@ export function useIsWideWindow(): boolean {
   );
 }
 
-/** Fill used for the "custom" style when a box carries no colour of its own. */
-export const DEFAULT_CUSTOM_COLOR = "#475569";
-
 /** The Burn button's red to rose to amber; the 700 shades keep its white text at 4.5:1 throughout. */
 export const BURN_GRADIENT = "bg-linear-to-r from-red-700 via-rose-700 to-amber-700";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
-import type { BoxRect, RedactionBox } from "../detection/types";
+import type { BoxRect, RedactionBox } from "../model/records";
 import { angleDegrees, gestureRect, type BoxGesture, type ResizeHandleType } from "./gestures";
 import { useLatest } from "./hooks";
 

@@ -1,5 +1,5 @@
 import { useRef, type RefObject } from "react";
-import type { BoxRect, RedactionStyle } from "../detection/types";
+import type { BoxRect, RedactionStyle } from "../model/records";
 import type { RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
 
 /** What the canvas passes on to each box's overlay. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { RedactionBox } from "../../detection/types";
+import type { RedactionBox } from "../../model/records";
 import * as ops from "./boxOperations";
 import { HISTORY_LIMIT } from "./history";
 import { createInitialState, type StudioState } from "./state";

@@ -1,4 +1,4 @@
-import type { BoxCategory, BoxRect, RedactionBox, RedactionStyle } from "../../detection/types";
+import type { BoxCategory, BoxRect, RedactionBox, RedactionStyle } from "../../model/records";
 import { roundHalfUp } from "../../foundation/rounding";
 import { pushSnapshot, redoStep, undoStep } from "./history";
 import type { StudioState } from "./state";

@@ -1,4 +1,4 @@
-import type { RedactionBox } from "../../detection/types";
+import type { RedactionBox } from "../../model/records";
 import type { PdfDocument } from "../../intake/types";
 
 /** A detected-looking box; tests override what they look at. */

@@ -1,4 +1,4 @@
-import type { RedactionBox } from "../../detection/types";
+import type { RedactionBox } from "../../model/records";
 
 /** A whole box list as it stood before an edit; lists are never altered once stored. */
 export type BoxList = readonly RedactionBox[];

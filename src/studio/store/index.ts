@@ -7,7 +7,7 @@ export {
   type StudioServices,
   type StudioStoreHandle,
 } from "./studioStore";
-export { createInitialState, DEFAULT_CUSTOM_COLOR, type StudioState } from "./state";
+export { createInitialState, type StudioState } from "./state";
 export { HISTORY_LIMIT } from "./history";
 export { closeAllDocuments } from "./studioOperations";
 export {

@@ -1,4 +1,9 @@
-import type { RedactionBox, RedactionStyle, Tool } from "../../detection/types";
+import {
+  DEFAULT_CUSTOM_COLOR,
+  type RedactionBox,
+  type RedactionStyle,
+  type Tool,
+} from "../../model/records";
 import type { LoadFailure, StudioDocument } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
 import type { BoxList } from "./history";
@@ -73,8 +78,6 @@ export const VIEW_FIELDS = [
 ] as const satisfies readonly (keyof StudioState)[];
 
 export type StudioView = Pick<StudioState, (typeof VIEW_FIELDS)[number]>;
-
-export const DEFAULT_CUSTOM_COLOR = "#475569";
 
 export function createInitialState(theme: Theme): StudioState {
   return {

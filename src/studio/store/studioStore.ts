@@ -1,4 +1,4 @@
-import type { FindHit, RedactionBox } from "../../detection/types";
+import type { FindHit, RedactionBox } from "../../model/records";
 import { handleLoadFile, type LoadOutcome, type LoadServices } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 import * as boxes from "./boxOperations";

@@ -5,7 +5,7 @@ import type {
   RedactionBox,
   RedactionStyle,
   Tool,
-} from "../../detection/types";
+} from "../../model/records";
 import type { LoadFailure, LoadOutcome, StudioDocument } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
-import { defaultLoadServices } from "../../intake/loadServices";
+import { defaultLoadServices } from "../../detection/loadServices";
 import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
 import type { StudioStore } from "./types";
 

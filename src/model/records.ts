@@ -44,6 +44,9 @@ export const REDACTION_STYLES: readonly RedactionStyle[] = [
   "mosaic",
 ];
 
+/** Fill of the "custom" style until a colour is chosen, and under any colour a box carries. */
+export const DEFAULT_CUSTOM_COLOR = "#475569";
+
 export type BoxCategory = "identity" | "financial" | "contact" | "faces" | "custom";
 
 export type BoxType =

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BLANK_GAP_EM, JOIN_GAP_EM, joinLineRuns, lineOfRect, type LinePiece } from "./runs";
-import type { TextItem } from "./types";
+import type { TextItem } from "../model/records";
 
 const SIZE = 10;
 
