@@ -55,17 +55,17 @@ async function ledgerPdf(): Promise<string> {
   return Buffer.from(await pdf.save()).toString("base64");
 }
 
-async function measure(mode: "holder" | "store") {
+async function measure(mode: "drawn" | "store") {
   const page = await browser.newPage({ viewport: { width: 1280, height: 850 } });
   // tsx keeps function names with a helper that the page does not have.
   await page.addInitScript("window.__name = (fn) => fn");
-  if (mode === "holder") {
+  if (mode === "drawn") {
     await page.goto(url);
     await page.waitForFunction(() => !!window.studioViews);
     await page.evaluate(() => window.studioViews.load("large"));
   } else {
-    await page.goto(`${url}?store=real`);
-    await page.waitForFunction(() => !!window.studioViews?.store());
+    await page.goto(url);
+    await page.waitForFunction(() => !!window.studioViews);
     const base64 = await ledgerPdf();
     await page.evaluate(
       (data) => window.studioViews.loadFile(data, "ledger.pdf", "application/pdf"),
@@ -173,8 +173,8 @@ async function measure(mode: "holder" | "store") {
   const round = (value: unknown) =>
     typeof value === "number" ? Math.round(value * 100) / 100 : value;
   console.log(
-    mode === "holder"
-      ? "Views over the in-test state holder, 200 pages, 2,000 boxes:"
+    mode === "drawn"
+      ? "Views over the studio store, 200 drawn pages opened through the load, 2,000 boxes:"
       : "Views over the studio store, a 200-page PDF opened through the load, 2,000 detected boxes:",
   );
   for (const [name, value] of Object.entries(figures)) {
@@ -185,7 +185,7 @@ async function measure(mode: "holder" | "store") {
 
 try {
   console.log("60-step drag of one box in headless Chromium, production build.");
-  await measure("holder");
+  await measure("drawn");
   await measure("store");
 } finally {
   await browser.close();

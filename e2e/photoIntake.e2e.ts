@@ -357,7 +357,6 @@ describe("loading bad files in Chromium", () => {
           decodeImageBlob: photo.decodeImageBlob,
           detectFaces: faces.detectFaces,
           alert: (message) => alerts.push(message),
-          revokeObjectURL: (url) => URL.revokeObjectURL(url),
         },
       });
       const results = [];

@@ -302,11 +302,11 @@ describe("review panel", () => {
   it("jumps to a box's page from its row, and pages with the arrow keys", async () => {
     const { page } = await openStudio("threePage");
     await page.getByText("Credit Card", { exact: true }).click();
-    await page.getByTestId("page-indicator").getByText("3 / 3").waitFor();
+    await page.locator("#page-nav").getByText("3 / 3").waitFor();
     expect(await page.evaluate(() => window.studioViews.state().selectedBoxId)).toBe("card-p3");
     await page.locator('[data-box-id="card-p3"]').waitFor();
     await page.keyboard.press("ArrowLeft");
-    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+    await page.locator("#page-nav").getByText("2 / 3").waitFor();
     await page.locator('[data-box-id="phone-p2"]').waitFor();
     expect(await page.locator('[data-box-id="card-p3"]').count()).toBe(0);
     await page.context().close();
@@ -321,7 +321,7 @@ describe("review panel", () => {
       .locator("#find-redact-added")
       .getByText("Added 3. Review the boxes, then Burn.")
       .waitFor();
-    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+    await page.locator("#page-nav").getByText("2 / 3").waitFor();
     const added = (await boxesOf(page)).filter((box) => box.type === "search");
     expect(added.map((box) => [box.refCode, box.page, box.style])).toEqual([
       ["FR-01", 2, "blackout"],
@@ -397,13 +397,13 @@ describe("a real three-page PDF", () => {
       (base64) => window.studioViews.loadPdf(base64),
       Buffer.from(pdf).toString("base64"),
     );
-    await page.getByTestId("page-indicator").getByText("1 / 3").waitFor();
+    await page.locator("#page-nav").getByText("1 / 3").waitFor();
     await page.locator('[data-category="contact"]').getByText("1/1").waitFor();
     await page.waitForTimeout(500);
     expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1 });
 
     await page.keyboard.press("ArrowRight");
-    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+    await page.locator("#page-nav").getByText("2 / 3").waitFor();
     await page.evaluate(() => window.studioViews.ops.setZoom(0.7));
     await page.waitForTimeout(300);
     expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1, 2: 1 });
@@ -443,12 +443,12 @@ describe("a real three-page PDF", () => {
   });
 });
 
-/** The harness wired to the studio's own store; the file goes through the store's load. */
+/** The harness with a file handed to the store's load. */
 async function openWithStore(file: { base64: string; name: string; type: string }) {
   const isolated = await openIsolatedPage(browser, { viewport: { width: 1280, height: 850 } });
   const { page } = isolated;
-  await page.goto(`${harnessUrl}?store=real`);
-  await page.waitForFunction(() => !!window.studioViews?.store());
+  await page.goto(harnessUrl);
+  await page.waitForFunction(() => !!window.studioViews);
   await page.evaluate(
     ({ base64, name, type }) => window.studioViews.loadFile(base64, name, type),
     file,
@@ -486,7 +486,7 @@ async function statementPicture(page: Page): Promise<string> {
   });
 }
 
-describe("with the studio's own store", () => {
+describe("files through the store's load", () => {
   it("edits the statement sample: draw, undo, redo, move to the edge, restyle and dismiss", async () => {
     const scratch = await openIsolatedPage(browser);
     await scratch.page.goto(harnessUrl);
@@ -499,7 +499,7 @@ describe("with the studio's own store", () => {
       type: "image/png",
     });
     await page.getByText("4 of 4 suggestions active").waitFor();
-    await page.getByText("EXIF GPS").waitFor();
+    await page.getByText("EXIF GPS", { exact: true }).waitFor();
     expect(await page.locator("#find-redact").count()).toBe(0);
     const sheet = await rect(page, "[data-testid=page]");
     expect(sheet.width / sheet.height).toBeCloseTo(680 / 900, 2);
@@ -556,9 +556,9 @@ describe("with the studio's own store", () => {
       name: "report.pdf",
       type: "application/pdf",
     });
-    await page.getByTestId("page-indicator").getByText("1 / 3").waitFor();
+    await page.locator("#page-nav").getByText("1 / 3").waitFor();
     await page.keyboard.press("ArrowRight");
-    await page.getByTestId("page-indicator").getByText("2 / 3").waitFor();
+    await page.locator("#page-nav").getByText("2 / 3").waitFor();
 
     await page.locator("#find-redact-input").fill("Acme Ltd");
     await page.locator("#find-redact-count").getByText("3 matches on 2 pages").waitFor();
@@ -578,7 +578,7 @@ describe("with the studio's own store", () => {
     await custom.getByText("3/6").waitFor();
 
     await custom.locator("[data-box-row]").nth(5).click();
-    await page.getByTestId("page-indicator").getByText("3 / 3").waitFor();
+    await page.locator("#page-nav").getByText("3 / 3").waitFor();
     expect(pageErrors).toEqual([]);
     await page.context().close();
   });

@@ -1,48 +1,15 @@
 // The burn as the studio store runs it: over the store's whole state value, read and replaced
-// through the access the store hands to its runner. The fields are named structurally here, so
-// the store plugs this in without the burn depending on the store module.
-import type { RedactionBox, RedactionStyle } from "../model/records";
-import type { PdfDocument, PdfPage } from "../intake/types";
+// through the access the store hands to its runner.
+import type { BurnRunner, StudioAccess, StudioState } from "../studio/store";
 import {
   createBurnSession,
   type BurnCommit,
   type BurnDependencies,
-  type BurnDocument,
-  type BurnOptions,
-  type BurnOutcome,
   type BurnSession,
   type BurnSnapshot,
-  type SanitizedResult,
 } from "./burnSequence";
 
-/** The studio state fields a burn reads and writes. */
-export interface BurnStoreState {
-  doc: BurnDocument | null;
-  boxes: readonly RedactionBox[];
-  activeStyle: RedactionStyle;
-  stripExifGps: boolean;
-  engineDocument: PdfDocument | null;
-  burnedDocument: PdfDocument | null;
-  openDocuments: readonly PdfDocument[];
-  pdfPages: readonly PdfPage[];
-  cleanPhoto: HTMLImageElement | null;
-  photoImageElement: HTMLImageElement | null;
-  burnedPhotoUrl: string | null;
-  keptExifChunk: Uint8Array | null;
-  isBurned: boolean;
-  burnedBlob: Blob | null;
-  sanitizedResult: SanitizedResult | null;
-  selectedBoxId: string | null;
-  isProcessing: boolean;
-  progressText: string;
-}
-
-export interface BurnStoreAccess<S extends BurnStoreState> {
-  getState(): S;
-  setState(next: S): void;
-}
-
-function snapshotOf(state: BurnStoreState): BurnSnapshot {
+function snapshotOf(state: StudioState): BurnSnapshot {
   return {
     doc: state.doc,
     boxes: state.boxes,
@@ -58,8 +25,8 @@ function snapshotOf(state: BurnStoreState): BurnSnapshot {
   };
 }
 
-function committed(state: BurnStoreState, commit: BurnCommit): Partial<BurnStoreState> {
-  const shown: Partial<BurnStoreState> =
+function committed(state: StudioState, commit: BurnCommit): Partial<StudioState> {
+  const shown: Partial<StudioState> =
     commit.kind === "pdf"
       ? {
           burnedDocument: commit.burnedDocument,
@@ -79,28 +46,18 @@ function committed(state: BurnStoreState, commit: BurnCommit): Partial<BurnStore
   };
 }
 
-/** Burns over a store's state, one session per store. */
-export interface StoreBurnRunner {
-  burn<S extends BurnStoreState>(
-    access: BurnStoreAccess<S>,
-    options?: BurnOptions,
-  ): Promise<BurnOutcome>;
-  /** Calls off the store's running burn; true when one was running. */
-  cancel<S extends BurnStoreState>(access: BurnStoreAccess<S>): boolean;
-}
-
 /**
  * The store's burn runner: `createStudioStore({ ..., burn: createStoreBurnRunner() })`.
  * One burn runs at a time per store; a call meanwhile gets that burn's outcome.
  */
 export function createStoreBurnRunner(
   dependencies: Omit<BurnDependencies, "studio"> = {},
-): StoreBurnRunner {
+): BurnRunner {
   const sessions = new WeakMap<object, BurnSession>();
-  const sessionFor = <S extends BurnStoreState>(access: BurnStoreAccess<S>): BurnSession => {
+  const sessionFor = (access: StudioAccess): BurnSession => {
     let session = sessions.get(access);
     if (!session) {
-      const update = (change: Partial<BurnStoreState>) =>
+      const update = (change: Partial<StudioState>) =>
         access.setState({ ...access.getState(), ...change });
       session = createBurnSession({
         ...dependencies,

@@ -21,6 +21,5 @@ export const defaultLoadServices: LoadServices = {
   decodeImageBlob,
   detectFaces: (image, style) => detectFaces(image, style),
   alert: (message) => window.alert(message),
-  revokeObjectURL: (url) => URL.revokeObjectURL(url),
   releasePdfEngine: endIdlePdfjsWorker,
 };

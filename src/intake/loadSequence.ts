@@ -1,9 +1,8 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
-import { closeAllDocuments } from "./openDocuments";
 import { sniffPhotoFormat } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
-import type { OpenPdf, PdfDocument, PdfPage } from "./types";
+import type { OpenPdf, PdfDocument } from "./types";
 import { XFA_FORM_ERROR } from "./xfaForm";
 
 /** The open file; built once by a successful load and never changed. */
@@ -24,36 +23,37 @@ export interface StudioDocument {
  */
 export type LoadFailure = "locked" | "xfa" | "unreadable";
 
-/** The studio state a load reads and writes. */
-export interface LoadState {
-  isProcessing: boolean;
-  progressText: string;
-  loadFailure: LoadFailure | null;
-  sanitizedResult: object | null;
-  selectedBoxId: string | null;
-  hoveredBoxId: string | null;
-  boxes: readonly RedactionBox[];
-  isBurned: boolean;
-  burnedBlob: Blob | null;
-  burnedPhotoUrl: string | null;
-  undoStack: readonly (readonly RedactionBox[])[];
-  redoStack: readonly (readonly RedactionBox[])[];
-  doc: StudioDocument | null;
-  pdfPages: readonly PdfPage[];
-  currentPage: number;
-  photoImageElement: HTMLImageElement | null;
-  photoBlob: Blob | null;
-  openDocuments: readonly PdfDocument[];
-  engineDocument: PdfDocument | null;
-  burnedDocument: PdfDocument | null;
-  cleanPhoto: HTMLImageElement | null;
-  keptExifChunk: Uint8Array | null;
-  activeStyle: RedactionStyle;
+/** An opened PDF: its handle (whose pages go on display) and the boxes found while opening. */
+export interface LoadedPdf {
+  kind: "pdf";
+  document: StudioDocument;
+  pdf: PdfDocument;
+  boxes: RedactionBox[];
 }
 
-export interface LoadHost<S extends LoadState> {
-  getState(): S;
-  setState(next: S): void;
+/** An opened photo: the scrubbed file, its upright decoded picture and the kept APP1 segment. */
+export interface LoadedPhoto {
+  kind: "photo";
+  document: StudioDocument;
+  photoBlob: Blob;
+  image: HTMLImageElement;
+  exifChunk: Uint8Array | null;
+  boxes: RedactionBox[];
+}
+
+/** What a successful load hands over; the digest is the document's `originalSha256`. */
+export type LoadedFile = LoadedPdf | LoadedPhoto;
+
+/** How a load ended, with what it opened or why it failed. */
+export type LoadResult =
+  | { status: "opened"; loaded: LoadedFile }
+  | { status: "failed"; failure: LoadFailure }
+  | { status: "cancelled" };
+
+export interface LoadOptions {
+  signal?: AbortSignal;
+  /** Each step's progress text as the load reaches it. */
+  onProgress?: (text: string) => void;
 }
 
 export interface PhotoScrubResult {
@@ -70,7 +70,6 @@ export interface LoadServices {
   decodeImageBlob: (blob: Blob) => Promise<HTMLImageElement>;
   detectFaces: (image: HTMLImageElement, style: RedactionStyle) => Promise<RedactionBox[]>;
   alert: (message: string) => void;
-  revokeObjectURL: (url: string) => void;
   /** Ends what the PDF engine keeps between documents; called once a reset closed them all. */
   releasePdfEngine?: () => void;
 }
@@ -114,95 +113,71 @@ export function loadFailureOf(error: unknown): LoadFailure {
 }
 
 /**
- * Turns one chosen file into the open document. Never rejects: failures are logged, the busy
- * state always ends, and a failed load leaves no document set.
+ * Turns one chosen file into what the studio opens. Never rejects: failures are logged and
+ * returned, and whatever a failed or cancelled load opened is closed.
  *
- * Aborting the signal ends the load at once: nothing it still produces reaches the state, what
- * it opened is closed, and the busy state is left to the one who cancelled (who may have started
- * the next load already).
+ * Aborting the signal ends the load at once: nothing it still produces is reported, and what it
+ * opened is closed.
  */
-export async function handleLoadFile<S extends LoadState>(
-  host: LoadHost<S>,
+export async function loadFile(
   file: File,
+  style: RedactionStyle,
   services: LoadServices,
-  signal?: AbortSignal,
-): Promise<LoadOutcome> {
-  const update = (patch: Partial<LoadState>) => {
-    throwIfCancelled(signal);
-    host.setState({ ...host.getState(), ...patch } as S);
-  };
-  const start = host.getState();
-  const style = start.activeStyle;
-  if (start.burnedPhotoUrl !== null) services.revokeObjectURL(start.burnedPhotoUrl);
-  update({
-    isProcessing: true,
-    progressText: LOAD_PROGRESS.start,
-    loadFailure: null,
-    sanitizedResult: null,
-    selectedBoxId: null,
-    hoveredBoxId: null,
-    boxes: [],
-    isBurned: false,
-    burnedBlob: null,
-    burnedPhotoUrl: null,
-    undoStack: [],
-    redoStack: [],
-  });
-
-  const work: LoadWork<S> = {
-    host,
+  options: LoadOptions = {},
+): Promise<LoadResult> {
+  const { signal } = options;
+  const work: LoadWork = {
     file,
     style,
     services,
     signal,
-    update,
+    progress: (text) => {
+      throwIfCancelled(signal);
+      options.onProgress?.(text);
+    },
     wait: (promise) => untilCancelled(promise, signal),
   };
-  let outcome: LoadOutcome = "opened";
   try {
     const digest = services.sha256Hex(file);
+    let loaded: LoadedFile;
     if (isPdfFile(file)) {
       // The digest and the PDF engine read the same bytes; neither waits for the other.
       digest.catch(() => {}); // awaited once the document is open
-      await openPdfDocument(work, digest);
+      loaded = await openPdfDocument(work, digest);
     } else {
-      await openPhoto(work, await work.wait(digest));
+      loaded = await openPhoto(work, await work.wait(digest));
     }
+    if (signal?.aborted) {
+      if (loaded.kind === "pdf") loaded.pdf.close();
+      return { status: "cancelled" };
+    }
+    return { status: "opened", loaded };
   } catch (error) {
-    if (isCancelled(error) || signal?.aborted) return "cancelled";
-    outcome = "failed";
+    if (isCancelled(error) || signal?.aborted) return { status: "cancelled" };
     console.error("Failed to load document or photo:", errorAsText(error));
     const failure = loadFailureOf(error);
-    update({ loadFailure: failure });
     if (failure === "locked") services.alert(PDF_LOCKED_ALERT);
+    return { status: "failed", failure };
   }
-  if (signal?.aborted) return "cancelled";
-  update({ isProcessing: false, progressText: "" });
-  return outcome;
 }
 
-/** One running load: where it writes, what it calls, and how it waits so that a cancel ends it. */
-interface LoadWork<S extends LoadState> {
-  host: LoadHost<S>;
+/** One running load: what it calls, and how it reports and waits so that a cancel ends it. */
+interface LoadWork {
   file: File;
   style: RedactionStyle;
   services: LoadServices;
   signal: AbortSignal | undefined;
-  /** Writes to the state; throws a `CancelledError` once the load is cancelled. */
-  update: (patch: Partial<LoadState>) => void;
+  /** Reports a step; throws a `CancelledError` once the load is cancelled. */
+  progress: (text: string) => void;
   wait: <T>(promise: Promise<T>) => Promise<T>;
 }
 
-async function openPdfDocument<S extends LoadState>(
-  work: LoadWork<S>,
-  digest: Promise<string>,
-): Promise<void> {
-  const { host, file, style, services, signal } = work;
-  host.setState(closeAllDocuments(host.getState()));
+async function openPdfDocument(work: LoadWork, digest: Promise<string>): Promise<LoadedPdf> {
+  const { file, style, services, signal } = work;
   const opening = services.openPdf(file, style, {
     signal,
     onPage: (page, total) => {
-      if (!signal?.aborted) work.update({ progressText: LOAD_PROGRESS.page(page, total) });
+      if (!signal?.aborted) work.progress(LOAD_PROGRESS.page(page, total));
     },
   });
   // An engine that cannot be interrupted still finishes; what it opened then is closed unseen.
@@ -222,18 +197,11 @@ async function openPdfDocument<S extends LoadState>(
     pdf.close();
     throw new CancelledError();
   }
-  const state = host.getState();
-  host.setState({
-    ...state,
-    openDocuments: [...state.openDocuments, pdf],
-    engineDocument: pdf,
-    pdfPages: pdf.pages,
-    photoImageElement: null,
-    cleanPhoto: null,
-    photoBlob: null,
-    keptExifChunk: null,
+  return {
+    kind: "pdf",
+    pdf,
     boxes: pdf.pages.flatMap((page) => page.detectedBoxes),
-    doc: {
+    document: {
       type: "pdf",
       file,
       name: file.name,
@@ -241,32 +209,29 @@ async function openPdfDocument<S extends LoadState>(
       totalPages: pdf.numPages,
       originalSha256,
     },
-    currentPage: 1,
-  });
+  };
 }
 
-async function openPhoto<S extends LoadState>(
-  work: LoadWork<S>,
-  originalSha256: string,
-): Promise<void> {
-  const { host, file, style, services, update, wait } = work;
+async function openPhoto(work: LoadWork, originalSha256: string): Promise<LoadedPhoto> {
+  const { file, style, services, progress, wait } = work;
   const head = new Uint8Array(await wait(file.slice(0, 64).arrayBuffer()));
   if (sniffPhotoFormat(head, file) === null) {
     throw new Error(`Unsupported file type: "${file.name}" is not a PDF, JPEG, PNG, WebP or HEIC`);
   }
 
-  update({ progressText: LOAD_PROGRESS.scrub });
+  progress(LOAD_PROGRESS.scrub);
   let scrub: PhotoScrubResult = { cleanBlob: file, hasGpsData: false };
+  let exifChunk: Uint8Array | null = null;
   try {
     const bytes = new Uint8Array(await wait(file.arrayBuffer()));
-    update({ keptExifChunk: services.extractExifChunk(bytes) });
+    exifChunk = services.extractExifChunk(bytes);
     scrub = await wait(services.scrubPhotoMetadata(file));
   } catch (error) {
     if (isCancelled(error)) throw error;
     console.warn("Metadata scrub warning, using direct file:", error);
   }
 
-  update({ photoBlob: scrub.cleanBlob, progressText: LOAD_PROGRESS.decode });
+  progress(LOAD_PROGRESS.decode);
   let image: HTMLImageElement;
   try {
     // A HEIC conversion cannot be stopped once it runs; a cancel only drops its result.
@@ -278,18 +243,9 @@ async function openPhoto<S extends LoadState>(
   }
 
   throwIfCancelled(work.signal);
-  const closed = closeAllDocuments(host.getState());
-  host.setState({
-    ...closed,
-    photoImageElement: image,
-    cleanPhoto: image,
-    engineDocument: null,
-    pdfPages: [],
-  });
-
   let boxes = sampleBoxesFor(file.name);
   if (boxes === null) {
-    update({ progressText: LOAD_PROGRESS.faces });
+    progress(LOAD_PROGRESS.faces);
     try {
       boxes = await wait(services.detectFaces(image, style));
     } catch (error) {
@@ -298,10 +254,15 @@ async function openPhoto<S extends LoadState>(
       boxes = [];
     }
   }
+  throwIfCancelled(work.signal);
 
-  update({
+  return {
+    kind: "photo",
+    photoBlob: scrub.cleanBlob,
+    image,
+    exifChunk,
     boxes,
-    doc: {
+    document: {
       type: "image",
       file,
       name: file.name,
@@ -311,6 +272,5 @@ async function openPhoto<S extends LoadState>(
       exifStripped: true,
       gpsDetected: scrub.hasGpsData,
     },
-    currentPage: 1,
-  });
+  };
 }

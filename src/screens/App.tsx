@@ -1,23 +1,13 @@
 import { useEffect, useState } from "react";
-import type { RedactionStyle } from "../model/records";
 import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
-import { BurnProgress } from "../studio/BurnProgress";
 import { useStudioStore } from "../studio/store";
-import { DocumentCanvas } from "../studio/DocumentCanvas";
-import { FindRedactPanel } from "../studio/FindRedactPanel";
-import { KeyboardShortcuts } from "../studio/keyboard";
-import { MobileActionBar } from "../studio/MobileActionBar";
-import { RedactionAssistantPanel } from "../studio/RedactionAssistantPanel";
-import { StudioToolbar } from "../studio/StudioToolbar";
 import { AuditSettingsDialog } from "./AuditSettingsDialog";
-import { ExifGpsBar } from "./ExifGpsBar";
 import { ExportModal } from "./ExportModal";
-import { PageNavigator } from "./PageNavigator";
 import { StartScreen } from "./StartScreen";
+import { StudioEditor } from "./StudioEditor";
 import { StudioHeader } from "./StudioHeader";
 import { buildBurnOptions, preloadPdfEngineWhenIdle, studioServices } from "./services";
 
-const DRAWER_BREAKPOINT = 768;
 const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
   locked: PDF_LOCKED_ALERT,
   xfa: "This PDF is a dynamic (XFA) form. Its filled-in content cannot be shown or burned here, so it was not opened. Save or print it as an ordinary PDF and try again.",
@@ -33,18 +23,10 @@ type BurnNotice = keyof typeof BURN_NOTICES;
 export function App() {
   const store = useStudioStore(studioServices);
   const [exportOpen, setExportOpen] = useState(false);
-  const [drawerOpen, setDrawerOpen] = useState(false);
   const [auditSettingsOpen, setAuditSettingsOpen] = useState(false);
 
-  const { doc, boxes, selectedBoxId, theme, currentPage } = store;
+  const { doc, theme } = store;
   const light = theme === "light";
-  const activeCount = boxes.filter((box) => box.active).length;
-  const selectedBox = selectedBoxId ? boxes.find((box) => box.id === selectedBoxId) : undefined;
-  const totalPages = doc?.totalPages ?? 0;
-  const multiPage = doc !== null && totalPages > 1;
-
-  // A busy store with a document open is burning; without one it is loading.
-  const burning = doc !== null && store.isProcessing;
   const [burnNotice, setBurnNotice] = useState<BurnNotice | null>(null);
 
   // The start screen waits for a file: the PDF engine gets ready meanwhile.
@@ -78,18 +60,6 @@ export function App() {
     if (!store.isBurned && (await handleBurn()) === null) return;
     setExportOpen(true);
   };
-  const handleToolbarStyle = (style: RedactionStyle, color?: string) => {
-    store.setActiveStyle(style);
-    if (color !== undefined) store.setCustomColor(color);
-    if (selectedBoxId) store.updateBoxStyle(selectedBoxId, style, color);
-  };
-  const handleBoxStyle = (id: string, style: RedactionStyle, color?: string) =>
-    store.updateBoxStyle(id, style, color);
-  const handleApplyStyleToAll = (style: RedactionStyle, color?: string) =>
-    store.applyStyleToAll(style, color);
-  const closeDrawerOnNarrow = () => {
-    if (window.innerWidth < DRAWER_BREAKPOINT) setDrawerOpen(false);
-  };
 
   return (
     <div
@@ -107,165 +77,21 @@ export function App() {
         onReset={resetStudio}
         onOpenAuditSettings={() => setAuditSettingsOpen(true)}
       />
-      <KeyboardShortcuts
-        selectedBoxId={selectedBoxId}
-        onRemoveSelectedBox={(id) => store.removeBox(id)}
-        onDeselect={() => store.setSelectedBoxId(null)}
-        onSetTool={store.setActiveTool}
-        onSetStyle={(style) => {
-          store.setActiveStyle(style);
-          if (selectedBoxId) store.updateBoxStyle(selectedBoxId, style);
-        }}
-        onUndo={store.undo}
-        onRedo={store.redo}
-        onNextPage={
-          multiPage ? () => store.setCurrentPage(Math.min(totalPages, currentPage + 1)) : undefined
-        }
-        onPrevPage={
-          multiPage ? () => store.setCurrentPage(Math.max(1, currentPage - 1)) : undefined
+      <StudioEditor
+        store={store}
+        onBurn={() => void handleBurn()}
+        onOpenExport={() => void handleOpenExport()}
+        empty={
+          <StartScreen
+            onFileSelect={(file) => void openFile(file)}
+            onCancel={store.cancelLoad}
+            isProcessing={store.isProcessing}
+            progressText={store.progressText}
+            theme={theme}
+            notice={loadFailed ? LOAD_FAILED_NOTICES[store.loadFailure ?? "unreadable"] : undefined}
+          />
         }
       />
-
-      {doc ? (
-        <div className="flex min-h-0 flex-1 flex-col overflow-hidden">
-          <StudioToolbar
-            activeTool={store.activeTool}
-            activeStyle={store.activeStyle}
-            customColor={store.customColor}
-            isBurned={store.isBurned}
-            theme={theme}
-            canUndo={store.canUndo}
-            canRedo={store.canRedo}
-            activeCount={activeCount}
-            totalBoxesCount={boxes.length}
-            hasSelectedBox={Boolean(selectedBoxId)}
-            selectedBoxStyle={selectedBox?.style}
-            selectedBoxColor={selectedBox?.customColor}
-            onUndo={store.undo}
-            onRedo={store.redo}
-            onSetTool={store.setActiveTool}
-            onSetStyle={handleToolbarStyle}
-            onApplyStyleToAll={handleApplyStyleToAll}
-            onClearCanvas={store.clearAllBoxes}
-            onBurnRedactions={() => void handleBurn()}
-            onOpenExportModal={() => void handleOpenExport()}
-          />
-          {burning && (
-            <BurnProgress
-              className="hidden md:flex"
-              progressText={store.progressText}
-              theme={theme}
-              onCancel={store.cancelBurn}
-            />
-          )}
-          {doc.type === "image" && (
-            <ExifGpsBar
-              stripExifGps={store.stripExifGps}
-              theme={theme}
-              onToggle={store.toggleStripExifGps}
-            />
-          )}
-          <div className="flex min-h-0 flex-1 overflow-hidden">
-            <RedactionAssistantPanel
-              boxes={boxes}
-              selectedBoxId={selectedBoxId}
-              hoveredBoxId={store.hoveredBoxId}
-              theme={theme}
-              stripExifGps={store.stripExifGps}
-              isImageDoc={doc.type === "image"}
-              onToggleStripExifGps={store.toggleStripExifGps}
-              isOpenOnMobile={drawerOpen}
-              onCloseMobile={() => setDrawerOpen(false)}
-              onSelectBox={(id) => {
-                store.setSelectedBoxId(id);
-                closeDrawerOnNarrow();
-              }}
-              onHoverBox={store.setHoveredBoxId}
-              onToggleActive={store.toggleBoxActive}
-              onRemoveBox={store.removeBox}
-              onApproveAll={store.approveAllInCategory}
-              onDismissAll={store.dismissAllInCategory}
-              onUpdateStyle={handleBoxStyle}
-              onJumpToPage={(page) => {
-                store.setCurrentPage(page);
-                closeDrawerOnNarrow();
-              }}
-              topSlot={
-                doc.type === "pdf" ? (
-                  <FindRedactPanel
-                    theme={theme}
-                    onSearch={store.searchText}
-                    onRedactAll={store.addSearchBoxes}
-                    onJumpToPage={(page) => store.setCurrentPage(page)}
-                  />
-                ) : null
-              }
-            />
-            <div className="relative min-w-0 flex-1">
-              <DocumentCanvas
-                document={doc}
-                currentPage={currentPage}
-                pdfPages={store.pdfPages}
-                photoImageElement={store.photoImageElement}
-                boxes={boxes}
-                selectedBoxId={selectedBoxId}
-                hoveredBoxId={store.hoveredBoxId}
-                activeTool={store.activeTool}
-                zoom={store.zoom}
-                isBurned={store.isBurned}
-                theme={theme}
-                onZoomChange={store.setZoom}
-                onTransformStart={store.pushHistorySnapshot}
-                onSelectBox={store.setSelectedBoxId}
-                onUpdateBBox={store.updateBoxBBox}
-                onRemoveBox={store.removeBox}
-                onUpdateStyle={handleBoxStyle}
-                onAddCustomBox={store.addCustomBox}
-              />
-              {multiPage && (
-                <PageNavigator
-                  currentPage={currentPage}
-                  totalPages={totalPages}
-                  theme={theme}
-                  onSetPage={store.setCurrentPage}
-                />
-              )}
-            </div>
-          </div>
-          {burning && (
-            <BurnProgress
-              className="flex border-t md:hidden"
-              progressText={store.progressText}
-              theme={theme}
-              onCancel={store.cancelBurn}
-            />
-          )}
-          <MobileActionBar
-            activeCount={activeCount}
-            totalBoxesCount={boxes.length}
-            isBurned={store.isBurned}
-            theme={theme}
-            canUndo={store.canUndo}
-            canRedo={store.canRedo}
-            onUndo={store.undo}
-            onRedo={store.redo}
-            onBurnRedactions={() => void handleBurn()}
-            onOpenExportModal={() => void handleOpenExport()}
-            onToggleMobileSidebar={() => setDrawerOpen((open) => !open)}
-            isMobileSidebarOpen={drawerOpen}
-            onClearCanvas={store.clearAllBoxes}
-          />
-        </div>
-      ) : (
-        <StartScreen
-          onFileSelect={(file) => void openFile(file)}
-          onCancel={store.cancelLoad}
-          isProcessing={store.isProcessing}
-          progressText={store.progressText}
-          theme={theme}
-          notice={loadFailed ? LOAD_FAILED_NOTICES[store.loadFailure ?? "unreadable"] : undefined}
-        />
-      )}
 
       {burnNotice && (
         <div

@@ -1,4 +1,4 @@
-export { useStudioStore } from "./useStudioStore";
+export { useStudioStore, useStudioStoreOf } from "./useStudioStore";
 export {
   createStudioStore,
   studioStoreObject,

@@ -1,3 +1,4 @@
+import { LOAD_PROGRESS, type LoadedFile, type LoadFailure } from "../../intake/loadSequence";
 import { closeAllDocuments } from "../../intake/openDocuments";
 import { EMPTY_HISTORY } from "./history";
 import type { StudioState } from "./state";
@@ -39,4 +40,64 @@ export function resetStudio(
     keptExifChunk: null,
     ...EMPTY_HISTORY,
   };
+}
+
+/**
+ * A load starts: the earlier burn and its history go, and the busy state begins. A PDF load
+ * closes the handles held before it opens the new file; a photo load closes them once it is in.
+ */
+export function beginLoad(state: StudioState, closeDocuments: boolean): StudioState {
+  const base = closeDocuments ? closeAllDocuments(state) : state;
+  return {
+    ...base,
+    isProcessing: true,
+    progressText: LOAD_PROGRESS.start,
+    loadFailure: null,
+    sanitizedResult: null,
+    selectedBoxId: null,
+    hoveredBoxId: null,
+    boxes: [],
+    isBurned: false,
+    burnedBlob: null,
+    burnedPhotoUrl: null,
+    ...EMPTY_HISTORY,
+  };
+}
+
+/** The opened file on display, on its first page, and the busy state over. */
+export function installLoaded(state: StudioState, loaded: LoadedFile): StudioState {
+  const shown: Partial<StudioState> =
+    loaded.kind === "pdf"
+      ? {
+          openDocuments: [...state.openDocuments, loaded.pdf],
+          engineDocument: loaded.pdf,
+          pdfPages: loaded.pdf.pages,
+          photoImageElement: null,
+          cleanPhoto: null,
+          photoBlob: null,
+          keptExifChunk: null,
+        }
+      : {
+          ...closeAllDocuments(state),
+          photoImageElement: loaded.image,
+          cleanPhoto: loaded.image,
+          photoBlob: loaded.photoBlob,
+          keptExifChunk: loaded.exifChunk,
+          engineDocument: null,
+          pdfPages: [],
+        };
+  return {
+    ...state,
+    ...shown,
+    boxes: loaded.boxes,
+    doc: loaded.document,
+    currentPage: 1,
+    isProcessing: false,
+    progressText: "",
+  };
+}
+
+/** A load that failed ends the busy state and says why; what was on display stays. */
+export function failLoad(state: StudioState, failure: LoadFailure): StudioState {
+  return { ...state, loadFailure: failure, isProcessing: false, progressText: "" };
 }

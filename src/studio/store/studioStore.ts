@@ -1,13 +1,25 @@
 import type { FindHit, RedactionBox } from "../../model/records";
-import { handleLoadFile, type LoadOutcome, type LoadServices } from "../../intake/loadSequence";
+import {
+  isPdfFile,
+  loadFile,
+  type LoadOutcome,
+  type LoadServices,
+} from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 import * as boxes from "./boxOperations";
 import { createInitialState, VIEW_FIELDS, type StudioState, type StudioView } from "./state";
-import { closeAllDocuments, resetStudio, toggleStripExifGps } from "./studioOperations";
+import {
+  beginLoad,
+  closeAllDocuments,
+  failLoad,
+  installLoaded,
+  resetStudio,
+  toggleStripExifGps,
+} from "./studioOperations";
 import { browserStorage, readStoredTheme, writeStoredTheme } from "./theme";
 import { STUDIO_STORE_KEYS, type BurnOptions, type BurnOutcome, type StudioStore } from "./types";
 
-/** Read and replace the whole studio state; what the load and the burn work through. */
+/** Read and replace the whole studio state; what the burn works through. */
 export interface StudioAccess {
   getState(): StudioState;
   setState(next: StudioState): void;
@@ -100,19 +112,23 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
       const controller = new AbortController();
       loading = controller;
       // A cancelled load may still be winding down; from the cancel on, it writes nothing.
-      const guarded: StudioAccess = {
-        getState: () => state,
-        setState: (next) => {
-          if (!controller.signal.aborted) setState(next);
-        },
+      const write = (next: () => StudioState) => {
+        if (!controller.signal.aborted) setState(next());
       };
+      if (state.burnedPhotoUrl !== null) revokeObjectURL(state.burnedPhotoUrl);
+      write(() => beginLoad(state, isPdfFile(file)));
       try {
-        return await handleLoadFile(
-          guarded,
-          file,
-          { ...services.load, revokeObjectURL },
-          controller.signal,
-        );
+        const result = await loadFile(file, state.activeStyle, services.load, {
+          signal: controller.signal,
+          onProgress: (progressText) => write(() => ({ ...state, progressText })),
+        });
+        if (result.status === "opened" && controller.signal.aborted) {
+          if (result.loaded.kind === "pdf") result.loaded.pdf.close();
+          return "cancelled";
+        }
+        if (result.status === "opened") write(() => installLoaded(state, result.loaded));
+        if (result.status === "failed") write(() => failLoad(state, result.failure));
+        return result.status;
       } finally {
         if (loading === controller) loading = null;
       }

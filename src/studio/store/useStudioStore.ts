@@ -1,6 +1,11 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import { defaultLoadServices } from "../../detection/loadServices";
-import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
+import {
+  createStudioStore,
+  studioStoreObject,
+  type StudioServices,
+  type StudioStoreHandle,
+} from "./studioStore";
 import type { StudioStore } from "./types";
 
 const defaultServices: StudioServices = { load: defaultLoadServices };
@@ -12,6 +17,11 @@ const defaultServices: StudioServices = { load: defaultLoadServices };
  */
 export function useStudioStore(services: StudioServices = defaultServices): StudioStore {
   const [store] = useState(() => createStudioStore(services));
+  return useStudioStoreOf(store);
+}
+
+/** A store made elsewhere, as the views read it; a page that drives it from outside uses this. */
+export function useStudioStoreOf(store: StudioStoreHandle): StudioStore {
   const view = useSyncExternalStore(store.subscribe, store.getView, store.getView);
   useEffect(() => store.persistTheme(), [store, view.theme]);
   return useMemo(() => studioStoreObject(view, store.operations), [store, view]);
