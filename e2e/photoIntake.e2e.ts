@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { forEachJpegSegment } from "../src/intake/jpeg";
+import { forEachJpegSegment } from "../src/intake/jpegSegments";
 import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
 import { servePage, type PageServer } from "./support/pageServer";
 
