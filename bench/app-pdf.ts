@@ -8,8 +8,8 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { preview } from "vite";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { servePage } from "../e2e/support/pageServer";
 import { chromiumPdf } from "../e2e/pdfFixtures";
 
 const RUNS = 5;
@@ -103,10 +103,8 @@ async function burnThroughUi(page: Page): Promise<number> {
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), "velmora-bench-"));
-  const server = await preview({ preview: { host: "127.0.0.1", port: 0, strictPort: false } });
-  const address = server.httpServer.address();
-  if (!address || typeof address === "string") throw new Error("preview server has no port");
-  const base = `http://127.0.0.1:${address.port}`;
+  const server = await servePage({ kind: "dist" });
+  const base = server.origin;
   const browser = await chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,

@@ -5,8 +5,8 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
-import { preview } from "vite";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { servePage } from "../e2e/support/pageServer";
 
 const COLD_RUNS = 15;
 const JOURNEY_RUNS = 7;
@@ -38,10 +38,8 @@ function initialSizes() {
 }
 
 async function main() {
-  const server = await preview({ preview: { host: "127.0.0.1", port: 0, strictPort: false } });
-  const address = server.httpServer.address();
-  if (!address || typeof address === "string") throw new Error("preview server has no port");
-  const base = `http://127.0.0.1:${address.port}`;
+  const server = await servePage({ kind: "dist" });
+  const base = server.origin;
   const browser = await chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,

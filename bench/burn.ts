@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium, type Page } from "playwright-core";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
-import { callInPage, startDevServer } from "../e2e/devServer";
+import { callInPage, servePage } from "../e2e/support/pageServer";
 
 const PARAGRAPH =
   "The typesetting engine reads its input line by line, turning characters into tokens and tokens into boxes and glue; " +
@@ -93,7 +93,7 @@ async function main() {
   const pageCounts = process.argv.slice(2).map(Number).filter(Boolean);
   const counts = pageCounts.length ? pageCounts : [20, 100];
   const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
-  const dev = await startDevServer();
+  const dev = await servePage({ kind: "source" });
   const browser = await chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,
@@ -108,11 +108,11 @@ async function main() {
       const pageCount = Number(
         /Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [pdfFile]).toString())?.[1],
       );
-      await page.goto(`${dev.url}/e2e/burn/blank.html`);
+      await page.goto(dev.url);
       const base64 = pdf.toString("base64");
       const runs: Record<string, BurnFigures> = {};
       for (const encoding of ENCODINGS) {
-        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        await page.goto(dev.url);
         runs[encoding] = await callInPage<BurnFigures>(
           page,
           HARNESS,
@@ -127,11 +127,11 @@ async function main() {
       const renderMs: number[] = [];
       let rendered = { ms: 0, baselineHeap: 0, retainedHeap: 0 };
       for (let run = 0; run < RUNS; run++) {
-        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        await page.goto(dev.url);
         rendered = await callInPage<typeof rendered>(page, HARNESS, "renderOnly", base64);
         renderMs.push(rendered.ms);
         if (run === RUNS - 1) break;
-        await page.goto(`${dev.url}/e2e/burn/blank.html`);
+        await page.goto(dev.url);
         defaultMs.push(
           (await callInPage<BurnFigures>(page, HARNESS, "runBurn", base64, "pixels")).ms,
         );
@@ -148,7 +148,7 @@ async function main() {
       const mine = rasterise(written("pixels"), checked);
       const samePixels = checked.every((_, i) => mine[i].equals(reference[i]));
       if (!samePixels) throw new Error("the default burn's pixels differ from the PNG embedding's");
-      await page.goto(`${dev.url}/e2e/burn/blank.html`);
+      await page.goto(dev.url);
       const stages = await callInPage<Record<string, number>>(
         page,
         "/bench/burnHarness.ts",
@@ -199,7 +199,7 @@ async function main() {
     }
   } finally {
     await browser.close();
-    await dev.server.close();
+    await dev.close();
     rmSync(dir, { recursive: true, force: true });
   }
 }

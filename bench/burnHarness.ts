@@ -1,7 +1,7 @@
 // Browser side of the burn benchmark: opens a PDF, burns it with boxes on every page and
 // reports the time, per-page progress times and the peak JS heap seen while it ran.
 import type { RedactionBox } from "../src/model/records";
-import { burnPdf, type PageEncoding } from "../src/burn/writers";
+import { burnPdf, type PageEncoding } from "../src/burn/pdfWriter";
 import { openTestPdf } from "../e2e/burn/testDocuments";
 
 interface MemoryInfo {

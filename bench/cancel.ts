@@ -2,8 +2,8 @@
 // Cancel to a usable screen, for a load stuck in the PDF engine (one page nesting 200,000 q … Q
 // pairs) and for a 200-page burn stopped half way. Run with `npm run bench:cancel`.
 import { chromium, type Page } from "playwright-core";
-import { preview } from "vite";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { servePage } from "../e2e/support/pageServer";
 import { dropFile, waitForStudio } from "../e2e/appSession";
 import { nestedSaveStatePdf, textPdf } from "../e2e/pdfFixtures";
 
@@ -38,10 +38,8 @@ const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b
 const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;
 
 async function main() {
-  const server = await preview({ preview: { host: "127.0.0.1", port: 0, strictPort: false } });
-  const address = server.httpServer.address();
-  if (!address || typeof address === "string") throw new Error("preview server has no port");
-  const base = `http://127.0.0.1:${address.port}`;
+  const server = await servePage({ kind: "dist" });
+  const base = server.origin;
   const browser = await chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,

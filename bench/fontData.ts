@@ -8,7 +8,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
-import { buildHarness, HARNESS_PAGE, serveHarness } from "../e2e/harness/build";
+import { HARNESS_PAGE, servePage } from "../e2e/support/pageServer";
 import { chromiumPdf, cjkPdf, textPdf } from "../e2e/pdfFixtures";
 
 const RUNS = 9;
@@ -41,8 +41,11 @@ const packFetches = (page: Page) =>
   );
 
 async function main() {
-  await buildHarness();
-  const { origin, server } = await serveHarness();
+  const server = await servePage({
+    kind: "built",
+    page: HARNESS_PAGE,
+    outDir: "bench/out/harness",
+  });
   const browser = await launchBrowser();
   try {
     const printed = await chromiumPdf(
@@ -56,7 +59,7 @@ async function main() {
     for (let run = 0; run < RUNS; run++) {
       const context = await browser.newContext();
       const page = await context.newPage();
-      await page.goto(origin + HARNESS_PAGE);
+      await page.goto(server.url);
       await page.waitForFunction(() => document.body.dataset.ready === "true");
       await page.evaluate(() => window.harness.loadPdfjs());
 

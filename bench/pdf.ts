@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
-import { buildHarness, HARNESS_OUT_DIR, HARNESS_PAGE, serveHarness } from "../e2e/harness/build";
+import { HARNESS_PAGE, servePage, type PageServer } from "../e2e/support/pageServer";
 import { chromiumPdf } from "../e2e/pdfFixtures";
 
 // Page counts may be given on the command line: npm run bench:pdf -- 200
@@ -53,15 +53,15 @@ function timeCommand(command: string, args: string[]): number {
   return performance.now() - started;
 }
 
-async function measureOpen(browser: Browser, origin: string, file: string, pages: number) {
+async function measureOpen(browser: Browser, server: PageServer, file: string, pages: number) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.goto(origin + HARNESS_PAGE);
+  await page.goto(server.url);
   await page.waitForFunction(() => document.body.dataset.ready === "true");
   // As the start screen does while it waits for a file: library loaded, worker started.
   await page.evaluate(() => window.harness.preloadPdfjs());
   await page.waitForTimeout(500);
-  const url = `${origin}/bench/${file}`;
+  const url = `${server.origin}/bench/${file}`;
 
   const opens: number[] = [];
   const profiles: { document: number; getPage: number; text: number; detect: number }[] = [];
@@ -113,10 +113,11 @@ async function measureOpen(browser: Browser, origin: string, file: string, pages
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), "velmora-bench-"));
-  await buildHarness();
-  const benchDir = join(HARNESS_OUT_DIR, "bench");
+  const outDir = "bench/out/harness";
+  const server = await servePage({ kind: "built", page: HARNESS_PAGE, outDir });
+  // Served as they are written: the preview looks files up on each request.
+  const benchDir = join(outDir, "bench");
   mkdirSync(benchDir, { recursive: true });
-  const { origin, server } = await serveHarness();
   const browser = await launchBrowser();
   const rows: Record<string, unknown>[] = [];
   try {
@@ -131,7 +132,7 @@ async function main() {
           timeCommand("pdftotext", [path, join(work, "out.txt")]),
         ),
       );
-      const measured = await measureOpen(browser, origin, file, pages);
+      const measured = await measureOpen(browser, server, file, pages);
       const row: Record<string, unknown> = {
         pages,
         fileKB: round(statSync(path).size / 1024, 0),

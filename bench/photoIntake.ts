@@ -1,12 +1,11 @@
 // Photo intake from file to decoded clean image in headless Chromium, beside the native tools
 // a user would otherwise reach for on the same file; then a 12-megapixel HEIC.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
-import { startSourceServer } from "../e2e/sourceServer";
+import { servePage } from "../e2e/support/pageServer";
 
 const RUNS = 7;
 
@@ -21,7 +20,9 @@ function timed(run: () => void): number {
   return performance.now() - start;
 }
 
-const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
+// Inside the project, where the source server serves files as they are.
+mkdirSync("bench/out", { recursive: true });
+const dir = mkdtempSync(join("bench", "out", "photo-"));
 const sh = (command: string, ...args: string[]) =>
   execFileSync(command, args, { cwd: dir, stdio: "pipe" });
 
@@ -62,7 +63,7 @@ const native = Array.from({ length: RUNS }, () =>
   }),
 );
 
-const source = await startSourceServer({ fixtureDir: dir });
+const source = await servePage({ kind: "source" });
 const browser = await chromium.launch({
   executablePath: CHROMIUM_PATH,
   headless: true,
@@ -72,47 +73,50 @@ try {
   const page = await browser.newPage();
   // tsx keeps function names through a helper that evaluated code would otherwise lack
   await page.addInitScript("globalThis.__name = (target) => target;");
-  await page.goto(`${source.url}/blank.html`);
+  await page.goto(source.url);
   await page.addScriptTag({
     type: "module",
     content: 'import * as photo from "/src/intake/photo.ts"; window.photo = photo;',
   });
   await page.waitForFunction(() => "photo" in window);
 
-  const figures = await page.evaluate(async (runs) => {
-    const photo = (window as unknown as { photo: typeof import("../src/intake/photo") }).photo;
-    const load = async (name: string, type: string) =>
-      new File([await (await fetch(`/fixtures/${name}`)).blob()], name, { type });
-    const intake = async (file: File) => {
-      const start = performance.now();
-      photo.extractExifChunk(new Uint8Array(await file.arrayBuffer()));
-      const { cleanBlob } = await photo.scrubPhotoMetadata(file);
-      const image = await photo.decodeImageBlob(cleanBlob);
-      await image.decode();
-      return {
-        ms: performance.now() - start,
-        width: image.naturalWidth,
-        height: image.naturalHeight,
+  const figures = await page.evaluate(
+    async ([runs, dir]) => {
+      const photo = (window as unknown as { photo: typeof import("../src/intake/photo") }).photo;
+      const load = async (name: string, type: string) =>
+        new File([await (await fetch(`/${dir}/${name}`)).blob()], name, { type });
+      const intake = async (file: File) => {
+        const start = performance.now();
+        photo.extractExifChunk(new Uint8Array(await file.arrayBuffer()));
+        const { cleanBlob } = await photo.scrubPhotoMetadata(file);
+        const image = await photo.decodeImageBlob(cleanBlob);
+        await image.decode();
+        return {
+          ms: performance.now() - start,
+          width: image.naturalWidth,
+          height: image.naturalHeight,
+        };
       };
-    };
-    const jpeg = await load("camera.jpg", "image/jpeg");
-    await intake(jpeg);
-    const jpegRuns = [];
-    for (let i = 0; i < runs; i++) jpegRuns.push(await intake(jpeg));
+      const jpeg = await load("camera.jpg", "image/jpeg");
+      await intake(jpeg);
+      const jpegRuns = [];
+      for (let i = 0; i < runs; i++) jpegRuns.push(await intake(jpeg));
 
-    const heic = await load("camera.heic", "");
-    const heicName = new File([heic], "camera.heic", { type: "" });
-    const convertStart = performance.now();
-    const converted = await photo.convertHeicToJpeg(heicName);
-    const convertMs = performance.now() - convertStart;
-    const heicRuns = [];
-    for (let i = 0; i < 2; i++) heicRuns.push(await intake(heicName));
-    const restStart = performance.now();
-    const image = await photo.decodeImageBlob(await photo.reencodeUpright(converted, 1));
-    await image.decode();
-    const restMs = performance.now() - restStart;
-    return { jpegRuns, heicRuns, convertMs, restMs, convertedType: converted.type };
-  }, RUNS);
+      const heic = await load("camera.heic", "");
+      const heicName = new File([heic], "camera.heic", { type: "" });
+      const convertStart = performance.now();
+      const converted = await photo.convertHeicToJpeg(heicName);
+      const convertMs = performance.now() - convertStart;
+      const heicRuns = [];
+      for (let i = 0; i < 2; i++) heicRuns.push(await intake(heicName));
+      const restStart = performance.now();
+      const image = await photo.decodeImageBlob(await photo.reencodeUpright(converted, 1));
+      await image.decode();
+      const restMs = performance.now() - restStart;
+      return { jpegRuns, heicRuns, convertMs, restMs, convertedType: converted.type };
+    },
+    [RUNS, dir] as const,
+  );
 
   const ours = median(figures.jpegRuns.map((run) => run.ms));
   const reference = median(native);

@@ -4,12 +4,12 @@
 // Run with `npm run bench:turned`.
 import { chromium } from "playwright-core";
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
-import { callInPage, startDevServer } from "../e2e/devServer";
+import { callInPage, servePage } from "../e2e/support/pageServer";
 
 const HARNESS = "/bench/turnedBoxesHarness.ts";
 
 async function main() {
-  const dev = await startDevServer();
+  const dev = await servePage({ kind: "source" });
   const browser = await chromium.launch({
     executablePath: CHROMIUM_PATH,
     headless: true,
@@ -17,7 +17,7 @@ async function main() {
   });
   try {
     const page = await browser.newPage();
-    await page.goto(`${dev.url}/e2e/burn/blank.html`);
+    await page.goto(dev.url);
     console.log("face box (25 % × 33 %) on a 4032 × 3024 photo, median of 7, ms:");
     for (const style of ["mosaic", "blur"] as const) {
       const flat = await callInPage<number>(page, HARNESS, "paintBox", style, 0, 4032, 3024);
@@ -38,7 +38,7 @@ async function main() {
     }
   } finally {
     await browser.close();
-    await dev.server.close();
+    await dev.close();
   }
 }
 

@@ -6,29 +6,14 @@
 // bench/out/ and served on 127.0.0.1; Debian's Chromium drives it headless.
 import { chromium } from "playwright-core";
 import { PDFDocument, StandardFonts } from "pdf-lib";
-import { build, preview } from "vite";
+import { servePage } from "../e2e/support/pageServer";
 
-const outDir = "bench/out/views-harness";
-
-await build({
-  configFile: "vite.config.ts",
-  logLevel: "error",
-  mode: "production",
-  build: {
-    outDir,
-    emptyOutDir: true,
-    rollupOptions: { input: "e2e/views-harness/index.html" },
-  },
+const server = await servePage({
+  kind: "built",
+  page: "e2e/views-harness/index.html",
+  outDir: "bench/out/views-harness",
 });
-const server = await preview({
-  configFile: "vite.config.ts",
-  logLevel: "error",
-  build: { outDir },
-  preview: { host: "127.0.0.1", port: 0, strictPort: false },
-});
-const address = server.httpServer.address();
-if (!address || typeof address === "string") throw new Error("no port");
-const url = `http://127.0.0.1:${address.port}/e2e/views-harness/index.html`;
+const { url } = server;
 
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",

@@ -1,9 +1,8 @@
 import type { Browser, Page } from "playwright-core";
-import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import { dropFile, finish, openApp, withFile, waitForStudio, type AppSession } from "./appSession";
-import { callInPage, startDevServer } from "./devServer";
+import { callInPage, servePage, type PageServer } from "./support/pageServer";
 import type { GrayRaster } from "./fontData/referenceRender";
 import { cjkPdf, encryptedPdf, standardFontsPdf, textPdf, xfaPdf, type Box } from "./pdfFixtures";
 import { execFileSync } from "node:child_process";
@@ -61,17 +60,17 @@ function mismatchShare(a: Raster, b: Raster, box: Box): number {
 }
 
 let browser: Browser;
-let dev: { server: ViteDevServer; url: string };
+let dev: PageServer;
 let reference: Page;
 beforeAll(async () => {
   browser = await launchBrowser();
-  dev = await startDevServer();
+  dev = await servePage({ kind: "source" });
   reference = (await openIsolatedPage(browser)).page;
-  await reference.goto(`${dev.url}/e2e/burn/blank.html`);
+  await reference.goto(dev.url);
 });
 afterAll(async () => {
   await browser?.close();
-  await dev?.server.close();
+  await dev?.close();
 });
 
 const referenceRaster = async (pdf: Uint8Array, withFontData: boolean) =>

@@ -5,11 +5,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
-import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
-import { callInPage, startDevServer } from "./devServer";
+import { callInPage, servePage, type PageServer } from "./support/pageServer";
 
 const HARNESS = "/e2e/burn/writerHarness.ts";
 const PRODUCER = "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
@@ -151,7 +150,7 @@ function exifTags(file: string): Record<string, unknown> {
 
 describe("burned output bytes", () => {
   let browser: Browser;
-  let dev: { server: ViteDevServer; url: string };
+  let dev: PageServer;
   let page: Page;
   let dir: string;
   let fixture: Uint8Array;
@@ -160,7 +159,7 @@ describe("burned output bytes", () => {
 
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "velmora-burn-"));
-    dev = await startDevServer();
+    dev = await servePage({ kind: "source" });
     browser = await launchBrowser();
     page = (await openIsolatedPage(browser)).page;
     fixture = await makeFixturePdf(page);
@@ -175,7 +174,7 @@ describe("burned output bytes", () => {
     expect(execFileSync("pdftotext", [fixtureFile, "-"]).toString()).toContain(
       "CHROME-SECRET-8406",
     );
-    await page.goto(`${dev.url}/e2e/burn/blank.html`);
+    await page.goto(dev.url);
     const photoFile = join(dir, "photo.jpg");
     execFileSync("convert", ["-size", "120x80", "gradient:#ff2000-#0030ff", photoFile]);
     execFileSync("exiftool", [
@@ -197,7 +196,7 @@ describe("burned output bytes", () => {
   });
   afterAll(async () => {
     await browser?.close();
-    await dev?.server.close();
+    await dev?.close();
     if (dir) rmSync(dir, { recursive: true, force: true });
   });
 

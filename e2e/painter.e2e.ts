@@ -1,10 +1,9 @@
 import type { Browser, Page } from "playwright-core";
-import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox, RedactionStyle } from "../src/model/records";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
-import { callInPage, startDevServer } from "./devServer";
+import { callInPage, servePage, type PageServer } from "./support/pageServer";
 
 const HARNESS = "/e2e/burn/painterHarness.ts";
 
@@ -39,18 +38,18 @@ const px = (data: number[], x: number, y: number) =>
 
 describe("redaction painter in Chromium", () => {
   let browser: Browser;
-  let dev: { server: ViteDevServer; url: string };
+  let dev: PageServer;
   let page: Page;
 
   beforeAll(async () => {
-    dev = await startDevServer();
+    dev = await servePage({ kind: "source" });
     browser = await launchBrowser();
     page = (await openIsolatedPage(browser)).page;
-    await page.goto(`${dev.url}/e2e/burn/blank.html`);
+    await page.goto(dev.url);
   });
   afterAll(async () => {
     await browser?.close();
-    await dev?.server.close();
+    await dev?.close();
   });
 
   const paint = (request: PaintRequest): Promise<PaintReply> =>

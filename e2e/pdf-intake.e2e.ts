@@ -6,7 +6,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { TextItem } from "../src/model/records";
 import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
-import { HARNESS_OUT_DIR } from "./harness/build";
+import { HARNESS_OUT_DIR } from "./support/pageServer";
 import { base64, chromiumPdf, encryptedPdf, textPdf } from "./pdfFixtures";
 
 type Opened = Awaited<ReturnType<Window["harness"]["open"]>>;

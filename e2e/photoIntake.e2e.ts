@@ -4,9 +4,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { forEachJpegSegment } from "../src/intake/jpeg";
+import { forEachJpegSegment } from "../src/intake/jpegSegments";
 import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
-import { startSourceServer } from "./sourceServer";
+import { servePage, type PageServer } from "./support/pageServer";
 
 type PhotoModule = typeof import("../src/intake/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
@@ -27,7 +27,7 @@ interface IntakeOutcome {
 
 let dir: string;
 let browser: Browser;
-let source: { url: string; close: () => Promise<void> };
+let source: PageServer;
 
 function tool(command: string, ...args: string[]): void {
   execFileSync(command, args, { cwd: dir, stdio: "pipe" });
@@ -57,7 +57,7 @@ declare global {
 /** A page on the source server with the intake modules on `window.intake`. */
 async function intakePage(): Promise<IsolatedPage> {
   const isolated = await openIsolatedPage(browser);
-  await isolated.page.goto(`${source.url}/blank.html`);
+  await isolated.page.goto(source.url);
   // A module script, because the test runner rewrites dynamic imports inside evaluated code.
   await isolated.page.addScriptTag({
     type: "module",
@@ -162,7 +162,7 @@ beforeAll(async () => {
   // inside heic2any reads (it refuses heif-enc's full-range 4:4:4 encoding of a PNG).
   tool("heif-enc", "-q", "80", "green.jpg", "-o", "green.heic");
   browser = await launchBrowser();
-  source = await startSourceServer();
+  source = await servePage({ kind: "source" });
 }, 120_000);
 
 afterAll(async () => {

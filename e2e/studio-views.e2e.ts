@@ -1,9 +1,8 @@
 import type { Browser, Page } from "playwright-core";
-import type { ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import { textPdf } from "./pdfFixtures";
-import { startHarnessServer } from "./views-harness/server";
+import { servePage, type PageServer } from "./support/pageServer";
 
 // The studio's views mounted on the harness page and driven as a user would: keys, drags and
 // presses on the product's own labels; results read back from the pixels on screen.
@@ -17,13 +16,13 @@ interface Box {
 }
 
 let browser: Browser;
-let server: ViteDevServer;
+let server: PageServer;
 let harnessUrl: string;
 
 beforeAll(async () => {
-  const started = await startHarnessServer();
-  server = started.server;
-  harnessUrl = started.url;
+  // The views harness is not part of the production build: only index.html is built into dist/.
+  server = await servePage({ kind: "source", page: "e2e/views-harness/index.html" });
+  harnessUrl = server.url;
   browser = await launchBrowser();
 });
 

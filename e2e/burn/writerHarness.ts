@@ -1,7 +1,8 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
 import type { RedactionBox } from "../../src/model/records";
-import { burnImage, burnPdf, type PageEncoding } from "../../src/burn/writers";
+import { burnPdf, type PageEncoding } from "../../src/burn/pdfWriter";
+import { burnImage } from "../../src/burn/photoWriter";
 import { openTestPdf, pageTextCount } from "./testDocuments";
 
 function fromBase64(text: string): Uint8Array {
@@ -160,7 +161,7 @@ export async function burnSequencePhoto(
   stripExifGps: boolean,
 ) {
   const { createBurnRedactions } = await import("../../src/burn/burnSequence");
-  const { extractExifChunk } = await import("../../src/intake/jpeg");
+  const { extractExifChunk } = await import("../../src/intake/exif");
   const bytes = fromBase64(photoBase64);
   const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
   let shown: string | null = null;

@@ -8,14 +8,15 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
 import { sha256Hex } from "../foundation/sha256";
+import { sanitizeExifChunk } from "../intake/exif";
 import { openScannedPdf } from "../detection/loadServices";
-import { sanitizeExifChunk } from "../intake/jpeg";
 import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
-import { burnImage as defaultBurnImage, burnPdf as defaultBurnPdf } from "./writers";
+import { burnPdf as defaultBurnPdf } from "./pdfWriter";
+import { burnImage as defaultBurnImage } from "./photoWriter";
 
 // The store holds both records whole; they are declared once, beside the store's other fields.
 export type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";

@@ -1,4 +1,4 @@
-import { forEachJpegSegment, isJpeg } from "./jpeg";
+import { forEachJpegSegment, isJpeg } from "./jpegSegments";
 
 // Reading a photo's pixel size from its header lets intake refuse a decompression bomb (a tiny
 // file declaring billions of pixels) before any decoder allocates for it.

@@ -1,15 +1,10 @@
 import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "./canvasLimits";
 import { isHeicFile, readDeclaredSize, type PixelSize } from "./imageHeader";
-import {
-  hasLocationData,
-  insertAfterStartOfImage,
-  isJpeg,
-  readExifOrientation,
-  sanitizeExifChunk,
-} from "./jpeg";
+import { hasLocationData, readExifOrientation, sanitizeExifChunk } from "./exif";
+import { insertAfterStartOfImage, isJpeg } from "./jpegSegments";
 import type { PhotoScrubResult } from "./loadSequence";
 
-export { extractExifChunk, readExifOrientation } from "./jpeg";
+export { extractExifChunk, readExifOrientation } from "./exif";
 
 const JPEG_QUALITY = 0.94;
 const DECODED_URL_LIFETIME_MS = 30_000;

@@ -1,7 +1,8 @@
 import { Building2, Info, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { readFirmName, saveFirmName } from "../burn/firmName";
 import { LIABILITY_NOTICE } from "./liabilityNotice";
+import { useTimeouts } from "../studio/hooks";
 
 export interface AuditSettingsDialogProps {
   isOpen: boolean;
@@ -16,7 +17,7 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
   const [firmText, setFirmText] = useState(() => readFirmName());
   const [feedback, setFeedback] = useState<SaveFeedback>("none");
   const [scopeOpen, setScopeOpen] = useState(false);
-  const timers = useRef<number[]>([]);
+  const later = useTimeouts();
 
   useEffect(() => {
     if (!isOpen) return;
@@ -24,14 +25,12 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
     setFeedback("none");
   }, [isOpen]);
 
-  useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
-
   if (!isOpen) return null;
 
   const handleSaveFirmName = () => {
     const stored = saveFirmName(firmText.trim());
     setFeedback(stored ? "saved" : "failed");
-    timers.current.push(window.setTimeout(() => setFeedback("none"), 1800));
+    later(1800, () => setFeedback("none"));
   };
 
   return (

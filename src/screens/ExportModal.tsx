@@ -13,13 +13,14 @@ import {
   ShieldCheck,
   X,
 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
 import { visibleFormatControls } from "../foundation/displayText";
 import { getNativeCapabilities, isInShell } from "../foundation/nativeBridge";
 import { handOutFile, saveToDevice, type SaveResult } from "../foundation/shareSave";
+import { useTimeouts } from "../studio/hooks";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
@@ -48,9 +49,7 @@ export function ExportModal({
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
   // What the desktop shell reported for the last Share or certificate download.
   const [handOut, setHandOut] = useState<SaveResult | null>(null);
-  const timers = useRef<number[]>([]);
-  useEffect(() => () => timers.current.forEach((t) => window.clearTimeout(t)), []);
-  const later = (ms: number, fn: () => void) => timers.current.push(window.setTimeout(fn, ms));
+  const later = useTimeouts();
 
   if (!isOpen || !result) return null;
 

@@ -2,6 +2,7 @@ import { Check } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { COLOR_PRESETS, colorInputValue, isCompleteOpaqueHex } from "./popover";
+import { useLatest } from "./hooks";
 
 export interface ColorPopoverProps {
   theme: "light" | "dark";
@@ -23,10 +24,7 @@ export function ColorPopover(props: ColorPopoverProps) {
   const { theme, top, left, shownColor, onPick, onClose, anchor } = props;
   const light = theme === "light";
   const panel = useRef<HTMLDivElement>(null);
-  const latestClose = useRef(onClose);
-  useEffect(() => {
-    latestClose.current = onClose;
-  });
+  const latestClose = useLatest(onClose);
 
   // The draft lets a colour be typed one character at a time; only a complete opaque hex colour
   // leaves the field, so a half-typed value never becomes a box's fill.
@@ -61,7 +59,7 @@ export function ColorPopover(props: ColorPopoverProps) {
       window.clearTimeout(timer);
       document.removeEventListener("pointerdown", onPointerDown);
     };
-  }, [anchor]);
+  }, [anchor, latestClose]);
 
   return createPortal(
     <>

@@ -2,10 +2,12 @@ import { useEffect, useRef, useState, type PointerEvent } from "react";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
-import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
-import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
+import { useLatest } from "./hooks";
+import { RedactionBoxOverlay } from "./RedactionBoxOverlay";
 import { THIN_SCROLLBAR } from "./styles";
-import { DEFAULT_PAGE_SIZE, fitZoom, photoPageSize, type PageSize } from "./zoom";
+import { useOverlayHandlers } from "./useOverlayHandlers";
+import { usePageRaster } from "./usePageRaster";
+import { fitZoom } from "./zoom";
 
 /** What the canvas reads of the open file. */
 export interface CanvasDocument {
@@ -34,11 +36,6 @@ export interface DocumentCanvasProps {
   onAddCustomBox: (page: number, bbox: BoxRect) => void;
 }
 
-type BoxHandlers = Pick<
-  RedactionBoxOverlayProps,
-  "onSelect" | "onUpdateBBox" | "onRemove" | "onUpdateStyle" | "onTransformStart"
->;
-
 interface PanOrigin {
   x: number;
   y: number;
@@ -62,7 +59,6 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const viewport = useRef<HTMLDivElement>(null);
   const pageElement = useRef<HTMLDivElement>(null);
   const pageCanvas = useRef<HTMLCanvasElement>(null);
-  const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [panOrigin, setPanOrigin] = useState<PanOrigin | null>(null);
   const drawStart = useRef<Point | null>(null);
   // The latest pointer position of a draw: a release can arrive before the move that preceded
@@ -70,127 +66,16 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const drawPoint = useRef<Point | null>(null);
   const [zone, setZone] = useState<BoxRect | null>(null);
 
-  // Overlays are memoised; handlers stay the same per box id and read the latest properties,
-  // so a drag re-renders only the overlay whose box changed.
-  const latest = useRef(props);
-  useEffect(() => {
-    latest.current = props;
-  });
-  const handlerCache = useRef(new Map<string, BoxHandlers>());
-  function handlersFor(id: string): BoxHandlers {
-    let handlers = handlerCache.current.get(id);
-    if (!handlers) {
-      handlers = {
-        onSelect: () => latest.current.onSelectBox(id),
-        onUpdateBBox: (bbox) => latest.current.onUpdateBBox(id, bbox),
-        onRemove: () => latest.current.onRemoveBox(id),
-        onUpdateStyle: (style, color) => latest.current.onUpdateStyle(id, style, color),
-        onTransformStart: () => latest.current.onTransformStart?.(),
-      };
-      handlerCache.current.set(id, handlers);
-    }
-    return handlers;
-  }
+  const latest = useLatest(props);
+  const handlersFor = useOverlayHandlers(latest);
 
-  const pdfPage =
-    doc?.type === "pdf" ? pdfPages.find((page) => page.pageNumber === currentPage) : undefined;
-
-  useEffect(() => {
-    if (!doc) return;
-    if (doc.type === "pdf") {
-      if (pdfPage) setPageSize({ width: pdfPage.width, height: pdfPage.height });
-    } else if (photoImageElement) {
-      const size = photoPageSize(photoImageElement);
-      setPageSize((old) => (old.width === size.width && old.height === size.height ? old : size));
-    }
-  }, [doc, pdfPage, photoImageElement]);
-
-  useEffect(() => {
-    if (!doc || doc.type !== "pdf" || !pdfPage) return;
-    let cancelled = false;
-    pdfPage.renderPage(2).then(
-      (raster) => {
-        const canvas = pageCanvas.current;
-        if (cancelled || !canvas) {
-          // A page that is no longer on display: drop its raster's memory now, not at some GC.
-          raster.width = 0;
-          raster.height = 0;
-          return;
-        }
-        canvas.width = raster.width;
-        canvas.height = raster.height;
-        const context = canvas.getContext("2d");
-        if (context) {
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          context.drawImage(raster, 0, 0);
-        }
-        raster.width = 0;
-        raster.height = 0;
-      },
-      (error: unknown) => {
-        if (!cancelled) console.error("PDF page render failed:", error);
-      },
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [doc, pdfPage]);
-
-  // A photo is drawn at the device pixels it covers (at most its page size), smoothed in steps:
-  // engines differ in how well they shrink a canvas or an image themselves, and WebKit's shows
-  // a shrunken photo's fine print jagged. A zoom change redraws it; PDF pages are not redrawn.
-  // The photo shrunk once to its page size, so that a zoom step shrinks at most 1400 pixels.
-  const pageCopy = useRef<{ image: HTMLImageElement; size: PageSize; canvas: HTMLCanvasElement }>(
-    null,
-  );
-  useEffect(
-    () => () => {
-      const cached = pageCopy.current;
-      pageCopy.current = null;
-      if (cached) {
-        cached.canvas.width = 0;
-        cached.canvas.height = 0;
-      }
-    },
-    [],
-  );
-  function photoAtPageSize(image: HTMLImageElement, size: PageSize): CanvasImageSource {
-    const cached = pageCopy.current;
-    if (cached?.image === image && cached.size === size) return cached.canvas;
-    if (cached) {
-      cached.canvas.width = 0;
-      cached.canvas.height = 0;
-    }
-    const canvas = document.createElement("canvas");
-    canvas.width = size.width;
-    canvas.height = size.height;
-    const context = canvas.getContext("2d");
-    if (!context) return image;
-    const natural = {
-      width: image.naturalWidth || image.width || size.width,
-      height: image.naturalHeight || image.height || size.height,
-    };
-    drawScaledSmoothly(context, image, natural, size);
-    pageCopy.current = { image, size, canvas };
-    return canvas;
-  }
-  const { width: rasterWidth, height: rasterHeight } = photoRasterSize(
-    pageSize,
+  const pageSize = usePageRaster(pageCanvas, {
+    document: doc,
+    currentPage,
+    pdfPages,
+    photoImageElement,
     zoom,
-    window.devicePixelRatio,
-  );
-  useEffect(() => {
-    const canvas = pageCanvas.current;
-    if (!doc || doc.type !== "image" || !photoImageElement || !canvas) return;
-    const raster = { width: rasterWidth, height: rasterHeight };
-    if (canvas.width !== raster.width) canvas.width = raster.width;
-    if (canvas.height !== raster.height) canvas.height = raster.height;
-    const context = canvas.getContext("2d");
-    if (!context) return;
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, canvas.width, canvas.height);
-    drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
-  }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight]);
+  });
 
   const digest = doc?.originalSha256;
   const hasDocument = !!doc;
@@ -205,7 +90,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       windowWidth: window.innerWidth,
     });
     if (z !== null) latest.current.onZoomChange(z);
-  }, [hasDocument, digest, pageSize.width, pageSize.height]);
+  }, [hasDocument, digest, pageSize.width, pageSize.height, latest]);
 
   const displayWidth = pageSize.width * zoom;
   const displayHeight = pageSize.height * zoom;

@@ -1,6 +1,7 @@
 import { Search, X } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useState } from "react";
 import type { FindHit } from "../model/records";
+import { useLatest } from "./hooks";
 
 export interface FindRedactPanelProps {
   theme: "light" | "dark";
@@ -35,10 +36,7 @@ export const FindRedactPanel = memo(FindRedactPanelView, (before, after) => {
 function FindRedactPanelView(props: FindRedactPanelProps) {
   const { theme, onSearch } = props;
   const light = theme === "light";
-  const latest = useRef(props);
-  useEffect(() => {
-    latest.current = props;
-  });
+  const latest = useLatest(props);
   const [input, setInput] = useState("");
   const [query, setQuery] = useState("");
   const [added, setAdded] = useState<number | null>(null);

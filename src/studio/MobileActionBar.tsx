@@ -1,5 +1,5 @@
-import { Flame, Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
-import { BURN_GRADIENT } from "./styles";
+import { Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
+import { BurnButton, ExportButton } from "./BurnExportButtons";
 
 export interface MobileActionBarProps {
   activeCount: number;
@@ -100,26 +100,20 @@ export function MobileActionBar(props: MobileActionBarProps) {
               <Trash2 className="h-4 w-4" />
             </button>
           )}
-          <button
-            type="button"
+          <BurnButton
             title="Burn Redactions: Permanently destroy sensitive text vectors and image pixels"
-            className={`${BUTTON} text-white shadow-sm ${
-              props.isBurned ? "bg-emerald-700" : BURN_GRADIENT
-            }`}
-            onClick={() => props.onBurnRedactions()}
-          >
-            <Flame className="h-4 w-4" />
-            {props.isBurned ? "Burned ✓" : `Burn (${props.activeCount})`}
-          </button>
-          <button
-            type="button"
+            className={BUTTON}
+            isBurned={props.isBurned}
+            activeCount={props.activeCount}
+            onBurn={props.onBurnRedactions}
+          />
+          <ExportButton
             title="Export & Share Sanitized File"
-            className={`${BUTTON} bg-blue-600 text-white shadow-sm`}
-            onClick={() => props.onOpenExportModal()}
-          >
-            <Share2 className="h-4 w-4" />
-            <span className="max-[370px]:sr-only">Export</span>
-          </button>
+            className={BUTTON}
+            icon={Share2}
+            labelClassName="max-[370px]:sr-only"
+            onExport={props.onOpenExportModal}
+          />
         </div>
       </div>
     </div>

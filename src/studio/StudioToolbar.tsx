@@ -1,9 +1,6 @@
 import {
   ChevronDown,
   Download,
-  Droplets,
-  Flame,
-  Grid3x3,
   Hand,
   MousePointer2,
   Redo2,
@@ -15,7 +12,8 @@ import { useRef, useState, type MouseEvent, type ReactNode } from "react";
 import type { RedactionStyle, Tool } from "../model/records";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
-import { BURN_GRADIENT } from "./styles";
+import { BurnButton, ExportButton } from "./BurnExportButtons";
+import { SWATCH_LOOKS, StyleSwatch } from "./StyleSwatch";
 
 export interface StudioToolbarProps {
   activeTool: Tool;
@@ -109,7 +107,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
     setPopoverOpen(!popoverOpen);
   }
 
-  const styleButton = (style: RedactionStyle, label: string, title: string, swatch: ReactNode) => (
+  const styleButton = (style: RedactionStyle, label: string, title: string) => (
     <button
       type="button"
       title={title}
@@ -117,7 +115,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
       className={`${BUTTON} ${styleHighlight(style)}`}
       onClick={() => props.onSetStyle(style)}
     >
-      {swatch}
+      <StyleSwatch style={style} look={SWATCH_LOOKS.toolbar} />
       {label}
     </button>
   );
@@ -175,17 +173,11 @@ export function StudioToolbar(props: StudioToolbarProps) {
 
       <div className="flex shrink-0 items-center gap-2">
         <div className={`flex items-center gap-0.5 rounded-xl p-0.5 ${tray}`}>
-          {styleButton(
-            "blackout",
-            "Blackout",
-            "Blackout: Solid opaque black legal censor box",
-            <span className="h-3 w-3 rounded-sm border border-white/30 bg-black" />,
-          )}
+          {styleButton("blackout", "Blackout", "Blackout: Solid opaque black legal censor box")}
           {styleButton(
             "whiteout",
             "Whiteout",
             "Whiteout: Paper-matching pure white erasure (makes text disappear cleanly)",
-            <span className="h-3 w-3 rounded-sm border border-gray-300 bg-white" />,
           )}
           <button
             ref={colorButton}
@@ -199,25 +191,20 @@ export function StudioToolbar(props: StudioToolbarProps) {
             }`}
             onClick={toggleColorPopover}
           >
-            <span
-              data-testid="color-swatch"
-              className="h-3 w-3 rounded-sm border border-white/30"
-              style={{ backgroundColor: shownColor }}
+            <StyleSwatch
+              style="custom"
+              customColor={shownColor}
+              look={SWATCH_LOOKS.toolbar}
+              testId="color-swatch"
             />
             Color
             <ChevronDown className="h-3 w-3" />
           </button>
-          {styleButton(
-            "blur",
-            "Blur",
-            "Blur: Gaussian blur mask (recommended for faces & photos)",
-            <Droplets className="h-3.5 w-3.5" />,
-          )}
+          {styleButton("blur", "Blur", "Blur: Gaussian blur mask (recommended for faces & photos)")}
           {styleButton(
             "mosaic",
             "Mosaic",
             "Mosaic: Blocky pixelated privacy filter (great for faces)",
-            <Grid3x3 className="h-3.5 w-3.5" />,
           )}
         </div>
         <button
@@ -247,28 +234,20 @@ export function StudioToolbar(props: StudioToolbarProps) {
       </div>
 
       <div className="flex shrink-0 items-center gap-2">
-        <button
-          type="button"
+        <BurnButton
           title="Burn Redactions: Permanently destroy text vectors and image pixels into the document"
-          className={`${BUTTON} text-white shadow-sm max-md:hidden ${
-            props.isBurned
-              ? "bg-emerald-700 hover:bg-emerald-800"
-              : `${BURN_GRADIENT} hover:brightness-90`
-          }`}
-          onClick={() => props.onBurnRedactions()}
-        >
-          <Flame className="h-4 w-4" />
-          {props.isBurned ? "Burned ✓" : `Burn (${props.activeCount})`}
-        </button>
-        <button
-          type="button"
+          className={`${BUTTON} max-md:hidden`}
+          isBurned={props.isBurned}
+          activeCount={props.activeCount}
+          hover
+          onBurn={props.onBurnRedactions}
+        />
+        <ExportButton
           title="Export / Download: Save sanitized document and audit certificate"
-          className={`${BUTTON} bg-blue-600 text-white shadow-sm hover:bg-blue-500 max-md:hidden`}
-          onClick={() => props.onOpenExportModal()}
-        >
-          <Download className="h-4 w-4" />
-          Export
-        </button>
+          className={`${BUTTON} hover:bg-blue-500 max-md:hidden`}
+          icon={Download}
+          onExport={props.onOpenExportModal}
+        />
       </div>
 
       {popoverOpen && (

@@ -1,5 +1,6 @@
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 import type { RedactionStyle, Tool } from "../model/records";
+import { useLatest } from "./hooks";
 
 export interface KeyboardShortcutsProps {
   selectedBoxId?: string | null;
@@ -78,15 +79,12 @@ export function handleShortcutKey(event: ShortcutKeyEvent, props: KeyboardShortc
  * it always acts on the latest properties.
  */
 export function useKeyboardShortcuts(props: KeyboardShortcutsProps): void {
-  const latest = useRef(props);
-  useEffect(() => {
-    latest.current = props;
-  });
+  const latest = useLatest(props);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => handleShortcutKey(event, latest.current);
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, []);
+  }, [latest]);
 }
 
 /** The keys as a component without a view, for roots that prefer to mount it. */

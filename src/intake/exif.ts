@@ -1,11 +1,7 @@
-// The JPEG segment walk and the metadata work built on it. Pure byte work: no DOM, no Blob.
-//
-// A JPEG is FF D8 followed by segments: FF, a marker byte, a 16-bit big-endian length that
-// counts itself and the payload. The walk stops at start of scan (DA); it never reads the
-// compressed image data.
+// The Exif metadata of a JPEG, read and made safe over the segment walk: orientation,
+// location hints, the kept Exif segment and its sanitised copy. Pure byte work.
+import { MARKER_APP1, forEachJpegSegment, segmentBytes } from "./jpegSegments";
 
-const MARKER_APP1 = 0xe1;
-const MARKER_SOS = 0xda;
 const TAG_ORIENTATION = 274;
 const TAG_STRIP_OFFSETS = 273;
 const TAG_STRIP_BYTE_COUNTS = 279;
@@ -13,29 +9,6 @@ const TAG_THUMBNAIL_OFFSET = 513;
 const TAG_THUMBNAIL_LENGTH = 514;
 const TAG_GPS_DIRECTORY = 34853;
 const EXIF_HEADER = [0x45, 0x78, 0x69, 0x66, 0x00, 0x00];
-
-export function isJpeg(bytes: Uint8Array): boolean {
-  return bytes.length >= 4 && bytes[0] === 0xff && bytes[1] === 0xd8;
-}
-
-/**
- * Calls `visit` with each segment's marker, its position (the FF byte) and its length field,
- * until start of scan, a position without FF, fewer than five bytes left, or `visit` says stop.
- */
-export function forEachJpegSegment(
-  bytes: Uint8Array,
-  visit: (marker: number, position: number, length: number) => boolean | void,
-): void {
-  if (!isJpeg(bytes)) return;
-  let p = 2;
-  while (p + 4 < bytes.length && bytes[p] === 0xff) {
-    const marker = bytes[p + 1];
-    if (marker === MARKER_SOS) return;
-    const length = (bytes[p + 2] << 8) | bytes[p + 3];
-    if (visit(marker, p, length) === false) return;
-    p += 2 + length;
-  }
-}
 
 function hasExifHeader(bytes: Uint8Array, p: number): boolean {
   if (bytes.length < p + 10) return false;
@@ -69,11 +42,6 @@ export function readExifOrientation(bytes: Uint8Array): number {
     return 1;
   }
   return orientation;
-}
-
-/** The bytes of one segment from its FF byte, marker and length included, cut at the end. */
-function segmentBytes(bytes: Uint8Array, p: number, length: number): Uint8Array {
-  return bytes.subarray(p, Math.min(bytes.length, p + length + 2));
 }
 
 /** Whether any APP1 segment (Exif or XMP) mentions location as text ("GPS", "Latitude"). */
@@ -129,15 +97,6 @@ export function extractExifChunk(bytes: Uint8Array): Uint8Array | null {
     console.warn("extractExifChunk error:", error);
     return null;
   }
-}
-
-/** The JPEG with `chunk` standing right after its start-of-image marker. */
-export function insertAfterStartOfImage(jpeg: Uint8Array, chunk: Uint8Array): Uint8Array {
-  const out = new Uint8Array(jpeg.length + chunk.length);
-  out.set(jpeg.subarray(0, 2), 0);
-  out.set(chunk, 2);
-  out.set(jpeg.subarray(2), 2 + chunk.length);
-  return out;
 }
 
 class ExifFormatError extends Error {

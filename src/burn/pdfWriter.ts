@@ -1,6 +1,6 @@
-// Writes the sanitized outputs: a new PDF whose every page is one picture of the painted source
-// page, and a photo re-encoded from its painted raster. Nothing of the source file's objects is
-// carried over, so covered text and metadata have nowhere to survive.
+// Writes the sanitized PDF: a new document whose every page is one picture of the painted source
+// page. Nothing of the source file's objects is carried over, so covered text and metadata have
+// nowhere to survive.
 import {
   PDFDocument,
   PDFName,
@@ -15,13 +15,12 @@ import type { RedactionBox } from "../model/records";
 import type { PdfDocument } from "../intake/types";
 import { createPageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
-import { applyRedactionsToCanvas } from "./painter";
+import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
 
 export const PDF_PRODUCER =
   "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
 export const PDF_CREATOR = "Velmora Studio";
 export const BURN_RENDER_SCALE = 2;
-const PHOTO_QUALITY = 0.95;
 /** Rasters waiting to be encoded, beyond those the encoder works on; bounds the memory held. */
 const PAGES_WAITING = 1;
 
@@ -65,11 +64,6 @@ function addImagePage(pdf: PDFDocument, image: PDFRef, width: number, height: nu
   );
 }
 
-function release(canvas: HTMLCanvasElement) {
-  canvas.width = 0;
-  canvas.height = 0;
-}
-
 function setInformationFields(pdf: PDFDocument) {
   const epoch = new Date(0);
   pdf.setTitle("");
@@ -100,7 +94,7 @@ async function renderPainted(
   try {
     applyRedactionsToCanvas(canvas, boxesOnPage(boxes, pageNumber));
   } catch (error) {
-    release(canvas);
+    releaseCanvas(canvas);
     throw error;
   }
   return { page, canvas };
@@ -150,7 +144,7 @@ async function writePngPages(
         height: page.height,
       });
     } finally {
-      release(canvas);
+      releaseCanvas(canvas);
     }
   }
 }
@@ -185,14 +179,14 @@ async function encodePngRaster(raster: HTMLCanvasElement): Promise<PageImage> {
   let png: Uint8Array;
   try {
     const opaque = opaqueCopy(raster);
-    release(raster);
+    releaseCanvas(raster);
     try {
       png = await canvasPng(opaque);
     } finally {
-      release(opaque);
+      releaseCanvas(opaque);
     }
   } finally {
-    release(raster);
+    releaseCanvas(raster);
   }
   const encoded = pageFromPng(png);
   return encoded ? { encoded } : { png };
@@ -260,38 +254,5 @@ async function writeEncodedPages(
     while (queue.length > 0) await addOldest();
   } finally {
     queue.length = 0;
-  }
-}
-
-export interface DecodedPhoto {
-  naturalWidth?: number;
-  naturalHeight?: number;
-  width: number;
-  height: number;
-}
-
-/** Draws the photo at its natural size, paints the boxes and encodes the result anew. */
-export async function burnImage(
-  photo: CanvasImageSource & DecodedPhoto,
-  boxes: readonly RedactionBox[],
-  mediaType = "image/png",
-): Promise<Blob> {
-  const width = photo.naturalWidth || photo.width;
-  const height = photo.naturalHeight || photo.height;
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  try {
-    const ctx = canvas.getContext("2d", { willReadFrequently: true });
-    if (!ctx) throw new Error("Could not get 2D canvas context");
-    ctx.drawImage(photo, 0, 0, width, height);
-    applyRedactionsToCanvas(canvas, boxes);
-    const blob = await new Promise<Blob | null>((resolve) =>
-      canvas.toBlob(resolve, mediaType, PHOTO_QUALITY),
-    );
-    if (!blob) throw new Error("Canvas blob generation failed");
-    return blob;
-  } finally {
-    release(canvas);
   }
 }

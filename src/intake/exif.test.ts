@@ -13,10 +13,9 @@ import {
   exifHasGpsDirectory,
   extractExifChunk,
   hasLocationData,
-  insertAfterStartOfImage,
   readExifOrientation,
   sanitizeExifChunk,
-} from "./jpeg";
+} from "./exif";
 
 const ORIENTATION = (value: number): Entry => [274, 3, 1, value];
 const MAKE: Entry = [271, 2, 4, 0x41424300];
@@ -99,11 +98,6 @@ describe("location hints and the kept segment", () => {
   it("cuts a segment that runs past the end of the data", () => {
     const data = concat([0xff, 0xd8, 0xff, 0xe1, 0x01, 0x00], text("Exif\0\0"));
     expect(extractExifChunk(data)).toEqual(data.subarray(2));
-  });
-
-  it("puts a chunk right after the start-of-image marker", () => {
-    const out = insertAfterStartOfImage(new Uint8Array([0xff, 0xd8, 9, 9]), new Uint8Array([7]));
-    expect([...out]).toEqual([0xff, 0xd8, 7, 9, 9]);
   });
 });
 

@@ -1,0 +1,128 @@
+import {
+  ChevronDown,
+  ChevronRight,
+  CreditCard,
+  Fingerprint,
+  Phone,
+  SquareDashed,
+  User,
+  type LucideIcon,
+} from "lucide-react";
+import type { BoxCategory, RedactionBox } from "../model/records";
+import { BoxRow, type RowHandlers } from "./AssistantBoxRow";
+import type { PanelTone } from "./panelTones";
+
+export interface CategoryGroup {
+  key: BoxCategory;
+  label: string;
+  icon: LucideIcon;
+  color: string;
+}
+
+export const CATEGORY_GROUPS: readonly CategoryGroup[] = [
+  { key: "financial", label: "Financial Data", icon: CreditCard, color: "text-amber-500" },
+  { key: "identity", label: "Identity & SSN", icon: Fingerprint, color: "text-rose-500" },
+  { key: "contact", label: "Contact Info", icon: Phone, color: "text-blue-500" },
+  { key: "faces", label: "Faces & Photos", icon: User, color: "text-purple-500" },
+  { key: "custom", label: "Custom Zones", icon: SquareDashed, color: "text-indigo-500" },
+];
+
+// Rows go in runs whose rendering the browser skips while they are off screen: with thousands of
+// boxes, every frame of a drag on the canvas would otherwise walk every row.
+const ROWS_PER_CHUNK = 25;
+
+function chunks(boxes: readonly RedactionBox[]): RedactionBox[][] {
+  const runs: RedactionBox[][] = [];
+  for (let i = 0; i < boxes.length; i += ROWS_PER_CHUNK)
+    runs.push(boxes.slice(i, i + ROWS_PER_CHUNK));
+  return runs;
+}
+
+export interface AssistantCategoryProps {
+  group: CategoryGroup;
+  /** The category's boxes, in list order; at least one. */
+  members: readonly RedactionBox[];
+  isCollapsed: boolean;
+  selectedBoxId: string | null;
+  hoveredBoxId: string | null;
+  tone: PanelTone;
+  handlers: RowHandlers;
+  onToggleCollapsed: () => void;
+  onApproveAll: (category: BoxCategory) => void;
+  onDismissAll: (category: BoxCategory) => void;
+}
+
+/** One category of the review list: its head with the bulk actions, then its rows. */
+export function AssistantCategory(props: AssistantCategoryProps) {
+  const { group, members, isCollapsed, selectedBoxId, hoveredBoxId, tone, handlers } = props;
+  const { onToggleCollapsed, onApproveAll, onDismissAll } = props;
+
+  const groupActive = members.filter((box) => box.active).length;
+  const Icon = group.icon;
+  return (
+    <div data-category={group.key} className={`overflow-hidden rounded-xl border ${tone.category}`}>
+      <div
+        className={`flex cursor-pointer items-center gap-2 px-3 py-2 ${tone.categoryHead}`}
+        onClick={() => onToggleCollapsed()}
+      >
+        <Icon className={`h-4 w-4 ${group.color}`} />
+        <span className="flex-1 truncate text-xs font-bold">{group.label}</span>
+        <span className={`rounded-full px-1.5 font-mono text-[10px] ${tone.categoryCount}`}>
+          {groupActive}/{members.length}
+        </span>
+        <div className="flex items-center gap-1" onClick={(event) => event.stopPropagation()}>
+          <button
+            type="button"
+            title="Approve all in category"
+            className={`rounded px-1.5 py-0.5 text-[10px] font-semibold hover:bg-emerald-500/10 ${
+              tone.approve
+            }`}
+            onClick={() => onApproveAll(group.key)}
+          >
+            All ✓
+          </button>
+          <button
+            type="button"
+            title="Dismiss all in category"
+            className={`rounded px-1.5 py-0.5 text-[10px] font-semibold ${tone.muted} ${
+              tone.hover
+            }`}
+            onClick={() => onDismissAll(group.key)}
+          >
+            Dismiss
+          </button>
+          <button
+            type="button"
+            aria-label={isCollapsed ? "Expand" : "Collapse"}
+            className={`rounded p-0.5 ${tone.muted}`}
+            onClick={() => onToggleCollapsed()}
+          >
+            {isCollapsed ? (
+              <ChevronRight className="h-3.5 w-3.5" />
+            ) : (
+              <ChevronDown className="h-3.5 w-3.5" />
+            )}
+          </button>
+        </div>
+      </div>
+      {!isCollapsed &&
+        chunks(members).map((chunk, index) => (
+          <div
+            key={index}
+            className="[contain-intrinsic-size:auto_1200px] [content-visibility:auto]"
+          >
+            {chunk.map((box) => (
+              <BoxRow
+                key={box.id}
+                box={box}
+                isSelected={selectedBoxId === box.id}
+                isHovered={hoveredBoxId === box.id}
+                tone={tone}
+                handlers={handlers}
+              />
+            ))}
+          </div>
+        ))}
+    </div>
+  );
+}
