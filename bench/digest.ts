@@ -1,5 +1,5 @@
-// Times the software SHA-256 on a 64 MiB buffer against node:crypto in the same run, and checks
-// that the software digest holds no copy of its input.
+// Times the software SHA-256 (@noble/hashes, used where Web Crypto is missing) on a 64 MiB
+// buffer against node:crypto in the same run, and checks that it holds no copy of its input.
 //   npm run bench:digest
 
 import { createHash, randomFillSync } from "node:crypto";

@@ -199,9 +199,7 @@ async function main() {
       `binary size: ${statSync(studio).size} bytes (${statSync(stripped).size} stripped) beside dist/ ${dist} bytes, ratio ${(statSync(stripped).size / dist).toFixed(2)} (target below 1)`,
     );
   } else {
-    console.log(
-      "binary size: velmora-studio is not built in this tree (no embedded asset table yet)",
-    );
+    console.log("binary size: velmora-studio is not built in this tree (no embedded asset table)");
   }
 }
 

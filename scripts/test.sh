@@ -10,8 +10,10 @@ rm -rf "$reports" && mkdir -p "$reports"
 record() { echo "$1 $2 $3" >> "$reports/counts"; }   # suite passed failed
 
 echo "== lint and types"
+# The road check, ESLint and Prettier for the front end, tsc, clang-format (.clang-format) for
+# the native C++.
 if node scripts/check-imports.mjs >/dev/null && npx eslint . && npx prettier --check . --log-level warn &&
-  npx tsc --noEmit; then
+   npx tsc --noEmit && npm run -s lint:native; then
   record lint 1 0
 else
   record lint 0 1

@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "desktop_session.hpp"
+#include "host_options.hpp"
 #include "trap_server.hpp"
 
 namespace velmora::testing {
@@ -23,13 +24,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 DesktopSession::Options probedHost(const std::string& script) {
-    DesktopSession::Options options;
-    if (std::string(VELMORA_STUDIO).size() > 0) {
-        options.binary = VELMORA_STUDIO;
-    } else {
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    }
+    DesktopSession::Options options = desktopHost();
     std::string literal = "\"";
     for (char c : script) {
         if (c == '"' || c == '\\') literal += '\\';

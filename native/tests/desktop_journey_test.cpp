@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_session.hpp"
+#include "host_options.hpp"
 #include "journey_checks.hpp"
 
 namespace velmora::testing {
@@ -18,17 +19,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-DesktopSession::Options hostOptions(const json& probe) {
-    DesktopSession::Options options;
-    options.probe = probe.dump();
-    if (std::string(VELMORA_STUDIO).size() > 0) {
-        options.binary = VELMORA_STUDIO;
-    } else {
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    }
-    return options;
-}
+DesktopSession::Options hostOptions(const json& probe) { return desktopHost(probe.dump()); }
 
 // The statement sample's fixed boxes in its own pixels: x, y, width, height.
 constexpr std::array<std::array<unsigned, 4>, 4> kStatementBoxes{{

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_session.hpp"
+#include "host_options.hpp"
 #include "journey_checks.hpp"
 
 namespace velmora::testing {
@@ -25,15 +26,7 @@ constexpr const char* kCertificate =
     "Velmora_Certificate_sanitized_Confidential_Sample_Statement.json";
 
 DesktopSession::Options hostOptions(const json& steps) {
-    DesktopSession::Options options;
-    options.probe = json{{"steps", steps}}.dump();
-    if (std::string(VELMORA_STUDIO).size() > 0) {
-        options.binary = VELMORA_STUDIO;
-    } else {
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    }
-    return options;
+    return desktopHost(json{{"steps", steps}}.dump());
 }
 
 /// The sample, burned, with the result dialog open.

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "desktop_session.hpp"
+#include "host_options.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -17,22 +18,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const std::string kTitle = "Velmora Studio \xE2\x80\x94 100% On-Device Document & Photo Sanitizer";
-
-bool haveRealHost() { return std::string(VELMORA_STUDIO).size() > 0; }
-
-// The real program once the embedded table is built in; until then the same start-up and
-// shell serving the built front end from its folder.
-DesktopSession::Options hostOptions(std::string probe = "") {
-    DesktopSession::Options options;
-    options.probe = std::move(probe);
-    if (haveRealHost()) {
-        options.binary = VELMORA_STUDIO;
-    } else {
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    }
-    return options;
-}
 
 std::string windowProperty(unsigned long window, const std::string& property) {
     return commandOutput("xprop -id " + std::to_string(window) + " " + property);
@@ -64,7 +49,7 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path) {
 }
 
 TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus0) {
-    DesktopSession host(hostOptions("{}"));
+    DesktopSession host(desktopHost("{}"));
     auto window = host.waitForWindow("Velmora Studio", 30s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
@@ -98,7 +83,7 @@ TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus
 }
 
 TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailabilityProbe) {
-    DesktopSession host(hostOptions(
+    DesktopSession host(desktopHost(
         R"({"invoke":["plugin:velmora-native|is_available","plugin:velmora-native|pdf_open","plugin:window|title"],)"
         R"("fetch":["/","/studio/page?x=1"]})"));
     auto page = host.waitForReport("\"page\"", 30s);
@@ -159,7 +144,7 @@ TEST(DesktopHost, ThePagesCallsMeetTheCommandCheckBeforeAnyNativeCode) {
     };
     std::string invoke;
     for (const Call& call : calls) invoke += (invoke.empty() ? "\"" : ",\"") + call.command + "\"";
-    DesktopSession host(hostOptions(R"({"invoke":[)" + invoke + "]}"));
+    DesktopSession host(desktopHost(R"({"invoke":[)" + invoke + "]}"));
     auto window = host.waitForWindow("Velmora Studio", 30s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
 
@@ -189,7 +174,7 @@ TEST(DesktopHost, ThePagesCallsMeetTheCommandCheckBeforeAnyNativeCode) {
 }
 
 TEST(DesktopHost, StaysOnTheLocalOriginAndOpensNoPopUps) {
-    DesktopSession host(hostOptions(R"({"escape":true})"));
+    DesktopSession host(desktopHost(R"({"escape":true})"));
     auto popup = host.waitForReport("\"popup\"", 30s);
     ASSERT_TRUE(popup.has_value()) << host.standardError();
     EXPECT_NE(popup->find(R"("opened":false)"), std::string::npos) << *popup;
@@ -203,7 +188,7 @@ TEST(DesktopHost, StaysOnTheLocalOriginAndOpensNoPopUps) {
 TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
     const std::size_t size = 3 * 1024 * 1024 + 17;
     DesktopSession host(
-        hostOptions(R"({"download":"sanitized_bank statement.pdf","downloadSize":)" +
+        desktopHost(R"({"download":"sanitized_bank statement.pdf","downloadSize":)" +
                     std::to_string(size) + "}"));
     fs::create_directories(host.downloadFolder());
     const fs::path existing = fs::path(host.downloadFolder()) / "sanitized_bank statement.pdf";
@@ -220,7 +205,7 @@ TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
 
 TEST(DesktopHost, KeepsADownloadWithPathTricksInsideTheDownloadFolder) {
     DesktopSession host(
-        hostOptions(R"({"download":"../../escape\u0001d.pdf","downloadSize":1000})"));
+        desktopHost(R"({"download":"../../escape\u0001d.pdf","downloadSize":1000})"));
     auto finished = host.waitForReport("\"download-finished\"", 40s);
     ASSERT_TRUE(finished.has_value()) << host.standardError();
     std::vector<fs::path> files;
@@ -249,7 +234,7 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
     DesktopSession::Options options;
     std::string fixture;
     if (!worker.empty()) {
-        options = hostOptions(R"({"worker":")" + worker + "\"}");
+        options = desktopHost(R"({"worker":")" + worker + "\"}");
     } else {
         // A fixture front end: the built page plus the PDF library and its worker.
         fixture = fs::temp_directory_path() / ("velmora-pdfjs-" + std::to_string(::getpid()));
@@ -282,14 +267,14 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
 }
 
 TEST(DesktopHost, EndsWithStatus0OnTheSystemsQuitRequest) {
-    DesktopSession host(hostOptions("{}"));
+    DesktopSession host(desktopHost("{}"));
     ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
     host.sendSignal(SIGTERM);
     EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
 }
 
 TEST(DesktopHost, ReloadsTheFrontEndWhenTheWebProcessDies) {
-    DesktopSession host(hostOptions("{}"));
+    DesktopSession host(desktopHost("{}"));
     ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
     ASSERT_EQ(host.reports().size(), 2u);
     std::string webProcess =
@@ -321,7 +306,7 @@ TEST(DesktopHost, AnErrorThrownInsideACallbackEndsTheLoopWithStatus101) {
 }
 
 TEST(DesktopHost, WithoutADisplayEndsWithStatus101AndTheShellsMessage) {
-    DesktopSession::Options options = hostOptions();
+    DesktopSession::Options options = desktopHost();
     options.withoutDisplay = true;
     DesktopSession host(options);
     EXPECT_EQ(host.waitForExit(30s), 101);

@@ -86,7 +86,7 @@ TEST(DownloadName, NumberingKeepsWithinTheByteLimit) {
         {std::string(245, 's') + ".json", 123, std::string(244, 's') + " (123).json"},
         // The tail after the dot is too long to be an extension: the stem alone is numbered.
         {"x." + y253, 2, "x." + std::string(249, 'y') + " (2)"},
-        {"a" + std::string(10, '.') + ".pdf", 2, "a (2).pdf"},
+        {std::string("a") + std::string(10, '.') + ".pdf", 2, "a (2).pdf"},
     };
     for (const Case& c : cases) {
         std::string numbered = numberedName(c.name, c.number);

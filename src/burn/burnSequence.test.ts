@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RedactionBox } from "../model/records";
+import { customBox } from "../model/records.testing";
 import type { PdfDocument } from "../intake/types";
 import {
   createBurnRedactions,
@@ -12,19 +13,12 @@ import {
 } from "./burnSequence";
 
 function box(fields: Partial<RedactionBox> = {}): RedactionBox {
-  return {
-    id: "b",
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
+  return customBox({
     label: "Zone",
-    valuePreview: "",
     bbox: { x: 1, y: 1, w: 10, h: 10 },
-    active: true,
-    page: 1,
     style: "blackout",
     ...fields,
-  };
+  });
 }
 
 function fakePdfDocument(name: string): PdfDocument & { closed: number } {

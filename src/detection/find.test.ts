@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { addSearchBoxes, findTextOnPages, searchText } from "./find";
-import type { FindHit, RedactionBox, TextItem, WordBox } from "../model/records";
+import type { FindHit, TextItem, WordBox } from "../model/records";
+import { customBox } from "../model/records.testing";
 
 function page(pageNumber: number, textItems: TextItem[]): PdfPage {
   return {
@@ -93,22 +94,6 @@ describe("finding a phrase in the page text", () => {
   });
 });
 
-function box(overrides: Partial<RedactionBox>): RedactionBox {
-  return {
-    id: "b",
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
-    label: "Custom Redaction #1",
-    valuePreview: "",
-    bbox: { x: 10, y: 10, w: 10, h: 2 },
-    active: true,
-    page: 1,
-    style: "whiteout",
-    ...overrides,
-  };
-}
-
 const hit = (page: number, x: number): FindHit => ({
   page,
   bbox: { x, y: 10, w: 10, h: 2 },
@@ -119,24 +104,24 @@ describe("turning hits into boxes", () => {
   it.each([
     {
       name: "an active box within 0.1",
-      existing: box({ bbox: { x: 10.09, y: 9.91, w: 10, h: 2.05 } }),
+      existing: customBox({ bbox: { x: 10.09, y: 9.91, w: 10, h: 2.05 } }),
       added: 0,
     },
     {
       name: "a box 0.15 away",
-      existing: box({ bbox: { x: 10, y: 10, w: 10.15, h: 2 } }),
+      existing: customBox({ bbox: { x: 10, y: 10, w: 10.15, h: 2 } }),
       added: 1,
     },
-    { name: "another page", existing: box({ page: 2 }), added: 1 },
-    { name: "a dismissed box", existing: box({ active: false }), added: 1 },
+    { name: "another page", existing: customBox({ page: 2 }), added: 1 },
+    { name: "a dismissed box", existing: customBox({ active: false }), added: 1 },
     {
       name: "a rotated box",
-      existing: box({ bbox: { x: 10, y: 10, w: 10, h: 2, rotation: 45 } }),
+      existing: customBox({ bbox: { x: 10, y: 10, w: 10, h: 2, rotation: 45 } }),
       added: 1,
     },
     {
       name: "a detected box of any type",
-      existing: box({ category: "financial", type: "iban" }),
+      existing: customBox({ category: "financial", type: "iban" }),
       added: 0,
     },
   ])("a hit next to $name", ({ existing, added }) => {
@@ -146,9 +131,9 @@ describe("turning hits into boxes", () => {
 
   it("numbers after the search boxes present, in blackout, with the trimmed term", () => {
     const existing = [
-      box({ id: "s1", type: "search", refCode: "FR-01", bbox: { x: 50, y: 50, w: 5, h: 5 } }),
-      box({ id: "s2", type: "search", refCode: "FR-02", bbox: { x: 60, y: 50, w: 5, h: 5 } }),
-      box({ id: "c1", bbox: { x: 70, y: 50, w: 5, h: 5 } }),
+      customBox({ id: "s1", type: "search", refCode: "FR-01", bbox: { x: 50, y: 50, w: 5, h: 5 } }),
+      customBox({ id: "s2", type: "search", refCode: "FR-02", bbox: { x: 60, y: 50, w: 5, h: 5 } }),
+      customBox({ id: "c1", bbox: { x: 70, y: 50, w: 5, h: 5 } }),
     ];
     const hits = [hit(3, 10), hit(1, 30)];
     const result = addSearchBoxes(existing, hits, "  Acme Ltd ", 1700000000123.7);
@@ -174,13 +159,13 @@ describe("turning hits into boxes", () => {
 
   it("pads numbers to two digits only", () => {
     const many = Array.from({ length: 99 }, (_, i) =>
-      box({ id: `s${i}`, type: "search", bbox: { x: 0, y: i * 0.5, w: 1, h: 0.1 } }),
+      customBox({ id: `s${i}`, type: "search", bbox: { x: 0, y: i * 0.5, w: 1, h: 0.1 } }),
     );
     expect(addSearchBoxes(many, [hit(1, 40)], "x").boxes[99].refCode).toBe("FR-100");
   });
 
   it("leaves the very same list when nothing is new, so no undo step is due", () => {
-    const existing = [box({})];
+    const existing = [customBox({})];
     const result = addSearchBoxes(existing, [hit(1, 10), hit(1, 10)], "acme");
     expect(result).toEqual({ boxes: existing, added: 0 });
     expect(result.boxes).toBe(existing);

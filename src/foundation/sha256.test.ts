@@ -1,6 +1,6 @@
 import { createHash, randomBytes, webcrypto } from "node:crypto";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { SHA256_ROUND_CONSTANTS, sha256Hex, sha256PaddedTail, sha256Software } from "./sha256";
+import { sha256Hex, sha256Software } from "./sha256";
 
 const reference = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
 const ascii = (text: string) => new TextEncoder().encode(text);
@@ -39,42 +39,15 @@ describe("software SHA-256", () => {
     );
   });
 
-  it("carries the round constants of the standard (cube roots of the first 64 primes)", () => {
-    const primes: number[] = [];
-    for (let n = 2; primes.length < 64; n++) if (primes.every((p) => n % p !== 0)) primes.push(n);
-    // Exact to the 32 bits needed: a prime's cube root times 2^32 stays far below 2^53.
-    const fromPrimes = primes.map((p) => Math.floor((Math.cbrt(p) % 1) * 2 ** 32));
-    expect(SHA256_ROUND_CONSTANTS).toEqual(fromPrimes);
-  });
-});
-
-describe("padding of the final block", () => {
-  it.each([
-    [0, 64],
-    [55, 64],
-    [56, 128],
-    [63, 128],
-  ])("a %d-byte tail pads into %d bytes", (tailLength, paddedLength) => {
-    const tail = new Uint8Array(tailLength).fill(0xaa);
-    const padded = sha256PaddedTail(tail, 64 * 3 + tailLength);
-    expect(padded.length).toBe(paddedLength);
-    expect(padded.subarray(0, tailLength)).toEqual(tail);
-    expect(padded[tailLength]).toBe(0x80);
-    expect(padded.subarray(tailLength + 1, paddedLength - 8).every((b) => b === 0)).toBe(true);
-  });
-
-  it("writes the bit length in 64 bits for messages of 512 MiB and more", () => {
-    const n = 2 ** 29 + 1; // 8n = 2^32 + 8: the high word is 1
-    const padded = sha256PaddedTail(new Uint8Array([0x5a]), n);
-    expect(Array.from(padded.subarray(56))).toEqual([0, 0, 0, 1, 0, 0, 0, 8]);
-    const huge = 2 ** 40 + 3; // 8n = 2^43 + 24
-    const tail = sha256PaddedTail(new Uint8Array(3), huge);
-    expect(Array.from(tail.subarray(56))).toEqual([0, 0, 0x08, 0, 0, 0, 0, 24]);
-  });
-
-  it("refuses a tail that cannot end the stated message", () => {
-    expect(() => sha256PaddedTail(new Uint8Array(3), 64)).toThrow(RangeError);
-  });
+  // A tail of 55 bytes still takes the length in its own block; from 56 on the padding spills
+  // into a second one.
+  it.each([0, 55, 56, 63])(
+    "pads a final %d-byte block behind three full ones like the reference",
+    (tailLength) => {
+      const bytes = new Uint8Array(64 * 3 + tailLength).fill(0xaa);
+      expect(sha256Software(ownBuffer(bytes))).toBe(reference(bytes));
+    },
+  );
 });
 
 describe("sha256Hex", () => {

@@ -1,9 +1,9 @@
+#include "velmora/permissions/authority.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "velmora/permissions/authority.hpp"
 
 namespace velmora::permissions {
 namespace {

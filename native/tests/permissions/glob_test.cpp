@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "velmora/permissions/glob.hpp"
+
+#include <gtest/gtest.h>
 
 namespace velmora::permissions {
 namespace {

@@ -1,9 +1,9 @@
+#include "velmora/permissions/ordered_map.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "velmora/permissions/ordered_map.hpp"
 
 namespace velmora::permissions {
 namespace {
