@@ -20,13 +20,17 @@ const BURN_NOTICES = {
 } as const;
 type BurnNotice = keyof typeof BURN_NOTICES;
 
+const APP_TONES: Record<"light" | "dark", { shell: string }> = {
+  light: { shell: "bg-[#f5f5f7] text-[#1d1d1f]" },
+  dark: { shell: "bg-[#0b0c10] text-[oklch(96.7%_.001_286.375)]" },
+};
+
 export function App() {
   const store = useStudioStore(studioServices);
   const [exportOpen, setExportOpen] = useState(false);
   const [auditSettingsOpen, setAuditSettingsOpen] = useState(false);
 
   const { doc, theme } = store;
-  const light = theme === "light";
   const [burnNotice, setBurnNotice] = useState<BurnNotice | null>(null);
 
   // The start screen waits for a file: the PDF engine gets ready meanwhile.
@@ -64,14 +68,14 @@ export function App() {
   return (
     <div
       className={`flex h-dvh w-screen flex-col overflow-hidden font-sans transition-colors duration-200 select-none ${
-        light ? "bg-[#f5f5f7] text-[#1d1d1f]" : "bg-[#0b0c10] text-[oklch(96.7%_.001_286.375)]"
+        APP_TONES[theme].shell
       }`}
     >
       <StudioHeader
         document={doc}
         zoom={store.zoom}
         theme={theme}
-        onToggleTheme={() => store.setTheme(light ? "dark" : "light")}
+        onToggleTheme={() => store.setTheme(theme === "light" ? "dark" : "light")}
         onZoomChange={store.setZoom}
         onFitPage={() => store.setZoom(0.72)}
         onReset={resetStudio}

@@ -12,8 +12,39 @@ export interface AuditSettingsDialogProps {
 
 type SaveFeedback = "none" | "saved" | "failed";
 
+interface AuditSettingsTone {
+  dialog: string;
+  divider: string;
+  hover: string;
+  field: string;
+  error: string;
+  card: string;
+  link: string;
+}
+
+const AUDIT_SETTINGS_TONES: Record<"light" | "dark", AuditSettingsTone> = {
+  light: {
+    dialog: "border-gray-200 bg-white text-gray-900",
+    divider: "border-gray-200",
+    hover: "hover:bg-black/5",
+    field: "border-gray-300 bg-white",
+    error: "text-rose-700",
+    card: "border-gray-200 bg-gray-50",
+    link: "text-blue-700",
+  },
+  dark: {
+    dialog: "border-white/10 bg-[#12131a] text-white",
+    divider: "border-white/10",
+    hover: "hover:bg-white/10",
+    field: "border-white/15 bg-black/30",
+    error: "text-rose-300",
+    card: "border-white/10 bg-white/[0.03]",
+    link: "text-blue-300",
+  },
+};
+
 export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDialogProps) {
-  const light = theme === "light";
+  const tone = AUDIT_SETTINGS_TONES[theme];
   const [firmText, setFirmText] = useState(() => readFirmName());
   const [feedback, setFeedback] = useState<SaveFeedback>("none");
   const [scopeOpen, setScopeOpen] = useState(false);
@@ -47,17 +78,9 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
         role="dialog"
         aria-modal="true"
         aria-labelledby="audit-settings-heading"
-        className={`my-auto w-full max-w-3xl rounded-3xl border shadow-2xl ${
-          light
-            ? "border-gray-200 bg-white text-gray-900"
-            : "border-white/10 bg-[#12131a] text-white"
-        }`}
+        className={`my-auto w-full max-w-3xl rounded-3xl border shadow-2xl ${tone.dialog}`}
       >
-        <div
-          className={`flex items-center justify-between border-b px-5 py-4 ${
-            light ? "border-gray-200" : "border-white/10"
-          }`}
-        >
+        <div className={`flex items-center justify-between border-b px-5 py-4 ${tone.divider}`}>
           <div className="flex items-center gap-3">
             <img
               src="/apple-touch-icon.png"
@@ -73,7 +96,7 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
           <button
             type="button"
             title="Close"
-            className={`rounded-full p-2 ${light ? "hover:bg-black/5" : "hover:bg-white/10"}`}
+            className={`rounded-full p-2 ${tone.hover}`}
             onClick={onClose}
           >
             <X size={18} />
@@ -94,7 +117,7 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
                 value={firmText}
                 onChange={(event) => setFirmText(event.target.value)}
                 className={`min-w-0 flex-1 rounded-xl border px-3 py-2 text-sm outline-none focus:border-amber-500 ${
-                  light ? "border-gray-300 bg-white" : "border-white/15 bg-black/30"
+                  tone.field
                 }`}
               />
               <button
@@ -107,20 +130,13 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
               </button>
             </div>
             {feedback === "failed" && (
-              <p
-                role="alert"
-                className={`mt-2 text-xs ${light ? "text-rose-700" : "text-rose-300"}`}
-              >
+              <p role="alert" className={`mt-2 text-xs ${tone.error}`}>
                 This browser refused to store the name; certificates will carry no firm name.
               </p>
             )}
           </section>
 
-          <section
-            className={`rounded-2xl border p-4 ${
-              light ? "border-gray-200 bg-gray-50" : "border-white/10 bg-white/[0.03]"
-            }`}
-          >
+          <section className={`rounded-2xl border p-4 ${tone.card}`}>
             <button
               type="button"
               className="flex w-full items-center justify-between"
@@ -130,7 +146,7 @@ export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDia
                 <Info size={16} className="text-blue-500" />
                 Redaction Assistant scope
               </span>
-              <span className={`text-xs underline ${light ? "text-blue-700" : "text-blue-300"}`}>
+              <span className={`text-xs underline ${tone.link}`}>
                 {scopeOpen ? "Hide" : "Read"}
               </span>
             </button>

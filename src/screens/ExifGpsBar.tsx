@@ -6,14 +6,17 @@ export interface ExifGpsBarProps {
   onToggle: () => void;
 }
 
+const EXIF_GPS_TONES: Record<"light" | "dark", { bar: string; toggle: string }> = {
+  light: { bar: "border-purple-200 bg-purple-50", toggle: "border-purple-200 bg-white" },
+  dark: { bar: "border-purple-500/20 bg-purple-500/10", toggle: "border-white/10 bg-black/20" },
+};
+
 export function ExifGpsBar({ stripExifGps, theme, onToggle }: ExifGpsBarProps) {
-  const light = theme === "light";
+  const tone = EXIF_GPS_TONES[theme];
   return (
     <div
       data-testid="exif-gps-bar"
-      className={`flex shrink-0 items-center gap-3 border-b px-3 py-2 ${
-        light ? "border-purple-200 bg-purple-50" : "border-purple-500/20 bg-purple-500/10"
-      }`}
+      className={`flex shrink-0 items-center gap-3 border-b px-3 py-2 ${tone.bar}`}
     >
       <div
         className={`rounded-lg p-1.5 text-white ${stripExifGps ? "bg-purple-500" : "bg-amber-500"}`}
@@ -30,7 +33,7 @@ export function ExifGpsBar({ stripExifGps, theme, onToggle }: ExifGpsBarProps) {
       </p>
       <label
         className={`flex shrink-0 cursor-pointer items-center gap-1.5 rounded-full border px-2.5 py-1 text-xs font-semibold ${
-          light ? "border-purple-200 bg-white" : "border-white/10 bg-black/20"
+          tone.toggle
         }`}
       >
         <input type="checkbox" checked={stripExifGps} onChange={onToggle} />

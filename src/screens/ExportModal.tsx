@@ -34,6 +34,37 @@ export interface ExportModalProps {
 
 type SaveState = "idle" | "saving" | "saved" | "error";
 
+interface ExportTone {
+  neutral: string;
+  emerald: string;
+  dialog: string;
+  hover: string;
+  digests: string;
+  digest: string;
+  divider: string;
+}
+
+const EXPORT_TONES: Record<"light" | "dark", ExportTone> = {
+  light: {
+    neutral: "bg-gray-100 hover:bg-gray-200 text-gray-900",
+    emerald: "text-emerald-700",
+    dialog: "border-gray-200 bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]",
+    hover: "hover:bg-black/5",
+    digests: "border-gray-200 bg-gray-50",
+    digest: "border-gray-200 bg-white",
+    divider: "border-gray-200",
+  },
+  dark: {
+    neutral: "bg-white/10 hover:bg-white/15",
+    emerald: "text-emerald-400",
+    dialog: "border-white/15 bg-[#121520] text-white",
+    hover: "hover:bg-white/10",
+    digests: "border-white/10 bg-black/20",
+    digest: "border-white/10 bg-black/30",
+    divider: "border-white/10",
+  },
+};
+
 export function ExportModal({
   result,
   isOpen,
@@ -43,7 +74,7 @@ export function ExportModal({
   onClose,
   onReset,
 }: ExportModalProps) {
-  const light = theme === "light";
+  const tone = EXPORT_TONES[theme];
   const [copied, setCopied] = useState(false);
   const [saveState, setSaveState] = useState<SaveState>("idle");
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
@@ -117,16 +148,14 @@ export function ExportModal({
       .catch(() => undefined);
   };
 
-  const neutral = light
-    ? "bg-gray-100 hover:bg-gray-200 text-gray-900"
-    : "bg-white/10 hover:bg-white/15";
+  const neutral = tone.neutral;
   const saveLook: Record<SaveState, string> = {
     idle: neutral,
     saving: `${neutral} opacity-70 cursor-wait`,
     saved: "bg-emerald-700 text-white",
     error: "bg-rose-700 text-white text-xs",
   };
-  const emerald = light ? "text-emerald-700" : "text-emerald-400";
+  const emerald = tone.emerald;
   const saveLabel = saveMessage ?? (isPdfName ? "Save to Files" : "Save Image");
 
   return (
@@ -144,15 +173,13 @@ export function ExportModal({
         aria-modal="true"
         aria-labelledby="export-heading"
         className={`relative w-full max-w-xl rounded-t-3xl border p-6 sm:rounded-3xl ${
-          light
-            ? "border-gray-200 bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]"
-            : "border-white/15 bg-[#121520] text-white"
+          tone.dialog
         }`}
       >
         <button
           type="button"
           aria-label="Close"
-          className={`absolute top-4 right-4 rounded-full p-2 ${light ? "hover:bg-black/5" : "hover:bg-white/10"}`}
+          className={`absolute top-4 right-4 rounded-full p-2 ${tone.hover}`}
           onClick={onClose}
         >
           <X size={18} />
@@ -171,17 +198,11 @@ export function ExportModal({
           </p>
         </div>
 
-        <div
-          className={`mt-5 rounded-2xl border p-4 font-mono text-xs ${
-            light ? "border-gray-200 bg-gray-50" : "border-white/10 bg-black/20"
-          }`}
-        >
+        <div className={`mt-5 rounded-2xl border p-4 font-mono text-xs ${tone.digests}`}>
           <div className="mb-1 uppercase opacity-70">Original SHA-256:</div>
           <div
             data-testid="original-sha256"
-            className={`rounded-lg border px-2 py-1.5 break-all ${
-              light ? "border-gray-200 bg-white" : "border-white/10 bg-black/30"
-            }`}
+            className={`rounded-lg border px-2 py-1.5 break-all ${tone.digest}`}
           >
             {result.originalSha256}
           </div>
@@ -211,7 +232,7 @@ export function ExportModal({
           </div>
           <div
             className={`mt-3 flex flex-wrap gap-x-4 gap-y-1 border-t pt-3 font-sans ${
-              light ? "border-gray-200" : "border-white/10"
+              tone.divider
             }`}
           >
             <span className="flex items-center gap-1">

@@ -7,13 +7,18 @@ export interface PageNavigatorProps {
   onSetPage: (page: number) => void;
 }
 
+const PAGE_NAVIGATOR_TONES: Record<"light" | "dark", { bar: string }> = {
+  light: { bar: "border-black/10 bg-white/90" },
+  dark: { bar: "border-white/10 bg-[#171a23]/90" },
+};
+
 export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: PageNavigatorProps) {
-  const light = theme === "light";
+  const tone = PAGE_NAVIGATOR_TONES[theme];
   return (
     <div
       id="page-nav"
       className={`absolute bottom-4 left-1/2 z-20 flex -translate-x-1/2 items-center gap-2 rounded-full border px-2 py-1 backdrop-blur ${
-        light ? "border-black/10 bg-white/90" : "border-white/10 bg-[#171a23]/90"
+        tone.bar
       }`}
     >
       <button

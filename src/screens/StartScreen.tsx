@@ -42,6 +42,34 @@ const FEATURES = [
   },
 ];
 
+interface StartTone {
+  zone: string;
+  screen: string;
+  badge: string;
+  notice: string;
+  button: string;
+  feature: string;
+}
+
+const START_TONES: Record<"light" | "dark", StartTone> = {
+  light: {
+    zone: "border-gray-300 bg-white hover:border-blue-400",
+    screen: "bg-[#f5f5f7] text-[#1d1d1f]",
+    badge: "text-blue-700",
+    notice: "text-rose-700",
+    button: "border border-gray-200 bg-white hover:bg-gray-50",
+    feature: "border-gray-200 bg-white",
+  },
+  dark: {
+    zone: "border-white/15 bg-white/[0.03] hover:border-white/30",
+    screen: "bg-[#0b0c10] text-slate-50",
+    badge: "text-blue-300",
+    notice: "text-rose-300",
+    button: "border border-white/10 bg-white/5 hover:bg-white/10",
+    feature: "border-white/10 bg-white/[0.03]",
+  },
+};
+
 export function StartScreen({
   onFileSelect,
   isProcessing,
@@ -50,7 +78,7 @@ export function StartScreen({
   notice,
   onCancel,
 }: StartScreenProps) {
-  const light = theme === "light";
+  const tone = START_TONES[theme];
   const [highlight, setHighlight] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
   // The latest props, for the sample timer and the canvas callbacks that outlive a render.
@@ -112,22 +140,18 @@ export function StartScreen({
   }, [isProcessing, progressText]);
   const stalled = isProcessing && stalledAt === progressText;
 
-  const zone = highlight
-    ? "border-blue-500 bg-blue-500/5 scale-[1.01]"
-    : light
-      ? "border-gray-300 bg-white hover:border-blue-400"
-      : "border-white/15 bg-white/[0.03] hover:border-white/30";
+  const zone = highlight ? "border-blue-500 bg-blue-500/5 scale-[1.01]" : tone.zone;
 
   return (
     <div
       className={`flex-1 overflow-y-auto select-none [-webkit-overflow-scrolling:touch] ${
-        light ? "bg-[#f5f5f7] text-[#1d1d1f]" : "bg-[#0b0c10] text-slate-50"
+        tone.screen
       }`}
     >
       <div className="mx-auto flex min-h-full w-full max-w-3xl flex-col justify-center px-4 py-10">
         <div
           className={`mx-auto mb-5 flex items-center gap-2 rounded-full bg-blue-500/10 px-3 py-1 text-xs font-semibold ${
-            light ? "text-blue-700" : "text-blue-300"
+            tone.badge
           }`}
         >
           <Sparkles size={14} />
@@ -145,7 +169,7 @@ export function StartScreen({
           <p
             role="alert"
             className={`mt-6 rounded-xl border border-rose-500/30 bg-rose-500/10 px-4 py-2 text-center text-sm ${
-              light ? "text-rose-700" : "text-rose-300"
+              tone.notice
             }`}
           >
             {notice}
@@ -179,9 +203,7 @@ export function StartScreen({
                 <button
                   type="button"
                   className={`flex cursor-pointer items-center gap-1.5 rounded-xl px-4 py-2 text-sm font-semibold ${
-                    light
-                      ? "border border-gray-200 bg-white hover:bg-gray-50"
-                      : "border border-white/10 bg-white/5 hover:bg-white/10"
+                    tone.button
                   }`}
                   onClick={(event) => {
                     event.stopPropagation();
@@ -217,9 +239,7 @@ export function StartScreen({
                 <button
                   type="button"
                   className={`flex items-center gap-2 rounded-xl px-5 py-2.5 text-sm font-semibold ${
-                    light
-                      ? "border border-gray-200 bg-white hover:bg-gray-50"
-                      : "border border-white/10 bg-white/5 hover:bg-white/10"
+                    tone.button
                   }`}
                   onClick={(event) => {
                     event.stopPropagation();
@@ -236,12 +256,7 @@ export function StartScreen({
 
         <div className="mt-8 grid grid-cols-1 gap-4 sm:grid-cols-3">
           {FEATURES.map(({ icon: Icon, tint, title, text }) => (
-            <div
-              key={title}
-              className={`rounded-2xl border p-4 ${
-                light ? "border-gray-200 bg-white" : "border-white/10 bg-white/[0.03]"
-              }`}
-            >
+            <div key={title} className={`rounded-2xl border p-4 ${tone.feature}`}>
               <div className={`mb-3 inline-flex rounded-xl p-2 ${tint}`}>
                 <Icon size={18} />
               </div>

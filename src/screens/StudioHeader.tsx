@@ -23,18 +23,57 @@ export function formatMegabytes(sizeBytes: number): string {
   return `(${(sizeBytes / 1048576).toFixed(2)} MB)`;
 }
 
+interface HeaderTone {
+  frame: string;
+  zoomGroup: string;
+  iconButton: string;
+  studioBlue: string;
+  muted: string;
+  offlineBadge: string;
+  divider: string;
+  fitPage: string;
+  localBadge: string;
+  auditButton: string;
+  auditIcon: string;
+  newFile: string;
+}
+
+const HEADER_TONES: Record<"light" | "dark", HeaderTone> = {
+  light: {
+    frame: "bg-white/95 border-b border-[#e5e5ea] text-[#1d1d1f]",
+    zoomGroup: "bg-[#f5f5f7] border border-[#e5e5ea]",
+    iconButton: "hover:bg-black/5",
+    studioBlue: "text-blue-600",
+    muted: "text-[#5f5f66]",
+    offlineBadge: "bg-blue-50 text-blue-700",
+    divider: "bg-[#e5e5ea]",
+    fitPage: "text-blue-600",
+    localBadge: "bg-emerald-50 text-emerald-800",
+    auditButton: "border-[#e5e5ea] hover:bg-black/5",
+    auditIcon: "text-amber-600",
+    newFile: "bg-[#1d1d1f] text-white hover:bg-black",
+  },
+  dark: {
+    frame: "bg-[#0f1117]/95 border-b border-white/5 text-white",
+    zoomGroup: "bg-[#171a23] border border-white/10",
+    iconButton: "hover:bg-white/10",
+    studioBlue: "text-blue-400",
+    muted: "text-white/65",
+    offlineBadge: "bg-blue-500/15 text-blue-300",
+    divider: "bg-white/10",
+    fitPage: "text-cyan-400",
+    localBadge: "bg-emerald-500/10 text-emerald-400",
+    auditButton: "border-white/10 hover:bg-white/10",
+    auditIcon: "text-amber-400",
+    newFile: "bg-white/10 hover:bg-white/20",
+  },
+};
+
 export function StudioHeader(props: StudioHeaderProps) {
   const { document, zoom, theme } = props;
   const light = theme === "light";
-  const frame = light
-    ? "bg-white/95 border-b border-[#e5e5ea] text-[#1d1d1f]"
-    : "bg-[#0f1117]/95 border-b border-white/5 text-white";
-  const zoomGroup = light
-    ? "bg-[#f5f5f7] border border-[#e5e5ea]"
-    : "bg-[#171a23] border border-white/10";
-  const iconButton = light ? "hover:bg-black/5" : "hover:bg-white/10";
-  const studioBlue = light ? "text-blue-600" : "text-blue-400";
-  const muted = light ? "text-[#5f5f66]" : "text-white/65";
+  const tone = HEADER_TONES[theme];
+  const { frame, zoomGroup, iconButton, studioBlue, muted } = tone;
   const shownName = document ? visibleFormatControls(document.name) : "";
 
   return (
@@ -64,13 +103,13 @@ export function StudioHeader(props: StudioHeaderProps) {
           <span
             className={`hidden shrink-0 rounded-full px-2 py-0.5 text-[9px] font-semibold whitespace-nowrap sm:text-[10px] ${
               document ? "min-[400px]:max-md:inline xl:inline" : "min-[400px]:inline"
-            } ${light ? "bg-blue-50 text-blue-700" : "bg-blue-500/15 text-blue-300"}`}
+            } ${tone.offlineBadge}`}
           >
             100% OFFLINE
           </span>
           {document && (
             <div className="hidden min-w-0 items-center gap-2 md:flex">
-              <span className={`h-5 w-px shrink-0 ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
+              <span className={`h-5 w-px shrink-0 ${tone.divider}`} />
               <bdi
                 className="block max-w-[140px] min-w-0 truncate text-xs font-medium lg:max-w-[200px]"
                 title={shownName}
@@ -112,12 +151,12 @@ export function StudioHeader(props: StudioHeaderProps) {
             >
               <ZoomIn size={16} />
             </button>
-            <span className={`mx-1 h-5 w-px ${light ? "bg-[#e5e5ea]" : "bg-white/10"}`} />
+            <span className={`mx-1 h-5 w-px ${tone.divider}`} />
             <button
               type="button"
               title="Fit Full Page to Screen"
               className={`flex items-center gap-1 rounded-lg px-2 py-1 text-xs font-semibold whitespace-nowrap ${
-                light ? "text-blue-600" : "text-cyan-400"
+                tone.fitPage
               } ${iconButton}`}
               onClick={props.onFitPage}
             >
@@ -139,7 +178,7 @@ export function StudioHeader(props: StudioHeaderProps) {
           <div
             title="Files stay on device"
             className={`hidden items-center gap-1.5 rounded-full px-2.5 py-1 text-[11px] font-semibold whitespace-nowrap sm:flex ${
-              light ? "bg-emerald-50 text-emerald-800" : "bg-emerald-500/10 text-emerald-400"
+              tone.localBadge
             }`}
           >
             <span className="relative flex h-2 w-2">
@@ -154,19 +193,17 @@ export function StudioHeader(props: StudioHeaderProps) {
           <button
             type="button"
             title="Audit settings"
-            className={`flex items-center rounded-full border px-2.5 py-1.5 ${
-              light ? "border-[#e5e5ea] hover:bg-black/5" : "border-white/10 hover:bg-white/10"
-            }`}
+            className={`flex items-center rounded-full border px-2.5 py-1.5 ${tone.auditButton}`}
             onClick={props.onOpenAuditSettings}
           >
-            <Sparkles size={16} className={light ? "text-amber-600" : "text-amber-400"} />
+            <Sparkles size={16} className={tone.auditIcon} />
           </button>
           {document && (
             <button
               type="button"
               title="Open another file"
               className={`flex items-center gap-1.5 rounded-full px-3 py-1.5 text-xs font-semibold ${
-                light ? "bg-[#1d1d1f] text-white hover:bg-black" : "bg-white/10 hover:bg-white/20"
+                tone.newFile
               }`}
               onClick={props.onReset}
             >

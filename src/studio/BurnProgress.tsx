@@ -8,18 +8,24 @@ export interface BurnProgressProps {
   className?: string;
 }
 
+const BURN_PROGRESS_TONES: Record<"light" | "dark", { strip: string; cancel: string }> = {
+  light: { strip: "border-orange-200 bg-orange-50 text-orange-900", cancel: "hover:bg-orange-100" },
+  dark: {
+    strip: "border-orange-500/20 bg-orange-500/10 text-orange-100",
+    cancel: "hover:bg-white/10",
+  },
+};
+
 /** A strip that shows how far the running burn is and lets the user call it off. */
 export function BurnProgress({ progressText, theme, onCancel, className = "" }: BurnProgressProps) {
-  const light = theme === "light";
+  const tone = BURN_PROGRESS_TONES[theme];
   return (
     <div
       role="status"
       aria-live="polite"
       data-testid="burn-progress"
       className={`shrink-0 items-center justify-between gap-3 border-b px-3 py-1.5 text-xs ${
-        light
-          ? "border-orange-200 bg-orange-50 text-orange-900"
-          : "border-orange-500/20 bg-orange-500/10 text-orange-100"
+        tone.strip
       } ${className}`}
     >
       <span className="flex min-w-0 items-center gap-2">
@@ -29,7 +35,7 @@ export function BurnProgress({ progressText, theme, onCancel, className = "" }: 
       <button
         type="button"
         className={`flex shrink-0 items-center gap-1 rounded-lg px-2 py-1 font-semibold ${
-          light ? "hover:bg-orange-100" : "hover:bg-white/10"
+          tone.cancel
         }`}
         onClick={onCancel}
       >

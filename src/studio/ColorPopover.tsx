@@ -19,10 +19,35 @@ export interface ColorPopoverProps {
 
 const ARM_DELAY_MS = 50;
 
+interface ColorPopoverTone {
+  panel: string;
+  muted: string;
+  hover: string;
+  divider: string;
+  field: string;
+}
+
+const COLOR_POPOVER_TONES: Record<"light" | "dark", ColorPopoverTone> = {
+  light: {
+    panel: "border-gray-200 bg-white text-[#1d1d1f]",
+    muted: "text-gray-600",
+    hover: "hover:bg-gray-100",
+    divider: "border-gray-200",
+    field: "border-gray-200 bg-white",
+  },
+  dark: {
+    panel: "border-white/15 bg-[#1b202e] text-white",
+    muted: "text-gray-400",
+    hover: "hover:bg-white/10",
+    divider: "border-white/10",
+    field: "border-white/15 bg-black/30 text-white",
+  },
+};
+
 /** The preset palette and picker of the "custom" style, placed in the page body. */
 export function ColorPopover(props: ColorPopoverProps) {
   const { theme, top, left, shownColor, onPick, onClose, anchor } = props;
-  const light = theme === "light";
+  const tone = COLOR_POPOVER_TONES[theme];
   const panel = useRef<HTMLDivElement>(null);
   const latestClose = useLatest(onClose);
 
@@ -75,16 +100,12 @@ export function ColorPopover(props: ColorPopoverProps) {
         ref={panel}
         role="dialog"
         aria-label="Color"
-        className={`fixed z-[9999] w-52 rounded-xl border p-2 shadow-2xl ${
-          light
-            ? "border-gray-200 bg-white text-[#1d1d1f]"
-            : "border-white/15 bg-[#1b202e] text-white"
-        }`}
+        className={`fixed z-[9999] w-52 rounded-xl border p-2 shadow-2xl ${tone.panel}`}
         style={{ top, left }}
       >
         <div
           className={`px-2 pt-1 pb-2 text-[10px] font-semibold tracking-wider uppercase ${
-            light ? "text-gray-600" : "text-gray-400"
+            tone.muted
           }`}
         >
           Preset Palettes
@@ -94,7 +115,7 @@ export function ColorPopover(props: ColorPopoverProps) {
             key={preset.hex}
             type="button"
             className={`flex w-full items-center gap-2 rounded-lg px-2 py-1.5 text-left text-xs ${
-              light ? "hover:bg-gray-100" : "hover:bg-white/10"
+              tone.hover
             }`}
             onClick={() => {
               onPick(preset.hex);
@@ -109,14 +130,8 @@ export function ColorPopover(props: ColorPopoverProps) {
             {shownColor === preset.hex && <Check className="h-3.5 w-3.5 text-blue-500" />}
           </button>
         ))}
-        <div
-          className={`mt-2 flex items-center gap-2 border-t px-2 pt-2 ${
-            light ? "border-gray-200" : "border-white/10"
-          }`}
-        >
-          <span className={`text-[11px] ${light ? "text-gray-600" : "text-gray-400"}`}>
-            Picker:
-          </span>
+        <div className={`mt-2 flex items-center gap-2 border-t px-2 pt-2 ${tone.divider}`}>
+          <span className={`text-[11px] ${tone.muted}`}>Picker:</span>
           <input
             type="color"
             aria-label="Custom colour"
@@ -129,7 +144,7 @@ export function ColorPopover(props: ColorPopoverProps) {
             aria-label="Colour code"
             spellCheck={false}
             className={`min-w-0 flex-1 rounded border px-1.5 py-0.5 font-mono text-[11px] ${
-              light ? "border-gray-200 bg-white" : "border-white/15 bg-black/30 text-white"
+              tone.field
             }`}
             value={draft}
             onChange={(event) => {

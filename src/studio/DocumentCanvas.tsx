@@ -43,6 +43,14 @@ interface PanOrigin {
   scrollTop: number;
 }
 
+const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
+  light: {
+    viewport: "bg-[#f5f5f7]",
+    page: "shadow-[0_4px_30px_rgba(0,0,0,0.1)] ring-1 ring-black/5",
+  },
+  dark: { viewport: "bg-[#0b0c10]", page: "shadow-2xl ring-1 ring-white/10" },
+};
+
 /** The page on display with its boxes, and the select, draw and pan tools. */
 export function DocumentCanvas(props: DocumentCanvasProps) {
   const {
@@ -55,7 +63,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     isBurned,
     activeTool,
   } = props;
-  const light = props.theme === "light";
+  const tone = CANVAS_TONES[props.theme];
   const viewport = useRef<HTMLDivElement>(null);
   const pageElement = useRef<HTMLDivElement>(null);
   const pageCanvas = useRef<HTMLCanvasElement>(null);
@@ -195,7 +203,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       ref={viewport}
       data-testid="canvas-viewport"
       className={`relative h-full w-full overflow-auto select-none ${THIN_SCROLLBAR} ${cursor} ${
-        light ? "bg-[#f5f5f7]" : "bg-[#0b0c10]"
+        tone.viewport
       }`}
       style={{ touchAction }}
       onPointerDown={handleViewportPointerDown}
@@ -212,9 +220,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
           ref={pageElement}
           data-testid="page"
           className={`relative shrink-0 rounded-sm bg-white transition-[width,height] duration-75 ${
-            light
-              ? "shadow-[0_4px_30px_rgba(0,0,0,0.1)] ring-1 ring-black/5"
-              : "shadow-2xl ring-1 ring-white/10"
+            tone.page
           }`}
           style={{ width: displayWidth, height: displayHeight, touchAction }}
           onPointerDown={handlePagePointerDown}

@@ -24,6 +24,19 @@ export function addedText(count: number): string {
   return count === 0 ? "Already redacted." : `Added ${count}. Review the boxes, then Burn.`;
 }
 
+const FIND_TONES: Record<"light" | "dark", { muted: string; panel: string; field: string }> = {
+  light: {
+    muted: "text-gray-500",
+    panel: "border-gray-200 bg-gray-50",
+    field: "border-gray-200 bg-white",
+  },
+  dark: {
+    muted: "text-zinc-400",
+    panel: "border-white/10 bg-white/5",
+    field: "border-white/10 bg-black/30",
+  },
+};
+
 /**
  * Search the opened PDF's text and turn every occurrence into a box. It re-renders only for a
  * new theme or a new search (a new document): the root rebuilds it on every box edit, and an
@@ -35,7 +48,7 @@ export const FindRedactPanel = memo(FindRedactPanelView, (before, after) => {
 
 function FindRedactPanelView(props: FindRedactPanelProps) {
   const { theme, onSearch } = props;
-  const light = theme === "light";
+  const tone = FIND_TONES[theme];
   const latest = useLatest(props);
   const [input, setInput] = useState("");
   const [query, setQuery] = useState("");
@@ -59,20 +72,11 @@ function FindRedactPanelView(props: FindRedactPanelProps) {
     if (pages.length > 0) latest.current.onJumpToPage(pages[0]);
   }
 
-  const muted = light ? "text-gray-500" : "text-zinc-400";
+  const muted = tone.muted;
   return (
-    <div
-      id="find-redact"
-      className={`space-y-2 rounded-xl border p-3 ${
-        light ? "border-gray-200 bg-gray-50" : "border-white/10 bg-white/5"
-      }`}
-    >
+    <div id="find-redact" className={`space-y-2 rounded-xl border p-3 ${tone.panel}`}>
       <div className="text-xs font-bold">Find &amp; Redact</div>
-      <div
-        className={`flex items-center gap-2 rounded-lg border px-2 py-1.5 ${
-          light ? "border-gray-200 bg-white" : "border-white/10 bg-black/30"
-        }`}
-      >
+      <div className={`flex items-center gap-2 rounded-lg border px-2 py-1.5 ${tone.field}`}>
         <Search className={`h-3.5 w-3.5 shrink-0 ${muted}`} />
         <input
           id="find-redact-input"

@@ -23,18 +23,39 @@ const BUTTON =
   "inline-flex h-9 shrink-0 items-center justify-center gap-1.5 rounded-xl px-2.5 text-xs font-semibold whitespace-nowrap transition-transform active:scale-95 max-[420px]:px-2";
 const ROW_GAP = "gap-1.5 max-[420px]:gap-1";
 
+interface MobileBarTone {
+  plain: string;
+  bar: string;
+  history: string;
+  assistant: string;
+  clear: string;
+}
+
+const MOBILE_BAR_TONES: Record<"light" | "dark", MobileBarTone> = {
+  light: {
+    plain: "text-[#1d1d1f]",
+    bar: "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]",
+    history: "border-[#e5e5ea] bg-[#f5f5f7]",
+    assistant: "bg-blue-50 text-blue-600",
+    clear: "bg-rose-50 text-rose-700",
+  },
+  dark: {
+    plain: "text-white",
+    bar: "border-white/10 bg-[#0f1118]/95 text-white",
+    history: "border-white/10 bg-[#181c27]",
+    assistant: "bg-blue-500/15 text-blue-400",
+    clear: "bg-rose-500/10 text-rose-400",
+  },
+};
+
 /** The bottom bar of narrow windows: history, the assistant drawer, burn and export. */
 export function MobileActionBar(props: MobileActionBarProps) {
-  const light = props.theme === "light";
-  const plain = light ? "text-[#1d1d1f]" : "text-white";
+  const tone = MOBILE_BAR_TONES[props.theme];
+  const plain = tone.plain;
   return (
     <div
       data-testid="mobile-action-bar"
-      className={`relative z-30 shrink-0 border-t backdrop-blur-md md:hidden ${
-        light
-          ? "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]"
-          : "border-white/10 bg-[#0f1118]/95 text-white"
-      }`}
+      className={`relative z-30 shrink-0 border-t backdrop-blur-md md:hidden ${tone.bar}`}
       style={{
         paddingBottom: "max(env(safe-area-inset-bottom, 0px), 8px)",
         paddingLeft: "max(env(safe-area-inset-left, 0px), 8px)",
@@ -43,11 +64,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
     >
       <div className={`flex h-[52px] items-center justify-between ${ROW_GAP}`}>
         <div className={`flex items-center ${ROW_GAP}`}>
-          <div
-            className={`flex items-center rounded-xl border p-0.5 ${
-              light ? "border-[#e5e5ea] bg-[#f5f5f7]" : "border-white/10 bg-[#181c27]"
-            }`}
-          >
+          <div className={`flex items-center rounded-xl border p-0.5 ${tone.history}`}>
             <button
               type="button"
               title="Undo"
@@ -74,11 +91,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
             title="Redaction Assistant"
             aria-pressed={props.isMobileSidebarOpen}
             className={`${BUTTON} ${
-              props.isMobileSidebarOpen
-                ? "bg-blue-600 text-white"
-                : light
-                  ? "bg-blue-50 text-blue-600"
-                  : "bg-blue-500/15 text-blue-400"
+              props.isMobileSidebarOpen ? "bg-blue-600 text-white" : tone.assistant
             }`}
             onClick={() => props.onToggleMobileSidebar()}
           >
@@ -92,9 +105,7 @@ export function MobileActionBar(props: MobileActionBarProps) {
               type="button"
               title="Clear all zones"
               aria-label="Clear all zones"
-              className={`${BUTTON} px-2 ${
-                light ? "bg-rose-50 text-rose-700" : "bg-rose-500/10 text-rose-400"
-              }`}
+              className={`${BUTTON} px-2 ${tone.clear}`}
               onClick={() => props.onClearCanvas()}
             >
               <Trash2 className="h-4 w-4" />

@@ -64,9 +64,38 @@ const TOOLS: { tool: Tool; label: string; title: string; icon: ReactNode }[] = [
 const BUTTON =
   "inline-flex h-8 shrink-0 items-center gap-1.5 rounded-lg px-2.5 text-xs font-semibold whitespace-nowrap transition-colors";
 
+interface ToolbarTone {
+  plain: string;
+  tray: string;
+  /** The chosen Blackout and Blur buttons; the other styles look the same in both themes. */
+  blackout: string;
+  blur: string;
+  bar: string;
+  clear: string;
+}
+
+const TOOLBAR_TONES: Record<"light" | "dark", ToolbarTone> = {
+  light: {
+    plain: "text-[#1d1d1f] hover:bg-black/5",
+    tray: "bg-[#f5f5f7] border border-[#e5e5ea]",
+    blackout: "bg-zinc-900 text-white",
+    blur: "bg-zinc-800 text-white",
+    bar: "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]",
+    clear: "bg-rose-50 text-rose-700 hover:bg-rose-100",
+  },
+  dark: {
+    plain: "text-white hover:bg-white/10",
+    tray: "bg-[#181c27] border border-white/10",
+    blackout: "bg-zinc-900 text-white ring-1 ring-white/30",
+    blur: "bg-white/20 text-white",
+    bar: "border-white/10 bg-[#12151e] text-white",
+    clear: "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20",
+  },
+};
+
 /** The bar under the header: tools, history, styles, and the burn and export. */
 export function StudioToolbar(props: StudioToolbarProps) {
-  const light = props.theme === "light";
+  const tone = TOOLBAR_TONES[props.theme];
   const colorButton = useRef<HTMLButtonElement>(null);
   const [popoverOpen, setPopoverOpen] = useState(false);
   const [popoverAt, setPopoverAt] = useState({ top: 0, left: 0 });
@@ -76,22 +105,20 @@ export function StudioToolbar(props: StudioToolbarProps) {
   const shownColor =
     props.hasSelectedBox && props.selectedBoxColor ? props.selectedBoxColor : props.customColor;
 
-  const plain = light ? "text-[#1d1d1f] hover:bg-black/5" : "text-white hover:bg-white/10";
-  const tray = light
-    ? "bg-[#f5f5f7] border border-[#e5e5ea]"
-    : "bg-[#181c27] border border-white/10";
+  const plain = tone.plain;
+  const tray = tone.tray;
 
   function styleHighlight(style: RedactionStyle): string {
     if (style !== shownStyle) return plain;
     switch (style) {
       case "blackout":
-        return light ? "bg-zinc-900 text-white" : "bg-zinc-900 text-white ring-1 ring-white/30";
+        return tone.blackout;
       case "whiteout":
         return "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10";
       case "custom":
         return "bg-indigo-600 text-white";
       case "blur":
-        return light ? "bg-zinc-800 text-white" : "bg-white/20 text-white";
+        return tone.blur;
       case "mosaic":
         return "bg-cyan-700 text-white";
     }
@@ -124,9 +151,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
     <div
       data-testid="studio-toolbar"
       className={`flex h-[52px] shrink-0 items-center justify-between gap-3 overflow-x-auto border-b px-3 [-webkit-overflow-scrolling:touch] ${
-        light
-          ? "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]"
-          : "border-white/10 bg-[#12151e] text-white"
+        tone.bar
       }`}
     >
       <div className="flex shrink-0 items-center gap-2">
@@ -220,11 +245,7 @@ export function StudioToolbar(props: StudioToolbarProps) {
             type="button"
             title="Clear All: Remove all redaction boxes from the canvas"
             // Narrow windows clear from the action bar at the bottom; one Clear on screen.
-            className={`${BUTTON} max-md:hidden ${
-              light
-                ? "bg-rose-50 text-rose-700 hover:bg-rose-100"
-                : "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20"
-            }`}
+            className={`${BUTTON} max-md:hidden ${tone.clear}`}
             onClick={() => props.onClearCanvas()}
           >
             <Trash2 className="h-3.5 w-3.5" />
