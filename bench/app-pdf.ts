@@ -7,8 +7,8 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type Browser, type Page } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { type Browser, type Page } from "playwright-core";
+import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 import { chromiumPdf } from "../e2e/pdfFixtures";
 
@@ -105,11 +105,7 @@ async function main() {
   const work = mkdtempSync(join(tmpdir(), "velmora-bench-"));
   const server = await servePage({ kind: "dist" });
   const base = server.origin;
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const browser = await launchBrowser();
   const figures: Record<string, unknown> = {};
   try {
     const files: Record<number, string> = {};

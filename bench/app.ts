@@ -4,8 +4,7 @@
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
-import { chromium } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 
 const COLD_RUNS = 15;
@@ -40,11 +39,7 @@ function initialSizes() {
 async function main() {
   const server = await servePage({ kind: "dist" });
   const base = server.origin;
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const browser = await launchBrowser();
   try {
     // Cold: a fresh context each time, so no HTTP cache and no service worker.
     const cold: { domContentLoaded: number; startScreen: number; interactive: number }[] = [];

@@ -5,8 +5,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { chromium, type Page } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { type Page } from "playwright-core";
+import { launchBrowser } from "../e2e/browser";
 import { callInPage, servePage } from "../e2e/support/pageServer";
 
 const PARAGRAPH =
@@ -94,11 +94,7 @@ async function main() {
   const counts = pageCounts.length ? pageCounts : [20, 100];
   const dir = mkdtempSync(join(tmpdir(), "velmora-bench-"));
   const dev = await servePage({ kind: "source" });
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: [...CHROMIUM_ARGS, "--enable-precise-memory-info", "--js-flags=--expose-gc"],
-  });
+  const browser = await launchBrowser(["--enable-precise-memory-info", "--js-flags=--expose-gc"]);
   try {
     const page = await browser.newPage();
     for (const count of counts) {

@@ -1,8 +1,8 @@
 // Cancel benchmark over the production build (run `npm run build` first): the time from pressing
 // Cancel to a usable screen, for a load stuck in the PDF engine (one page nesting 200,000 q … Q
 // pairs) and for a 200-page burn stopped half way. Run with `npm run bench:cancel`.
-import { chromium, type Page } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { type Page } from "playwright-core";
+import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 import { dropFile, waitForStudio } from "../e2e/appSession";
 import { nestedSaveStatePdf, textPdf } from "../e2e/pdfFixtures";
@@ -40,11 +40,7 @@ const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;
 async function main() {
   const server = await servePage({ kind: "dist" });
   const base = server.origin;
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const browser = await launchBrowser();
   const hostile = await nestedSaveStatePdf(200_000);
   const letter = await textPdf([{ size: [612, 792], lines: ["Contact: anna@example.com"] }]);
   const long = await textPdf(

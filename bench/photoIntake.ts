@@ -3,8 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { chromium } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 
 const RUNS = 7;
@@ -64,11 +63,7 @@ const native = Array.from({ length: RUNS }, () =>
 );
 
 const source = await servePage({ kind: "source" });
-const browser = await chromium.launch({
-  executablePath: CHROMIUM_PATH,
-  headless: true,
-  args: CHROMIUM_ARGS,
-});
+const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   // tsx keeps function names through a helper that evaluated code would otherwise lack

@@ -2,19 +2,14 @@
 // face-sized box costs turned (mixed into the raster pixel by pixel along its edge) beside the
 // same box unturned, and what redrawing the on-screen photo costs when the zoom changes.
 // Run with `npm run bench:turned`.
-import { chromium } from "playwright-core";
-import { CHROMIUM_ARGS, CHROMIUM_PATH } from "../e2e/browser";
+import { launchBrowser } from "../e2e/browser";
 import { callInPage, servePage } from "../e2e/support/pageServer";
 
 const HARNESS = "/bench/turnedBoxesHarness.ts";
 
 async function main() {
   const dev = await servePage({ kind: "source" });
-  const browser = await chromium.launch({
-    executablePath: CHROMIUM_PATH,
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
+  const browser = await launchBrowser();
   try {
     const page = await browser.newPage();
     await page.goto(dev.url);

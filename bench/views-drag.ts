@@ -4,9 +4,9 @@
 //
 // The views harness is built in production mode (React without its development checks) into
 // bench/out/ and served on 127.0.0.1; Debian's Chromium drives it headless.
-import { chromium } from "playwright-core";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { servePage } from "../e2e/support/pageServer";
+import { launchBrowser } from "../e2e/browser";
 
 const server = await servePage({
   kind: "built",
@@ -15,11 +15,7 @@ const server = await servePage({
 });
 const { url } = server;
 
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
-});
+const browser = await launchBrowser();
 
 /** A 200-page text PDF with ten e-mail lines a page, which the load turns into 2,000 boxes. */
 async function ledgerPdf(): Promise<string> {
