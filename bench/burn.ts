@@ -54,7 +54,7 @@ function runNative(pdfFile: string, dir: string) {
   return { ms, renderMs: rendered - started, outputBytes: statSync(output).size };
 }
 
-const RUNS = 3;
+const RUNS = 5;
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -118,19 +118,26 @@ async function main() {
           encoding !== "png",
         );
       }
-      // The default path and the render alone, taken in turns so that both see the same load.
-      const defaultMs = [runs.pixels.ms];
+      // The default path and the render alone, taken in turns so that both see the same load;
+      // these burns do not sample the heap, whose precise reading takes script-thread time.
+      const defaultMs: number[] = [];
       const renderMs: number[] = [];
       let rendered = { ms: 0, baselineHeap: 0, retainedHeap: 0 };
       for (let run = 0; run < RUNS; run++) {
         await page.goto(dev.url);
         rendered = await callInPage<typeof rendered>(page, HARNESS, "renderOnly", base64);
         renderMs.push(rendered.ms);
-        if (run === RUNS - 1) break;
         await page.goto(dev.url);
-        defaultMs.push(
-          (await callInPage<BurnFigures>(page, HARNESS, "runBurn", base64, "pixels")).ms,
+        const burned = await callInPage<BurnFigures>(
+          page,
+          HARNESS,
+          "runBurn",
+          base64,
+          "pixels",
+          false,
+          false,
         );
+        defaultMs.push(burned.ms);
       }
       const ours = { ...runs.pixels, ms: median(defaultMs) };
       // The default path writes the same pixels as the PDF library's own PNG embedding.
@@ -168,7 +175,7 @@ async function main() {
         `  ${"render only, rasters dropped".padEnd(37)} ${perPage(median(renderMs))} ms/page  heap ${mb(rendered.baselineHeap)} -> ${mb(rendered.retainedHeap)} MB kept by the open source`,
       );
       console.log(
-        `  ratio burn / render only               ${(ours.ms / median(renderMs)).toFixed(2)} (medians of ${defaultMs.length} burns, ${renderMs.length} renders, in turns)`,
+        `  ratio burn / render only               ${(ours.ms / median(renderMs)).toFixed(2)} (medians of ${defaultMs.length} burns, ${renderMs.length} renders, in turns: ${defaultMs.map((ms) => ms.toFixed(0)).join(" ")} / ${renderMs.map((ms) => ms.toFixed(0)).join(" ")} ms)`,
       );
       console.log(
         `  pixels of pages ${checked.join(", ")}                  ${samePixels ? "the same" : "DIFFERENT"} as the PNG data URL path's (pdftoppm)`,

@@ -42,7 +42,16 @@ async function toBase64(blob: Blob): Promise<string> {
   return btoa(text);
 }
 
-export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding, keepOutput = false) {
+/**
+ * `sampleHeap` reads the heap every 5 ms for the peak; the precise reading costs the page's
+ * script thread about half a millisecond each time, so timed runs leave it off.
+ */
+export async function runBurn(
+  pdfBase64: string,
+  pageEncoding: PageEncoding,
+  keepOutput = false,
+  sampleHeap = true,
+) {
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
   // warm the page renderer and the encoder so the first page does not carry start-up costs
@@ -53,7 +62,7 @@ export async function runBurn(pdfBase64: string, pageEncoding: PageEncoding, kee
   (globalThis as { gc?: () => void }).gc?.();
   const baseline = heapNow();
   let peak = baseline;
-  const sampler = setInterval(() => (peak = Math.max(peak, heapNow())), 5);
+  const sampler = sampleHeap ? setInterval(() => (peak = Math.max(peak, heapNow())), 5) : undefined;
   const marks: number[] = [];
   const started = performance.now();
   let blob: Blob | null = await burnPdf(

@@ -141,12 +141,35 @@ export async function chooseRowFilter(
   return plain.length <= adaptive.length ? "none" : "adaptive";
 }
 
-/** zlib-wrapped deflate through the platform's compressor. */
+/**
+ * zlib-wrapped deflate through the platform's compressor. The bytes are written into the
+ * stream directly: reading them through a Blob first costs a page several milliseconds more,
+ * as the Blob's data is handed to the browser and streamed back.
+ */
 export async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
-  const stream = new Blob([bytes as BlobPart])
-    .stream()
-    .pipeThrough(new CompressionStream("deflate"));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+  const compressor = new CompressionStream("deflate");
+  const writer = compressor.writable.getWriter();
+  const writing = writer.write(bytes as BufferSource).then(() => writer.close());
+  // A failure shows in the reading as well; the writing's own rejection must not go unhandled.
+  writing.catch(() => {});
+  const reader = compressor.readable.getReader();
+  const chunks: Uint8Array[] = [];
+  let length = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    length += value.length;
+  }
+  await writing;
+  if (chunks.length === 1) return chunks[0];
+  const out = new Uint8Array(length);
+  let offset = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, offset);
+    offset += chunk.length;
+  }
+  return out;
 }
 
 export async function encodePage(

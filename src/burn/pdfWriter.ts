@@ -2,10 +2,12 @@
 // page. Nothing of the source file's objects is carried over, so covered text and metadata have
 // nowhere to survive.
 import {
+  PDFDict,
   PDFDocument,
   PDFName,
-  PDFRawStream,
+  PDFStream,
   concatTransformationMatrix,
+  copyStringIntoBuffer,
   drawObject,
   popGraphicsState,
   pushGraphicsState,
@@ -39,7 +41,39 @@ export interface BurnPdfOptions {
   pageEncoding?: PageEncoding;
 }
 
-function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
+/**
+ * A page picture's compressed data as a PDF stream. The library's own raw stream copies its
+ * contents into the file a byte at a time, which made writing the file a visible part of a
+ * burn; this one copies them in one block and writes the same bytes.
+ */
+class ImageStream extends PDFStream {
+  constructor(
+    dict: PDFDict,
+    private readonly contents: Uint8Array,
+  ) {
+    super(dict);
+  }
+
+  override getContents(): Uint8Array {
+    return this.contents;
+  }
+
+  override getContentsSize(): number {
+    return this.contents.length;
+  }
+
+  override copyBytesInto(buffer: Uint8Array, offset: number): number {
+    this.updateDict();
+    let at = offset + this.dict.copyBytesInto(buffer, offset);
+    at += copyStringIntoBuffer("\nstream\n", buffer, at);
+    buffer.set(this.contents, at);
+    at += this.contents.length;
+    at += copyStringIntoBuffer("\nendstream", buffer, at);
+    return at - offset;
+  }
+}
+
+export function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
   const dict = pdf.context.obj({
     Type: "XObject",
     Subtype: "Image",
@@ -50,7 +84,7 @@ function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
     Filter: "FlateDecode",
     DecodeParms: { Predictor: 15, Colors: page.colours, BitsPerComponent: 8, Columns: page.width },
   });
-  return pdf.context.register(PDFRawStream.of(dict, page.data));
+  return pdf.context.register(new ImageStream(dict, page.data));
 }
 
 function addImagePage(pdf: PDFDocument, image: PDFRef, width: number, height: number) {
