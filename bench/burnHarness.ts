@@ -1,6 +1,7 @@
 // Browser side of the burn benchmark: opens a PDF, burns it with boxes on every page and
 // reports the time, per-page progress times and the peak JS heap seen while it ran.
 import type { RedactionBox } from "../src/model/records";
+import { endWarmPageEncoders, warmPageEncoders } from "../src/burn/pageEncoder";
 import { burnPdf, type PageEncoding } from "../src/burn/pdfWriter";
 import { openTestPdf } from "../e2e/burn/testDocuments";
 
@@ -54,10 +55,12 @@ export async function runBurn(
 ) {
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
-  // warm the page renderer and the encoder so the first page does not carry start-up costs
+  // warm the page renderer so the first page does not carry start-up costs, and start the
+  // encoding workers as the studio does while a PDF is open and idle
   const warm = await source.pages[0].renderPage(2);
   warm.width = 0;
   warm.height = 0;
+  await warmPageEncoders();
   // start from a collected heap so the peak shows what the burn itself holds
   (globalThis as { gc?: () => void }).gc?.();
   const baseline = heapNow();
@@ -77,6 +80,7 @@ export async function runBurn(
   const outputBytes = blob.size;
   const output = keepOutput ? await toBase64(blob) : undefined;
   blob = null;
+  endWarmPageEncoders();
   const gc = (globalThis as { gc?: () => void }).gc;
   gc?.();
   const retainedHeap = heapNow();

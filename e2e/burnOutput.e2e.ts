@@ -325,6 +325,44 @@ describe("burned output bytes", () => {
     }
   });
 
+  it("burns each time with its own boxes on workers started ahead, also after a failed burn", async () => {
+    const second = BOXES.filter((_, i) => i !== 0); // the account number left readable
+    const reply = await callInPage<{ pdfs: string[]; failing: string }>(
+      page,
+      HARNESS,
+      "burnWithWorkersStartedAhead",
+      Buffer.from(fixture).toString("base64"),
+      BOXES,
+      second,
+    );
+    expect(reply.failing).toBe("stopped at page 2");
+    const files = reply.pdfs.map((pdf, i) => {
+      const file = join(dir, `ahead-${i}.pdf`);
+      writeFileSync(file, Buffer.from(pdf, "base64"));
+      return file;
+    });
+    // the first burn is the one every encoding shows; the others cover no account number
+    const reference = burnedFiles.get("pixels, as is")!;
+    for (let pageNumber = 1; pageNumber <= 3; pageNumber++)
+      expect(renderBytes(files[0], pageNumber).equals(renderBytes(reference, pageNumber))).toBe(
+        true,
+      );
+    for (const file of [files[1], files[2]]) {
+      const first = renderPage(file, 1);
+      let ink = 0;
+      for (let y = 130; y < 220; y += 3)
+        for (let x = 125; x < 835; x += 3) if (first.at(x, y)[0] < 128) ink++;
+      expect(ink).toBeGreaterThan(20); // the account number's glyphs, not a box
+      expect(ink).toBeLessThan(0.5 * 30 * 237);
+      // the form field's box is still burned
+      expect(first.at(200, 340)).toEqual([0, 0, 0]);
+    }
+    for (let pageNumber = 1; pageNumber <= 3; pageNumber++)
+      expect(renderBytes(files[2], pageNumber).equals(renderBytes(files[1], pageNumber))).toBe(
+        true,
+      );
+  });
+
   it("paints mosaic, blur, colour and turned boxes the same in the encoding workers as on the page", async () => {
     const styled: RedactionBox[] = [
       box(1, { x: 8, y: 8, w: 40, h: 6 }, "mosaic"),

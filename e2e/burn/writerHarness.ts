@@ -1,6 +1,7 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
 import type { RedactionBox } from "../../src/model/records";
+import { endWarmPageEncoders, warmPageEncoders } from "../../src/burn/pageEncoder";
 import { burnPdf, type PageEncoding } from "../../src/burn/pdfWriter";
 import { burnImage } from "../../src/burn/photoWriter";
 import { openTestPdf, pageTextCount } from "./testDocuments";
@@ -63,6 +64,33 @@ export async function burnFixturePdf(
       textItems: await pageTextCount(bytes),
     };
   } finally {
+    source.close();
+  }
+}
+
+/**
+ * Burns with the workers the studio starts ahead, as a user does: one set of boxes, then
+ * another, then a burn that fails at its second page, then the second set once more.
+ */
+export async function burnWithWorkersStartedAhead(
+  pdfBase64: string,
+  first: RedactionBox[],
+  second: RedactionBox[],
+) {
+  const source = await openTestPdf(fromBase64(pdfBase64));
+  try {
+    await warmPageEncoders();
+    const burned = [await burnPdf(source, first), await burnPdf(source, second)];
+    const failing = await burnPdf(source, second, (page) => {
+      if (page === 2) throw new Error("stopped at page 2");
+    }).then(
+      () => "burned",
+      (error: Error) => error.message,
+    );
+    burned.push(await burnPdf(source, second));
+    return { pdfs: await Promise.all(burned.map(toBase64)), failing };
+  } finally {
+    endWarmPageEncoders();
     source.close();
   }
 }

@@ -7,7 +7,13 @@
 import type { RedactionBox } from "../model/records";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas } from "./painter";
-import type { EncodeReply, EncodeRequest, StartReply } from "./pageEncoder.worker";
+import type {
+  EncodeReply,
+  EncodeRequest,
+  StartReply,
+  WarmUpReply,
+  WarmUpRequest,
+} from "./pageEncoder.worker";
 import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 
 /** How long a worker may take to start before the pool does without it. */
@@ -27,6 +33,8 @@ export interface PageEncoder {
    * raster is released (sized 0) as soon as its pixels are taken.
    */
   encodeRaster(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): Promise<EncodedPage>;
+  /** Has every worker encode a small page of its own; settles when all have, never rejects. */
+  warmUp(): Promise<void>;
   close(): void;
 }
 
@@ -72,12 +80,14 @@ interface Pending {
 const inlineEncoder: PageEncoder = {
   parallel: 1,
   encodeRaster: encodeHere,
+  warmUp: () => Promise.resolve(),
   close: () => {},
 };
 
 class PooledWorker {
   readonly pending = new Map<number, Pending>();
   readonly ready: Promise<boolean>;
+  private warmed: (() => void)[] = [];
   paintsBitmaps = false;
   private readonly worker: Worker;
 
@@ -85,12 +95,16 @@ class PooledWorker {
     this.worker = worker;
     this.ready = new Promise<boolean>((settle) => {
       const timer = setTimeout(() => settle(false), WORKER_START_TIMEOUT_MS);
-      worker.onmessage = (event: MessageEvent<EncodeReply | StartReply>) => {
+      worker.onmessage = (event: MessageEvent<EncodeReply | StartReply | WarmUpReply>) => {
         const reply = event.data;
         if ("started" in reply) {
           clearTimeout(timer);
           this.paintsBitmaps = reply.paintsBitmaps === true;
           settle(true);
+          return;
+        }
+        if ("warmed" in reply) {
+          this.warmed.shift()?.();
           return;
         }
         const entry = this.pending.get(reply.id);
@@ -107,6 +121,7 @@ class PooledWorker {
         clearTimeout(timer);
         settle(false);
         this.failAll(`Page encoder failed: ${event.message}`);
+        this.endWarmUps();
       };
     });
     worker.postMessage({ start: true });
@@ -141,6 +156,18 @@ class PooledWorker {
     this.worker.postMessage(request, [request.pixels]);
   }
 
+  warmUp(): Promise<void> {
+    const request: WarmUpRequest = { warmUp: true };
+    return new Promise((resolve) => {
+      this.warmed.push(resolve);
+      this.worker.postMessage(request);
+    });
+  }
+
+  private endWarmUps() {
+    for (const resolve of this.warmed.splice(0)) resolve();
+  }
+
   failAll(message: string) {
     for (const entry of this.pending.values()) entry.reject(new Error(message));
     this.pending.clear();
@@ -148,6 +175,7 @@ class PooledWorker {
 
   terminate() {
     this.failAll("Page encoder closed");
+    this.endWarmUps();
     this.worker.terminate();
   }
 }
@@ -185,8 +213,62 @@ export function createPageEncoder(workerCount = encoderCount()): PageEncoder | n
       const idle = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
       return idle.encodeRaster(nextId++, raster, boxes);
     },
+    async warmUp() {
+      const workers = await running;
+      await Promise.all(workers.map((worker) => worker.warmUp()));
+    },
     close() {
       for (const worker of started) worker.terminate();
     },
   };
+}
+
+/** Workers started ahead of a burn, while the studio is idle; a burn that ends well keeps them. */
+let kept: { encoder: PageEncoder; busy: boolean } | null = null;
+
+/**
+ * Starts the encoding workers and has each encode a small page, so that a burn that follows
+ * pays neither their start nor their first, uncompiled pages. Settles once they are warm.
+ */
+export function warmPageEncoders(): Promise<void> {
+  if (kept) return Promise.resolve();
+  const encoder = createPageEncoder();
+  if (!encoder) return Promise.resolve();
+  kept = { encoder, busy: false };
+  return encoder.warmUp();
+}
+
+/** Ends the workers started ahead (their document was closed); one at work ends with its burn. */
+export function endWarmPageEncoders(): void {
+  const entry = kept;
+  kept = null;
+  if (entry && !entry.busy) entry.encoder.close();
+}
+
+export interface PageEncoderLease {
+  encoder: PageEncoder | null;
+  /** After the burn: `succeeded` keeps workers started ahead for the next one. */
+  release(succeeded: boolean): void;
+}
+
+/**
+ * The workers started ahead when they are free, else a pool of this burn's own. A burn that
+ * fails or is called off ends the workers, and with them any page still being encoded.
+ */
+export function leasePageEncoder(): PageEncoderLease {
+  const entry = kept;
+  if (entry && !entry.busy) {
+    entry.busy = true;
+    return {
+      encoder: entry.encoder,
+      release(succeeded) {
+        entry.busy = false;
+        if (succeeded && kept === entry) return;
+        if (kept === entry) kept = null;
+        entry.encoder.close();
+      },
+    };
+  }
+  const encoder = createPageEncoder();
+  return { encoder, release: () => encoder?.close() };
 }

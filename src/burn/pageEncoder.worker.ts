@@ -15,6 +15,16 @@ export type EncodeReply =
   | { id: number; data: Uint8Array; width: number; height: number; colours: 1 | 3 }
   | { id: number; error: string };
 
+/** Asks a worker to encode a small page of its own, so that its first real page runs compiled code. */
+export interface WarmUpRequest {
+  warmUp: true;
+}
+
+/** The answer to a warm-up, whether or not it went through. */
+export interface WarmUpReply {
+  warmed: true;
+}
+
 /** The first reply: the worker runs, and whether it can paint bitmaps and read them back. */
 export interface StartReply {
   started: true;
@@ -47,10 +57,55 @@ function paintBitmap(bitmap: ImageBitmap, boxes: readonly RedactionBox[]) {
   }
 }
 
-self.onmessage = async (event: MessageEvent<EncodeRequest | { start: true }>) => {
+/**
+ * A strip of a page with text-like marks and one box of each treatment, encoded as a grey page
+ * and as a colour one: every loop a page goes through runs often enough to be compiled.
+ */
+async function warmUp() {
+  const width = 1224;
+  const height = 160;
+  let pixels: Uint8ClampedArray;
+  if (canPaintBitmaps()) {
+    const canvas = new OffscreenCanvas(width, height);
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    if (!ctx) return;
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, width, height);
+    ctx.fillStyle = "#202020";
+    for (let x = 8; x < width - 8; x += 13) ctx.fillRect(x, 20 + (x % 7), 7, 11 + (x % 5));
+    const box = (style: RedactionBox["style"], x: number): RedactionBox => ({
+      id: style,
+      refCode: "",
+      category: "custom",
+      type: "custom",
+      label: "",
+      valuePreview: "",
+      bbox: { x, y: 10, w: 20, h: 30 },
+      active: true,
+      page: 1,
+      style,
+    });
+    applyRedactionsToCanvas(canvas, [box("blackout", 5), box("mosaic", 35), box("blur", 65)]);
+    pixels = ctx.getImageData(0, 0, width, height).data;
+  } else {
+    pixels = new Uint8ClampedArray(width * height * 4).fill(255);
+  }
+  await encodePage(pixels, width, height);
+  for (let i = 0; i < pixels.length; i += 4 * 97) pixels[i] = 0;
+  await encodePage(pixels, width, height);
+}
+
+self.onmessage = async (event: MessageEvent<EncodeRequest | WarmUpRequest | { start: true }>) => {
   const request = event.data;
   if ("start" in request) {
     const reply: StartReply = { started: true, paintsBitmaps: canPaintBitmaps() };
+    scope.postMessage(reply);
+    return;
+  }
+  if ("warmUp" in request) {
+    // A warm-up that fails leaves the worker as fit as before.
+    await warmUp().catch(() => {});
+    const reply: WarmUpReply = { warmed: true };
     scope.postMessage(reply);
     return;
   }

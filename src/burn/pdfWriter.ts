@@ -2,6 +2,7 @@
 // page. Nothing of the source file's objects is carried over, so covered text and metadata have
 // nowhere to survive.
 import {
+  PDFContentStream,
   PDFDict,
   PDFDocument,
   PDFName,
@@ -15,7 +16,7 @@ import {
 } from "pdf-lib";
 import type { RedactionBox } from "../model/records";
 import type { PdfDocument } from "../intake/types";
-import { createPageEncoder, type PageEncoder } from "./pageEncoder";
+import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
 
@@ -90,12 +91,19 @@ export function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
 function addImagePage(pdf: PDFDocument, image: PDFRef, width: number, height: number) {
   const page = pdf.addPage([width, height]);
   const name: PDFName = page.node.newXObject("Image", image);
-  page.pushOperators(
-    pushGraphicsState(),
-    concatTransformationMatrix(width, 0, 0, height, 0, 0),
-    drawObject(name),
-    popGraphicsState(),
+  // A few dozen bytes, written as they stand: the library would compress each page's
+  // operators when the file is written, which took longer than all the rest of writing it.
+  const operators = PDFContentStream.of(
+    pdf.context.obj({}),
+    [
+      pushGraphicsState(),
+      concatTransformationMatrix(width, 0, 0, height, 0, 0),
+      drawObject(name),
+      popGraphicsState(),
+    ],
+    false,
   );
+  page.node.addContentStream(pdf.context.register(operators));
 }
 
 function setInformationFields(pdf: PDFDocument) {
@@ -147,11 +155,13 @@ export async function burnPdf(
   if (encoding === "plain") {
     await writePngPages(pdf, source, boxes, total, onProgress);
   } else {
-    const encoder = encoding === "pixels" ? createPageEncoder() : null;
+    const lease = encoding === "pixels" ? leasePageEncoder() : null;
+    let succeeded = false;
     try {
-      await writeEncodedPages(pdf, source, boxes, total, encoder, onProgress);
+      await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress);
+      succeeded = true;
     } finally {
-      encoder?.close();
+      lease?.release(succeeded);
     }
   }
   setInformationFields(pdf);

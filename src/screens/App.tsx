@@ -6,7 +6,12 @@ import { ExportModal } from "./ExportModal";
 import { StartScreen } from "./StartScreen";
 import { StudioEditor } from "./StudioEditor";
 import { StudioHeader } from "./StudioHeader";
-import { buildBurnOptions, preloadPdfEngineWhenIdle, studioServices } from "./services";
+import {
+  buildBurnOptions,
+  preloadPdfEngineWhenIdle,
+  studioServices,
+  warmPdfBurnWhenIdle,
+} from "./services";
 
 const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
   locked: PDF_LOCKED_ALERT,
@@ -38,6 +43,13 @@ export function App() {
     if (doc) return;
     return preloadPdfEngineWhenIdle();
   }, [doc]);
+
+  // A PDF is open: its burn's workers get ready while the boxes are reviewed.
+  const pdfOpen = doc?.type === "pdf";
+  useEffect(() => {
+    if (!pdfOpen) return;
+    return warmPdfBurnWhenIdle();
+  }, [pdfOpen]);
 
   // Only a load that was started and failed earns the line; a cancelled one does not.
   const [loadFailed, setLoadFailed] = useState(false);

@@ -1,5 +1,6 @@
 // The application's wiring: the studio store gets the real load, burn and search modules here,
 // so that the store itself imports nothing that comes after it.
+import { endWarmPageEncoders, warmPageEncoders } from "../burn/pageEncoder";
 import { createStoreBurnRunner } from "../burn/storeBurn";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { defaultLoadServices } from "../detection/loadServices";
@@ -20,7 +21,23 @@ export const studioServices: StudioServices = {
  * first open pays none of its start-up. Returns the cancel for a screen that goes away first.
  */
 export function preloadPdfEngineWhenIdle(): () => void {
-  const start = () => void preloadPdfjs();
+  return whenIdle(() => void preloadPdfjs());
+}
+
+/**
+ * Starts the burn's encoding workers once the studio has nothing else to do with a PDF open, so
+ * that the burn pays none of their start-up. The returned function ends them, for a document
+ * that is closed.
+ */
+export function warmPdfBurnWhenIdle(): () => void {
+  const cancel = whenIdle(() => void warmPageEncoders());
+  return () => {
+    cancel();
+    endWarmPageEncoders();
+  };
+}
+
+function whenIdle(start: () => void): () => void {
   if (typeof window.requestIdleCallback === "function") {
     const handle = window.requestIdleCallback(start, { timeout: 1000 });
     return () => window.cancelIdleCallback(handle);
