@@ -1,6 +1,16 @@
 import { inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { deflate, encodePage, filterRows, isNeutral, pageFromPng, readPng } from "./pageEncoding";
+import {
+  chooseRowFilter,
+  deflate,
+  encodePage,
+  filterNeutralRows,
+  filterRows,
+  isNeutral,
+  pageFromPng,
+  readPng,
+  type PageColours,
+} from "./pageEncoding";
 
 // Reverses the PNG filters a PDF reader applies for Predictor 15.
 function unfilter(data: Uint8Array, width: number, height: number, colours = 3): Uint8Array {
@@ -116,6 +126,68 @@ function png(colorType: number, idat: Uint8Array[], interlace = 0): Uint8Array {
     chunk("IEND", new Uint8Array()),
   ]);
 }
+
+/** A page of grey marks on white, 8 % translucent at the edges, with `colour` pixels set. */
+function greyPage(width: number, height: number, colour: [number, number][] = []) {
+  const rgba = new Uint8ClampedArray(width * height * 4).fill(255);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      if ((x * 7 + y * 3) % 11 < 3) rgba.fill((x * y) % 200, i, i + 3);
+      if (x === 0) rgba[i + 3] = 20;
+    }
+  for (const [x, y] of colour) rgba.set([200, 30, 40, 255], (y * width + x) * 4);
+  return rgba;
+}
+
+describe("grey or colour, told while the rows are filtered", () => {
+  // What a page was written as when the whole page was checked for grey before anything else.
+  async function checkedFirst(rgba: Uint8ClampedArray, width: number, height: number) {
+    const colours: PageColours = isNeutral(rgba) ? 1 : 3;
+    const filter = await chooseRowFilter(rgba, width, height, colours);
+    return {
+      colours,
+      data: await deflate(filterRows(rgba, width, height, filter, 0, height, colours)),
+    };
+  }
+
+  const [width, height] = [90, 200];
+  it.each([
+    { page: "grey throughout", colour: [] },
+    { page: "one colour pixel in the last row, outside the middle strip", colour: [[89, 199]] },
+    { page: "one colour pixel in the first row", colour: [[0, 0]] },
+    { page: "colour in the middle strip only", colour: [[45, 100]] },
+  ] as { page: string; colour: [number, number][] }[])(
+    "writes the same bytes as checking first: $page",
+    async ({ colour }) => {
+      const rgba = greyPage(width, height, colour);
+      const page = await encodePage(rgba, width, height);
+      const expected = await checkedFirst(rgba, width, height);
+      expect(page.colours).toBe(colour.length === 0 ? 1 : 3);
+      expect(page.colours).toBe(expected.colours);
+      expect(Buffer.from(page.data).equals(Buffer.from(expected.data))).toBe(true);
+    },
+  );
+
+  it.each(["none", "adaptive"] as const)(
+    "gives the one-colour rows for a grey page and nothing for another (%s)",
+    (filter) => {
+      const grey = greyPage(width, height);
+      const expected = filterRows(grey, width, height, filter, 0, height, 1);
+      expect(filterNeutralRows(grey, width, height, filter)).toEqual(expected);
+      // pixels that do not start on a word boundary are read byte by byte, with the same result
+      const shifted = new Uint8ClampedArray(grey.length + 1);
+      shifted.set(grey, 1);
+      expect(filterNeutralRows(shifted.subarray(1), width, height, filter)).toEqual(expected);
+      expect(
+        filterNeutralRows(greyPage(width, height, [[3, 150]]), width, height, filter),
+      ).toBeNull();
+      const odd = new Uint8ClampedArray(grey.length + 1);
+      odd.set(greyPage(width, height, [[3, 150]]), 1);
+      expect(filterNeutralRows(odd.subarray(1), width, height, filter)).toBeNull();
+    },
+  );
+});
 
 describe("PNG image data", () => {
   it("joins the IDAT chunks of an 8-bit RGB PNG and nothing else", () => {

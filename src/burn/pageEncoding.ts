@@ -56,44 +56,74 @@ export function isNeutral(rgba: Uint8ClampedArray | Uint8Array): boolean {
   return true;
 }
 
-/**
- * Filters RGBA pixels into PNG-predicted rows of `colours` samples a pixel, rows `first` to
- * `first + count`; with one colour the red sample stands for all three, so only neutral pixels
- * may be written that way. Alpha is composited over white, the page colour a reader puts
- * behind an image, so a translucent pixel shows as it did on the raster.
- */
-export function filterRows(
+/** Fills `row` with row `y`'s samples; false when the row cannot be written that way. */
+type RowReader = (y: number, row: Uint8Array) => boolean;
+
+// Alpha is composited over white, the page colour a reader puts behind an image, so a
+// translucent pixel shows as it did on the raster.
+function rowReader(
   rgba: Uint8ClampedArray | Uint8Array,
   width: number,
-  height: number,
-  filter: RowFilter = "adaptive",
-  first = 0,
-  count = height - first,
-  colours: PageColours = 3,
-): Uint8Array {
-  const stride = width * colours;
+  colours: PageColours,
+): RowReader {
+  return (y, row) => {
+    for (let x = 0, i = y * width * 4, j = 0; x < width; x++, i += 4, j += colours) {
+      const a = rgba[i + 3];
+      if (a === 255) {
+        row[j] = rgba[i];
+        if (colours === 3) {
+          row[j + 1] = rgba[i + 1];
+          row[j + 2] = rgba[i + 2];
+        }
+      } else {
+        const white = 255 * (255 - a) + 127;
+        row[j] = (rgba[i] * a + white) / 255;
+        if (colours === 3) {
+          row[j + 1] = (rgba[i + 1] * a + white) / 255;
+          row[j + 2] = (rgba[i + 2] * a + white) / 255;
+        }
+      }
+    }
+    return true;
+  };
+}
+
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+/**
+ * Reads rows as one grey sample a pixel a word at a time, refusing a row with a pixel whose
+ * colours differ; null where the pixels cannot be read as words of red first.
+ */
+function neutralRowReader(rgba: Uint8ClampedArray | Uint8Array, width: number): RowReader | null {
+  if (!LITTLE_ENDIAN || rgba.byteOffset % 4 !== 0 || rgba.length % 4 !== 0) return null;
+  const words = new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4);
+  return (y, row) => {
+    for (let x = 0, i = y * width; x < width; x++, i++) {
+      const word = words[i];
+      // red against green, green against blue
+      if (((word ^ (word >>> 8)) & 0xffff) !== 0) return false;
+      const a = word >>> 24;
+      const r = word & 0xff;
+      row[x] = a === 255 ? r : (r * a + 255 * (255 - a) + 127) / 255;
+    }
+    return true;
+  };
+}
+
+/** The rows `first` to `first + count` filtered; null as soon as `read` refuses a row. */
+function filterWith(
+  read: RowReader,
+  stride: number,
+  colours: PageColours,
+  filter: RowFilter,
+  first: number,
+  count: number,
+): Uint8Array | null {
   const out = new Uint8Array((stride + 1) * count);
   let previous = new Uint8Array(stride);
   let current = new Uint8Array(stride);
   for (let y = first; y < first + count; y++) {
-    const source = y * width * 4;
-    for (let x = 0, i = source, j = 0; x < width; x++, i += 4, j += colours) {
-      const a = rgba[i + 3];
-      if (a === 255) {
-        current[j] = rgba[i];
-        if (colours === 3) {
-          current[j + 1] = rgba[i + 1];
-          current[j + 2] = rgba[i + 2];
-        }
-      } else {
-        const white = 255 * (255 - a) + 127;
-        current[j] = (rgba[i] * a + white) / 255;
-        if (colours === 3) {
-          current[j + 1] = (rgba[i + 1] * a + white) / 255;
-          current[j + 2] = (rgba[i + 2] * a + white) / 255;
-        }
-      }
-    }
+    if (!read(y, current)) return null;
     const rowStart = (y - first) * (stride + 1);
     let type = FILTER_NONE;
     if (filter === "adaptive") {
@@ -121,6 +151,45 @@ export function filterRows(
     [previous, current] = [current, previous];
   }
   return out;
+}
+
+/**
+ * Filters RGBA pixels into PNG-predicted rows of `colours` samples a pixel, rows `first` to
+ * `first + count`; with one colour the red sample stands for all three, so only neutral pixels
+ * may be written that way. Alpha is composited over white.
+ */
+export function filterRows(
+  rgba: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+  filter: RowFilter = "adaptive",
+  first = 0,
+  count = height - first,
+  colours: PageColours = 3,
+): Uint8Array {
+  return filterWith(
+    rowReader(rgba, width, colours),
+    width * colours,
+    colours,
+    filter,
+    first,
+    count,
+  )!;
+}
+
+/**
+ * The rows as `filterRows` writes them with one colour, checking every pixel for neutral on the
+ * way; null when one is not, as the page then needs all three colours.
+ */
+export function filterNeutralRows(
+  rgba: Uint8ClampedArray | Uint8Array,
+  width: number,
+  height: number,
+  filter: RowFilter = "adaptive",
+): Uint8Array | null {
+  const read = neutralRowReader(rgba, width);
+  if (!read) return isNeutral(rgba) ? filterRows(rgba, width, height, filter, 0, height, 1) : null;
+  return filterWith(read, width, 1, filter, 0, height);
 }
 
 const SAMPLE_ROWS = 64;
@@ -177,10 +246,18 @@ export async function encodePage(
   width: number,
   height: number,
 ): Promise<EncodedPage> {
-  const colours: PageColours = isNeutral(rgba) ? 1 : 3;
-  const filter = await chooseRowFilter(rgba, width, height, colours);
-  const data = await deflate(filterRows(rgba, width, height, filter, 0, height, colours));
-  return { width, height, colours, data };
+  // The middle strip the filter is chosen on tells whether the page may be grey; the whole page
+  // is checked as its rows are filtered, and filtered again in colour if a pixel is not grey.
+  const count = Math.min(height, SAMPLE_ROWS);
+  const first = Math.floor((height - count) / 2);
+  if (isNeutral(rgba.subarray(first * width * 4, (first + count) * width * 4))) {
+    const filter = await chooseRowFilter(rgba, width, height, 1);
+    const rows = filterNeutralRows(rgba, width, height, filter);
+    if (rows) return { width, height, colours: 1, data: await deflate(rows) };
+  }
+  const filter = await chooseRowFilter(rgba, width, height, 3);
+  const data = await deflate(filterRows(rgba, width, height, filter, 0, height, 3));
+  return { width, height, colours: 3, data };
 }
 
 export function canEncodePages(): boolean {
