@@ -15,6 +15,8 @@ import { chromiumPdf } from "../e2e/pdfFixtures";
 const RUNS = 5;
 /** How long the start screen sits idle before the file is chosen. */
 const IDLE_MS = 1500;
+/** How long the boxes are looked over before Burn is pressed, the studio idle meanwhile. */
+const REVIEW_MS = 1500;
 
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -92,9 +94,10 @@ async function openThroughUi(browser: Browser, base: string, file: string, idleM
   return { page, context, openMs: marks.suggestions - marks.chosen };
 }
 
-async function burnThroughUi(page: Page): Promise<number> {
+async function burnThroughUi(page: Page, reviewMs: number): Promise<number> {
   const burn = page.getByRole("button", { name: /^Burn \(\d+\)$/ }).first();
   await burn.waitFor();
+  await page.waitForTimeout(reviewMs);
   const started = performance.now();
   await burn.click();
   await page.getByRole("button", { name: "Burned ✓" }).first().waitFor({ timeout: 120_000 });
@@ -139,15 +142,22 @@ async function main() {
     }
 
     const burns: number[] = [];
+    const burnsAtOnce: number[] = [];
     const natives: number[] = [];
-    for (let run = 0; run < 3; run++) {
+    for (let run = 0; run < RUNS; run++) {
       natives.push(nativeBurnMs(files[20], work));
-      const opened = await openThroughUi(browser, base, files[20], IDLE_MS);
-      burns.push(await burnThroughUi(opened.page));
-      await opened.context.close();
+      for (const [reviewMs, times] of [
+        [REVIEW_MS, burns],
+        [0, burnsAtOnce],
+      ] as const) {
+        const opened = await openThroughUi(browser, base, files[20], IDLE_MS);
+        times.push(await burnThroughUi(opened.page, reviewMs));
+        await opened.context.close();
+      }
     }
     figures.burn20Pages = {
       burnToBurnedMs: round(median(burns)),
+      pressedAtOnceMs: round(median(burnsAtOnce)),
       msPerPage: round(median(burns) / 20),
       pdftoppmImg2pdfMs: round(median(natives)),
       ratio: Math.round((median(burns) / median(natives)) * 100) / 100,
