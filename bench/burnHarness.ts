@@ -81,6 +81,9 @@ export async function runBurn(
   const output = keepOutput ? await toBase64(blob) : undefined;
   blob = null;
   endWarmPageEncoders();
+  // The burn's last promise chains still hold its document for a moment after it returns;
+  // the heap is read once they have let go, so that it shows what is kept, not what is leaving.
+  await new Promise((resolve) => setTimeout(resolve, 200));
   const gc = (globalThis as { gc?: () => void }).gc;
   gc?.();
   const retainedHeap = heapNow();
