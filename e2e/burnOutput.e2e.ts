@@ -363,6 +363,32 @@ describe("burned output bytes", () => {
       );
   });
 
+  it("stops drawing a page at once when the burn is called off on it", async () => {
+    // Page 2 is a quarter of a million small squares: seconds of drawing.
+    const pdf = await PDFDocument.create();
+    pdf.addPage([612, 792]).drawText("first page", { x: 72, y: 700, size: 12 });
+    const heavy = pdf.addPage([612, 792]);
+    const squares: string[] = [];
+    for (let i = 0; i < 250_000; i++)
+      squares.push(`${(i * 7) % 600} ${(i * 13) % 780} 0.6 0.6 re f`);
+    heavy.node.set(
+      PDFName.of("Contents"),
+      pdf.context.register(pdf.context.flateStream(squares.join("\n"))),
+    );
+    const bytes = await pdf.save();
+    const reply = await callInPage<{ drawMs: number; ended: string; endedAfterAbortMs: number }>(
+      page,
+      HARNESS,
+      "abortDuringHeavyPage",
+      Buffer.from(bytes).toString("base64"),
+      2,
+      150,
+    );
+    expect(reply.ended).toBe("AbortError");
+    expect(reply.drawMs).toBeGreaterThan(1000);
+    expect(reply.endedAfterAbortMs).toBeLessThan(Math.min(300, reply.drawMs / 3));
+  });
+
   it("paints mosaic, blur, colour and turned boxes the same in the encoding workers as on the page", async () => {
     const styled: RedactionBox[] = [
       box(1, { x: 8, y: 8, w: 40, h: 6 }, "mosaic"),

@@ -95,6 +95,42 @@ export async function burnWithWorkersStartedAhead(
   }
 }
 
+/**
+ * How long page `heavy` takes to draw, and how soon a burn that reaches it ends once it is
+ * aborted `abortAfterMs` into that page.
+ */
+export async function abortDuringHeavyPage(pdfBase64: string, heavy: number, abortAfterMs: number) {
+  const source = await openTestPdf(fromBase64(pdfBase64));
+  try {
+    let started = performance.now();
+    const canvas = await source.pages[heavy - 1].renderPage(2);
+    [canvas.width, canvas.height] = [0, 0];
+    const drawMs = performance.now() - started;
+    const controller = new AbortController();
+    let abortedAt = 0;
+    const outcome = burnPdf(
+      source,
+      [],
+      (page) => {
+        if (page !== heavy) return;
+        setTimeout(() => {
+          abortedAt = performance.now();
+          controller.abort();
+        }, abortAfterMs);
+      },
+      { signal: controller.signal },
+    ).then(
+      () => "burned",
+      (error: Error) => error.name,
+    );
+    started = performance.now();
+    const ended = await outcome;
+    return { drawMs, ended, endedAfterAbortMs: performance.now() - abortedAt };
+  } finally {
+    source.close();
+  }
+}
+
 async function decode(blob: Blob): Promise<HTMLImageElement> {
   const image = new Image();
   image.src = URL.createObjectURL(blob);

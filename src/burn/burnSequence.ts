@@ -182,8 +182,11 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
       if (doc.type === "pdf" && start.engineDocument) {
         progress(PDF_PROGRESS);
         output = await wait(
-          burnPdf(start.engineDocument, applied, (page, total) =>
-            progress(pageProgress(page, total)),
+          burnPdf(
+            start.engineDocument,
+            applied,
+            (page, total) => progress(pageProgress(page, total)),
+            { signal },
           ),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });

@@ -14,6 +14,7 @@ import {
   pushGraphicsState,
   type PDFRef,
 } from "pdf-lib";
+import { throwIfCancelled } from "../foundation/abort";
 import type { RedactionBox } from "../model/records";
 import type { PdfDocument } from "../intake/types";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
@@ -40,6 +41,8 @@ export type PageEncoding = "png" | "pixels" | "plain";
 
 export interface BurnPdfOptions {
   pageEncoding?: PageEncoding;
+  /** Aborting stops the page being drawn, and the burn with it. */
+  signal?: AbortSignal;
 }
 
 /**
@@ -121,18 +124,19 @@ function setInformationFields(pdf: PDFDocument) {
 const boxesOnPage = (boxes: readonly RedactionBox[], pageNumber: number) =>
   boxes.filter((box) => box.page === pageNumber && box.active);
 
-async function renderUnpainted(source: PdfDocument, pageNumber: number) {
+async function renderUnpainted(source: PdfDocument, pageNumber: number, signal?: AbortSignal) {
   const page = source.pages[pageNumber - 1];
   if (!page) throw new Error(`Missing page ${pageNumber}`);
-  return { page, canvas: await page.renderPage(BURN_RENDER_SCALE) };
+  return { page, canvas: await page.renderPage(BURN_RENDER_SCALE, signal) };
 }
 
 async function renderPainted(
   source: PdfDocument,
   pageNumber: number,
   boxes: readonly RedactionBox[],
+  signal?: AbortSignal,
 ) {
-  const { page, canvas } = await renderUnpainted(source, pageNumber);
+  const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
   try {
     applyRedactionsToCanvas(canvas, boxesOnPage(boxes, pageNumber));
   } catch (error) {
@@ -151,14 +155,23 @@ export async function burnPdf(
 ): Promise<Blob> {
   const pdf = await PDFDocument.create();
   const total = source.numPages;
+  const { signal } = options;
   const encoding = options.pageEncoding ?? "pixels";
   if (encoding === "plain") {
-    await writePngPages(pdf, source, boxes, total, onProgress);
+    await writePngPages(pdf, source, boxes, total, onProgress, signal);
   } else {
     const lease = encoding === "pixels" ? leasePageEncoder() : null;
     let succeeded = false;
     try {
-      await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress);
+      await writeEncodedPages(
+        pdf,
+        source,
+        boxes,
+        total,
+        lease?.encoder ?? null,
+        onProgress,
+        signal,
+      );
       succeeded = true;
     } finally {
       lease?.release(succeeded);
@@ -175,10 +188,12 @@ async function writePngPages(
   boxes: readonly RedactionBox[],
   total: number,
   onProgress?: BurnProgress,
+  signal?: AbortSignal,
 ) {
   for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
     onProgress?.(pageNumber, total);
-    const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+    throwIfCancelled(signal);
+    const { page, canvas } = await renderPainted(source, pageNumber, boxes, signal);
     try {
       const image = await pdf.embedPng(canvas.toDataURL("image/png"));
       pdf.addPage([page.width, page.height]).drawImage(image, {
@@ -246,15 +261,16 @@ async function startPage(
   pageNumber: number,
   boxes: readonly RedactionBox[],
   encoder: PageEncoder | null,
+  signal?: AbortSignal,
 ) {
   if (encoder) {
-    const { page, canvas } = await renderUnpainted(source, pageNumber);
+    const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
     const image = encoder
       .encodeRaster(canvas, boxesOnPage(boxes, pageNumber))
       .then((encoded): PageImage => ({ encoded }));
     return { page, image };
   }
-  const { page, canvas } = await renderPainted(source, pageNumber, boxes);
+  const { page, canvas } = await renderPainted(source, pageNumber, boxes, signal);
   return { page, image: encodePngRaster(canvas) };
 }
 
@@ -267,6 +283,7 @@ async function writeEncodedPages(
   total: number,
   encoder: PageEncoder | null,
   onProgress?: BurnProgress,
+  signal?: AbortSignal,
 ) {
   const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
   const inFlight = (encoder ? encoder.parallel : 1) + PAGES_WAITING;
@@ -288,8 +305,9 @@ async function writeEncodedPages(
   try {
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
+      throwIfCancelled(signal);
       // Translucent pixels are put over white where the pixels are read, as a reader shows them.
-      const { page, image } = await startPage(source, pageNumber, boxes, encoder);
+      const { page, image } = await startPage(source, pageNumber, boxes, encoder, signal);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
       image.catch(() => {});
       queue.push({ width: page.width, height: page.height, image });

@@ -1,7 +1,7 @@
 // The in-page PDF engine: pdf.js opens the file in its module worker, every page's text is read
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { throwIfCancelled, untilCancelled } from "../foundation/abort";
+import { CancelledError, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { roundHalfUp } from "../foundation/rounding";
 import { joinLineRuns } from "./runs";
 import type { Matrix } from "./textPlacement";
@@ -188,7 +188,8 @@ export async function openPdfWithPdfjs(
           height: layout.height,
           textItems: layout.items,
           detectedBoxes: scanPage(layout.items, pageNumber),
-          renderPage: (scale) => renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale),
+          renderPage: (scale, signal) =>
+            renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale, signal),
         });
         if (pageNumber < total) onPage?.(pageNumber + 1, total);
       },
@@ -232,7 +233,9 @@ async function renderPdfjsPage(
   width: number,
   height: number,
   requested = DEFAULT_RENDER_SCALE,
+  signal?: AbortSignal,
 ): Promise<HTMLCanvasElement> {
+  throwIfCancelled(signal);
   const viewport = page.getViewport({ scale: clampRenderScale(width, height, requested) });
   const canvas = document.createElement("canvas");
   canvas.width = roundHalfUp(viewport.width);
@@ -243,19 +246,26 @@ async function renderPdfjsPage(
   context.fillRect(0, 0, canvas.width, canvas.height);
   // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
+  // A cancelled render stops at its next pause and tells the worker to stop reading the page.
+  const task = page.render({
+    canvasContext: context,
+    viewport,
+    annotationMode: pdfjs.AnnotationMode.ENABLE,
+  });
+  const cancel = () => task.cancel();
+  signal?.addEventListener("abort", cancel, { once: true });
   try {
-    await page.render({
-      canvasContext: context,
-      viewport,
-      annotationMode: pdfjs.AnnotationMode.ENABLE,
-    }).promise;
+    await task.promise;
+    throwIfCancelled(signal);
     // The caller owns the raster now; drop the page's parsed drawing state so an open
     // document does not keep every page ever drawn (it is parsed again if drawn again).
     page.cleanup?.();
   } catch (err) {
     // The caller never sees this canvas, so nobody else would release its pixels.
     [canvas.width, canvas.height] = [0, 0];
-    throw err;
+    throw signal?.aborted ? new CancelledError() : err;
+  } finally {
+    signal?.removeEventListener("abort", cancel);
   }
   return canvas;
 }

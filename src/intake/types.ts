@@ -7,8 +7,11 @@ export interface PdfPage {
   height: number;
   detectedBoxes: RedactionBox[];
   textItems: TextItem[];
-  /** A new canvas on every call, owned by the caller (release it by zeroing width and height). */
-  renderPage: (scale?: number) => Promise<HTMLCanvasElement>;
+  /**
+   * A new canvas on every call, owned by the caller (release it by zeroing width and height).
+   * Aborting `signal` stops a render under way where the engine can, which then rejects.
+   */
+  renderPage: (scale?: number, signal?: AbortSignal) => Promise<HTMLCanvasElement>;
 }
 
 export type PdfEngineName = "native" | "pdfjs";
