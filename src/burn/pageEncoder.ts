@@ -25,6 +25,14 @@ export function encoderCount(): number {
   return Math.max(1, Math.min(4, cores - 1));
 }
 
+export interface EncodeOptions {
+  /**
+   * Nothing is drawn on the script thread after this page: the boxes are painted and the pixels
+   * read here, which is sooner than a snapshot drawn and read again in a worker.
+   */
+  last?: boolean;
+}
+
 export interface PageEncoder {
   /** Pages it can encode at once. */
   readonly parallel: number;
@@ -32,7 +40,11 @@ export interface PageEncoder {
    * Paints the page's active `boxes` into the rendered raster and encodes the result; the
    * raster is released (sized 0) as soon as its pixels are taken.
    */
-  encodeRaster(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): Promise<EncodedPage>;
+  encodeRaster(
+    raster: HTMLCanvasElement,
+    boxes: readonly RedactionBox[],
+    options?: EncodeOptions,
+  ): Promise<EncodedPage>;
   /** Has every worker encode a small page of its own; settles when all have, never rejects. */
   warmUp(): Promise<void>;
   close(): void;
@@ -132,11 +144,12 @@ class PooledWorker {
     id: number,
     raster: HTMLCanvasElement,
     boxes: readonly RedactionBox[],
+    last: boolean,
   ): Promise<EncodedPage> {
     const reply = new Promise<EncodedPage>((resolve, reject) =>
       this.pending.set(id, { resolve, reject }),
     );
-    this.send(id, raster, boxes).catch((error: Error) => {
+    this.send(id, raster, boxes, last).catch((error: Error) => {
       const entry = this.pending.get(id);
       this.pending.delete(id);
       entry?.reject(error);
@@ -144,8 +157,13 @@ class PooledWorker {
     return reply;
   }
 
-  private async send(id: number, raster: HTMLCanvasElement, boxes: readonly RedactionBox[]) {
-    const bitmap = this.paintsBitmaps ? await snapshot(raster) : null;
+  private async send(
+    id: number,
+    raster: HTMLCanvasElement,
+    boxes: readonly RedactionBox[],
+    last: boolean,
+  ) {
+    const bitmap = this.paintsBitmaps && !last ? await snapshot(raster) : null;
     if (bitmap) {
       const request: EncodeRequest = { id, bitmap, boxes: [...boxes] };
       this.worker.postMessage(request, [bitmap]);
@@ -205,13 +223,13 @@ export function createPageEncoder(workerCount = encoderCount()): PageEncoder | n
   let nextId = 0;
   return {
     parallel: started.length,
-    async encodeRaster(raster, boxes) {
+    async encodeRaster(raster, boxes, options = {}) {
       const workers = await running;
       if (workers.length === 0) return encodeHere(raster, boxes);
       // Pages differ in cost (a scan takes far longer than a page of text): the least busy
       // worker takes the next one.
       const idle = workers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
-      return idle.encodeRaster(nextId++, raster, boxes);
+      return idle.encodeRaster(nextId++, raster, boxes, options.last === true);
     },
     async warmUp() {
       const workers = await running;

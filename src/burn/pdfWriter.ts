@@ -266,7 +266,9 @@ async function startPage(
   if (encoder) {
     const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
     const image = encoder
-      .encodeRaster(canvas, boxesOnPage(boxes, pageNumber))
+      .encodeRaster(canvas, boxesOnPage(boxes, pageNumber), {
+        last: pageNumber === source.numPages,
+      })
       .then((encoded): PageImage => ({ encoded }));
     return { page, image };
   }
