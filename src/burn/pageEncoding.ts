@@ -194,6 +194,12 @@ export function filterNeutralRows(
 
 const SAMPLE_ROWS = 64;
 
+/** The rows from the middle of the page that the filter is chosen on. */
+function middleStrip(height: number) {
+  const count = Math.min(height, SAMPLE_ROWS);
+  return { first: Math.floor((height - count) / 2), count };
+}
+
 /** The row filter that compresses a strip from the middle of the page better. */
 export async function chooseRowFilter(
   rgba: Uint8ClampedArray | Uint8Array,
@@ -201,8 +207,7 @@ export async function chooseRowFilter(
   height: number,
   colours: PageColours = 3,
 ): Promise<RowFilter> {
-  const count = Math.min(height, SAMPLE_ROWS);
-  const first = Math.floor((height - count) / 2);
+  const { first, count } = middleStrip(height);
   const [plain, adaptive] = await Promise.all([
     deflate(filterRows(rgba, width, height, "none", first, count, colours)),
     deflate(filterRows(rgba, width, height, "adaptive", first, count, colours)),
@@ -248,8 +253,7 @@ export async function encodePage(
 ): Promise<EncodedPage> {
   // The middle strip the filter is chosen on tells whether the page may be grey; the whole page
   // is checked as its rows are filtered, and filtered again in colour if a pixel is not grey.
-  const count = Math.min(height, SAMPLE_ROWS);
-  const first = Math.floor((height - count) / 2);
+  const { first, count } = middleStrip(height);
   if (isNeutral(rgba.subarray(first * width * 4, (first + count) * width * 4))) {
     const filter = await chooseRowFilter(rgba, width, height, 1);
     const rows = filterNeutralRows(rgba, width, height, filter);
