@@ -4,7 +4,13 @@
 import { type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
-import { dropFile, waitForStudio } from "../e2e/appSession";
+import {
+  burnStripGone,
+  dropFile,
+  startScreenReady,
+  timeCancel,
+  waitForStudio,
+} from "../e2e/appSession";
 import { nestedSaveStatePdf, textPdf } from "../e2e/pdfFixtures";
 
 const LOAD_RUNS = 7;
@@ -13,29 +19,6 @@ const TARGET_MS = 500;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const round = (value: number) => Math.round(value * 10) / 10;
-
-/**
- * Presses the Cancel button inside `scope` from the page itself and resolves with the time until
- * `ready` holds and the next frame has been produced with the main thread free again.
- */
-function timeCancel(page: Page, scope: string, ready: string): Promise<number> {
-  // Passed as text: the bundler's helpers for named inner functions do not exist in the page.
-  return page.evaluate(`new Promise((resolve) => {
-    const button = [...document.querySelectorAll(${JSON.stringify(scope + " button")})].find(
-      (b) => b.textContent.trim() === "Cancel",
-    );
-    const pressed = performance.now();
-    button.click();
-    const check = () => {
-      if (!(${ready})) return requestAnimationFrame(check);
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - pressed), 0));
-    };
-    check();
-  })`) as Promise<number>;
-}
-
-const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Browse Files")`;
-const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;
 
 async function main() {
   const server = await servePage({ kind: "dist" });

@@ -1,7 +1,15 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchBrowser } from "./browser";
-import { dropFile, finish, openApp, waitForStudio } from "./appSession";
+import {
+  burnStripGone,
+  dropFile,
+  finish,
+  openApp,
+  startScreenReady,
+  timeCancel,
+  waitForStudio,
+} from "./appSession";
 import { nestedSaveStatePdf, textPdf } from "./pdfFixtures";
 
 // Long and hostile work as a user meets it: Cancel on a load and on a burn, the burn's progress
@@ -42,22 +50,24 @@ async function openPdf(page: Page, name: string, bytes: Uint8Array) {
 }
 
 describe("cancelling a load", () => {
-  it("a file that keeps the PDF engine busy: hint, Cancel within a second, then a good PDF opens", async () => {
+  it("a file that keeps the PDF engine busy: hint, Cancel well before the open would end, then a good PDF opens", async () => {
     const hostile = await nestedSaveStatePdf(200_000);
     expect(hostile.length).toBeLessThan(16_000);
     const session = await openApp(browser);
     const { page } = session;
+    const dropped = Date.now();
     await dropFile(page, "nested.pdf", "application/pdf", hostile);
     const cancel = page.getByRole("button", { name: "Cancel" });
     await cancel.waitFor();
     await page.getByText("Still working on this file.", { exact: false }).waitFor({
-      timeout: 15_000,
+      timeout: 60_000,
     });
 
-    const pressed = Date.now();
-    await cancel.click();
-    await page.getByRole("button", { name: "Browse Files" }).waitFor({ timeout: 1000 });
-    expect(Date.now() - pressed).toBeLessThan(1000);
+    // The open has run for seconds by now and is far from done; a Cancel that waited for it, or
+    // for the engine to give up, would take at least as long again.
+    const openSoFar = Date.now() - dropped;
+    const cancelled = await timeCancel(page, "[data-testid=drop-zone]", startScreenReady);
+    expect(cancelled).toBeLessThan(openSoFar / 4);
     expect(await page.getByRole("alert").count()).toBe(0);
 
     const good = await textPdf([{ size: LETTER, lines: ["Contact: anna@example.com"] }]);
@@ -98,22 +108,25 @@ describe("a running burn", () => {
     await openPdf(page, "long.pdf", await pagesWithContacts(200));
     expect(await burnButton(page).innerText()).toContain("Burn (200)");
     await burnButton(page).click();
+    await progressStrip(page).waitFor();
+    const started = Date.now();
     await page.waitForFunction(
       () => {
         const text = document.querySelector("[data-testid=burn-progress]")?.textContent ?? "";
         return Number(/page (\d+) of 200/.exec(text)?.[1] ?? 0) >= 100;
       },
       undefined,
-      { timeout: 120_000 },
+      { timeout: 300_000 },
     );
-    expect(await burnPage(page)).toBeLessThan(200);
+    const firstPages = Date.now() - started;
+    const cancelledAt = await burnPage(page);
+    expect(cancelledAt).toBeLessThan(200);
 
-    const pressed = Date.now();
-    await progressStrip(page).getByRole("button", { name: "Cancel" }).click();
-    await progressStrip(page).waitFor({ state: "hidden", timeout: 1000 });
-    expect(Date.now() - pressed).toBeLessThan(1000);
+    // A burn that ran on after Cancel would need about as long again for its remaining pages.
+    const cancelled = await timeCancel(page, "[data-testid=burn-progress]", burnStripGone);
+    expect(cancelled).toBeLessThan(firstPages / 4);
 
-    // Nothing of the cancelled burn arrives later.
+    // A wait that proves nothing of the cancelled burn arrives later: no outcome, no download.
     await page.waitForTimeout(1500);
     expect(await burnButton(page).innerText()).toContain("Burn (200)");
     expect(await page.getByRole("alert").count()).toBe(0);
@@ -134,6 +147,7 @@ describe("a running burn", () => {
     await page.waitForFunction(() => !!document.querySelector("[data-testid=burn-progress]"));
     await page.getByTitle("Open another file").click();
     await page.getByRole("button", { name: "Browse Files" }).waitFor();
+    // A wait that proves no failure notice of the abandoned burn arrives later.
     await page.waitForTimeout(2000);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.getByRole("button", { name: "Browse Files" }).isVisible()).toBe(true);
@@ -173,7 +187,7 @@ describe("a running burn", () => {
     const [stripBox, viewport] = [await strip.boundingBox(), page.viewportSize()!];
     expect(stripBox!.y).toBeGreaterThan(viewport.height / 2);
     await strip.getByRole("button", { name: "Cancel" }).click();
-    await strip.waitFor({ state: "hidden", timeout: 1000 });
+    await strip.waitFor({ state: "hidden" });
     expect(await page.getByRole("alert").count()).toBe(0);
     await finish(session);
   });

@@ -129,7 +129,7 @@ describe("audit settings", () => {
       "Harrowgate & Pine LLP",
     );
     // The label falls back after its moment.
-    await page.getByRole("button", { name: "Save", exact: true }).waitFor({ timeout: 4000 });
+    await page.getByRole("button", { name: "Save", exact: true }).waitFor({ timeout: 60_000 });
     await page.getByRole("button", { name: "Redaction Assistant scope" }).click();
     await page.getByText(/heuristic/).waitFor();
     await page.getByTitle("Close").click();

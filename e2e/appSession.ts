@@ -203,3 +203,26 @@ export async function dropFile(page: Page, name: string, type: string, bytes: Ui
   await zone.dispatchEvent("dragover", { dataTransfer: transfer });
   await zone.dispatchEvent("drop", { dataTransfer: transfer });
 }
+
+/**
+ * Presses the Cancel button inside `scope` from the page itself and resolves with the time until
+ * `ready` holds and the next frame has been produced with the main thread free again.
+ */
+export function timeCancel(page: Page, scope: string, ready: string): Promise<number> {
+  // Passed as text: the bundler's helpers for named inner functions do not exist in the page.
+  return page.evaluate(`new Promise((resolve) => {
+    const button = [...document.querySelectorAll(${JSON.stringify(scope + " button")})].find(
+      (b) => b.textContent.trim() === "Cancel",
+    );
+    const pressed = performance.now();
+    button.click();
+    const check = () => {
+      if (!(${ready})) return requestAnimationFrame(check);
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - pressed), 0));
+    };
+    check();
+  })`) as Promise<number>;
+}
+
+export const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Browse Files")`;
+export const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;

@@ -55,3 +55,34 @@ export async function openIsolatedPage(
   page.on("pageerror", (err) => pageErrors.push(String(err)));
   return { context, page, foreignRequests, consoleLines, pageErrors };
 }
+
+/**
+ * Resolves once nothing on the page is in a finite animation (CSS transitions and entrance
+ * animations; a spinner that turns for ever is left out) and
+ * `selector`'s box has kept its place and size over three frames: the page as it will stay.
+ */
+export async function waitForStill(page: Page, selector = "body") {
+  await page.waitForFunction(
+    (target) =>
+      new Promise<boolean>((resolve) => {
+        const element = document.querySelector(target);
+        if (!element) return resolve(false);
+        const shapes: string[] = [];
+        const frame = () => {
+          const r = element.getBoundingClientRect();
+          shapes.push(`${r.x},${r.y},${r.width},${r.height}`);
+          if (shapes.length < 3) return requestAnimationFrame(frame);
+          const running = document
+            .getAnimations()
+            .some(
+              (a) =>
+                a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity,
+            );
+          resolve(!running && new Set(shapes).size === 1);
+        };
+        requestAnimationFrame(frame);
+      }),
+    selector,
+    { timeout: 60_000 },
+  );
+}

@@ -386,7 +386,8 @@ describe("burned output bytes", () => {
     );
     expect(reply.ended).toBe("AbortError");
     expect(reply.drawMs).toBeGreaterThan(1000);
-    expect(reply.endedAfterAbortMs).toBeLessThan(Math.min(300, reply.drawMs / 3));
+    // A render that ran on to the page's end would take most of its drawing time after the abort.
+    expect(reply.endedAfterAbortMs).toBeLessThan(reply.drawMs / 3);
   });
 
   it("paints mosaic, blur, colour and turned boxes the same in the encoding workers as on the page", async () => {

@@ -57,9 +57,10 @@ async function render(id: number, pageNumber: number, scale?: number) {
 const inkBounds = (canvas: number, region?: { x: number; y: number; w: number; h: number }) =>
   page.evaluate(([c, r]) => window.harness.inkBounds(c, r), [canvas, region] as const);
 
-/** Dedicated workers alive in the page once teardown had a moment to settle at `expected`. */
+/** Dedicated workers alive in the page once teardown has come down to `expected` (or a minute passed). */
 async function liveWorkers(expected = 0): Promise<number> {
-  for (let i = 0; i < 20 && page.workers().length > expected; i++) await page.waitForTimeout(50);
+  const deadline = Date.now() + 60_000;
+  while (page.workers().length > expected && Date.now() < deadline) await page.waitForTimeout(50);
   return page.workers().length;
 }
 

@@ -91,7 +91,8 @@ describe("the native engine behind a plugin", () => {
     // document until a reset ends it.
     expect(page.workers().length).toBeLessThanOrEqual(1);
     await page.evaluate(() => window.harness.releasePdfEngine());
-    for (let i = 0; i < 20 && page.workers().length > 0; i++) await page.waitForTimeout(50);
+    const deadline = Date.now() + 60_000;
+    while (page.workers().length > 0 && Date.now() < deadline) await page.waitForTimeout(50);
     expect(page.workers()).toHaveLength(0);
     await context.close();
   });

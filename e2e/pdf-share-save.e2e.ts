@@ -73,9 +73,10 @@ async function downloadedBytes(download: Download): Promise<Buffer> {
 }
 
 async function waitForDownloads(downloads: Download[], count: number) {
-  // Expecting none: give a stray download the time to show up.
+  // Expecting none: a wait that gives a stray download the time to show up.
   if (count === 0) await new Promise((resolve) => setTimeout(resolve, 300));
-  for (let i = 0; i < 100 && downloads.length < count; i++) {
+  const deadline = Date.now() + 60_000;
+  while (downloads.length < count && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
@@ -114,8 +115,7 @@ describe("shareOrDownload in the browser", () => {
     const { page, context, downloads, state } = await harnessPage("absent");
     await page.evaluate(() => window.harness.shareOrDownload("AAEC", "bytes.bin", ""));
     expect((await state()).links).toBe(1);
-    await page.waitForTimeout(1100);
-    expect((await state()).links).toBe(0);
+    await expect.poll(async () => (await state()).links, { timeout: 60_000 }).toBe(0);
     await waitForDownloads(downloads, 1);
     expect([...(await downloadedBytes(downloads[0]))]).toEqual([0, 1, 2]);
     await context.close();

@@ -1,6 +1,6 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import { launchBrowser, openIsolatedPage, waitForStill } from "./browser";
 import { textPdf } from "./pdfFixtures";
 import { servePage, type PageServer } from "./support/pageServer";
 
@@ -46,8 +46,8 @@ async function openStudio(
     options.theme ?? "dark",
   ] as const);
   await page.waitForSelector("[data-testid=page]");
-  // Let the fit zoom and its 75 ms size transition settle before measuring.
-  await page.waitForTimeout(300);
+  // Let the fit zoom and its size transition settle before measuring.
+  await waitForStill(page, "[data-testid=page]");
   return isolated;
 }
 
@@ -398,12 +398,17 @@ describe("a real three-page PDF", () => {
     );
     await page.locator("#page-nav").getByText("1 / 3").waitFor();
     await page.locator('[data-category="contact"]').getByText("1/1").waitFor();
+    await page.waitForFunction(() => window.studioViews.renders[1] === 1);
+    // A wait that proves no second drawing of the page follows.
     await page.waitForTimeout(500);
     expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1 });
 
     await page.keyboard.press("ArrowRight");
     await page.locator("#page-nav").getByText("2 / 3").waitFor();
     await page.evaluate(() => window.studioViews.ops.setZoom(0.7));
+    await page.waitForFunction(() => window.studioViews.renders[2] === 1);
+    await waitForStill(page, "[data-testid=page]");
+    // A wait that proves the zoom draws neither page again.
     await page.waitForTimeout(300);
     expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1, 2: 1 });
 
@@ -453,7 +458,7 @@ async function openWithStore(file: { base64: string; name: string; type: string 
     file,
   );
   await page.waitForSelector("[data-testid=page]");
-  await page.waitForTimeout(300);
+  await waitForStill(page, "[data-testid=page]");
   return isolated;
 }
 

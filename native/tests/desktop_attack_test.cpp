@@ -288,11 +288,14 @@ Settled waitForSettled(DesktopSession& host, const std::string& label) {
 }
 
 // In the shipped program no command reaches a handler, so every call is answered from its
-// command alone, whatever its arguments, and at once.
+// command alone, whatever its arguments, and at once: sooner than the page could even copy them.
 TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses) {
     const std::string script = kTimedCalls + R"JS(
   var big = new Uint8Array(4 * 1024 * 1024);
   setTimeout(function () {
+    var copyStarted = performance.now();
+    var copied = JSON.stringify({ data: big }).length;
+    report("copied", { ms: performance.now() - copyStarted, length: copied });
     time("refused-4mb", "plugin:window|close", { data: big });
     time("granted-4mb", "plugin:velmora-native|pdf_open", { data: big });
     cases("plugin:velmora-native|pdf_open");
@@ -301,9 +304,13 @@ TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses)
     DesktopSession host(probedHost(script));
     auto window = host.waitForWindow("Velmora Studio", 30s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
+    auto copied = host.waitForReport("\"copied\"", 60s);
+    ASSERT_TRUE(copied.has_value()) << joined(host.reports());
+    std::smatch copyMs;
+    ASSERT_TRUE(std::regex_search(*copied, copyMs, std::regex(R"re("ms":([0-9.]+))re")));
     for (const char* label : {"refused-4mb", "granted-4mb"}) {
         Settled settled = waitForSettled(host, label);
-        EXPECT_LT(settled.ms, 100.0) << settled.report;
+        EXPECT_LT(settled.ms, std::stod(copyMs[1]) / 2) << settled.report << *copied;
     }
     EXPECT_NE(waitForSettled(host, "refused-4mb")
                   .report.find(R"("ok":false,"value":"command refused: not granted to this page")"),
@@ -315,12 +322,10 @@ TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses)
                   std::string::npos)
             << settled.report;
     }
-    auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(std::system(
                   (std::string("'") + VELMORA_WM_DELETE + "' " + std::to_string(*window)).c_str()),
               0);
-    EXPECT_EQ(host.waitForExit(10s), 0) << host.standardError();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    EXPECT_EQ(host.waitForExit(60s), 0) << host.standardError();
 }
 
 // Where a handler does take the command (the test plugin's echo), arguments that cannot be

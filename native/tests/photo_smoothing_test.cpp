@@ -36,6 +36,19 @@ Rgb at(const PixelBlock& block, unsigned x, unsigned y) {
 
 bool paper(Rgb p) { return p.r >= 250 && p.g >= 250 && p.b >= 250; }
 
+/// Whether the file ends in a PNG's IEND chunk: written to its end.
+bool endsWithPngTrailer(const fs::path& file) {
+    static constexpr unsigned char kTrailer[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D',
+                                                 0xAE, 0x42, 0x60, 0x82};
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) return false;
+    unsigned char tail[sizeof kTrailer] = {};
+    const bool read = std::fseek(in, -static_cast<long>(sizeof tail), SEEK_END) == 0 &&
+                      std::fread(tail, 1, sizeof tail, in) == sizeof tail;
+    std::fclose(in);
+    return read && std::memcmp(tail, kTrailer, sizeof tail) == 0;
+}
+
 /// The longest run of paper-white pixels along a line: its first index and its length.
 template <typename Pixel>
 std::pair<unsigned, unsigned> longestPaperRun(unsigned from, unsigned to, Pixel pixel) {
@@ -124,9 +137,11 @@ TEST(PhotoSmoothing, TheFittedSampleLooksLikeAHighQualityShrinkOfTheSavedPhoto) 
             if (entry.path().extension() == ".png") saved = entry.path();
         if (saved.empty()) std::this_thread::sleep_for(100ms);
     }
-    // A finished download has its final name; give the host a moment to close the file.
-    std::this_thread::sleep_for(300ms);
     ASSERT_FALSE(saved.empty()) << "the burned photo was not saved";
+    // A finished download has its final name; the host may still be closing the file, so it is
+    // read once it ends in the PNG trailer.
+    for (int i = 0; i < 600 && !endsWithPngTrailer(saved); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(endsWithPngTrailer(saved)) << saved;
     const PixelBlock photo = imageSize(saved);
     ASSERT_EQ(photo.width, 680u);
     ASSERT_EQ(photo.height, 900u);

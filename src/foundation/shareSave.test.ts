@@ -342,6 +342,7 @@ describe("downloads in the desktop shell", () => {
   });
 
   it("report nothing before the host's word, and keep the link and its URL until then", async () => {
+    vi.useFakeTimers();
     const { saveToDevice } = await loadChains({ inShell: true });
     let settled = false;
     const saving = saveToDevice(pdf(), "sanitized_a.pdf", false).then((result) => {
@@ -349,7 +350,8 @@ describe("downloads in the desktop shell", () => {
       return result;
     });
     await vi.waitFor(() => expect(clicks).toHaveLength(1));
-    await new Promise((resolve) => setTimeout(resolve, 1100));
+    // Past the second after which the browser path lets its link go.
+    await vi.advanceTimersByTimeAsync(1100);
     expect(settled).toBe(false);
     expect(clicks[0].parentNode).toBe(document.body);
     expect(URL.revokeObjectURL).not.toHaveBeenCalledWith(clicks[0].href);
