@@ -1,7 +1,6 @@
 // Cancel benchmark over the production build (run `npm run build` first): the time from pressing
 // Cancel to a usable screen, for a load stuck in the PDF engine (one page nesting 200,000 q … Q
 // pairs) and for a 200-page burn stopped half way. Run with `npm run bench:cancel`.
-import { type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 import {
