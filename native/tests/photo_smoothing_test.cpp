@@ -38,8 +38,8 @@ bool paper(Rgb p) { return p.r >= 250 && p.g >= 250 && p.b >= 250; }
 
 /// Whether the file ends in a PNG's IEND chunk: written to its end.
 bool endsWithPngTrailer(const fs::path& file) {
-    static constexpr unsigned char kTrailer[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D',
-                                                 0xAE, 0x42, 0x60, 0x82};
+    static constexpr unsigned char kTrailer[] = {0,   0,   0,    0,    'I',  'E',
+                                                 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return false;
     unsigned char tail[sizeof kTrailer] = {};
