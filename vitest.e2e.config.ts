@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 
 // End-to-end tests: the production build served on 127.0.0.1, driven in Debian's Chromium.
@@ -9,6 +10,8 @@ export default defineConfig({
     globalSetup: ["e2e/support/globalSetup.ts"],
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    maxWorkers: 4,
+    // Each worker drives a Chromium of its own, several processes busy at once: one worker for
+    // every two cores this process may run on, at most four.
+    maxWorkers: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))),
   },
 });

@@ -8,6 +8,9 @@ bash scripts/setup.sh || exit 1
 reports=build/test-reports
 rm -rf "$reports" && mkdir -p "$reports"
 record() { echo "$1 $2 $3" >> "$reports/counts"; }   # suite passed failed
+# Each suite's wall time, for the summary.
+began=$SECONDS
+timed() { echo "$1 $((SECONDS - began))" >> "$reports/seconds"; began=$SECONDS; }
 
 echo "== lint and types"
 # The road check, ESLint and Prettier for the front end, tsc, clang-format (.clang-format) for
@@ -18,18 +21,22 @@ if node scripts/check-imports.mjs >/dev/null && npx eslint . && npx prettier --c
 else
   record lint 0 1
 fi
+timed lint
 
 echo "== unit tests (Vitest)"
 npx vitest run --reporter=default --reporter=json --outputFile.json="$reports/vitest.json"
 node scripts/vitest-counts.mjs unit "$reports/vitest.json" >> "$reports/counts"
+timed unit
 
 echo "== production build"
 if npm run --silent build; then
   record build 1 0
+  timed build
   echo "== browser tests (Playwright in Chromium)"
   npx vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json \
     --outputFile.json="$reports/e2e.json"
   node scripts/vitest-counts.mjs e2e "$reports/e2e.json" >> "$reports/counts"
+  timed e2e
 else
   record build 0 1
 fi
@@ -39,7 +46,8 @@ if [ -f native/CMakeLists.txt ]; then
   if cmake -S native -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null &&
      cmake --build build/native -j"$(nproc)"; then
     xvfb-run -a -s "-screen 0 1600x1200x24" \
-      ctest --test-dir build/native --output-on-failure -j4 | tee "$reports/ctest.txt"
+      ctest --test-dir build/native --output-on-failure -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" |
+      tee "$reports/ctest.txt"
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$reports/ctest.txt" | tail -1)
     if [ -n "$line" ]; then
       failed=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
@@ -48,6 +56,7 @@ if [ -f native/CMakeLists.txt ]; then
     else
       record ctest 0 1
     fi
+    timed ctest
   else
     record native-build 0 1
   fi
@@ -56,7 +65,8 @@ fi
 echo "== summary"
 passed=0 failed=0
 while read -r suite p f; do
-  printf '  %-12s %5s passed, %s failed\n' "$suite" "$p" "$f"
+  took=$(awk -v s="$suite" '$1 == s { print $2 " s" }' "$reports/seconds" 2>/dev/null)
+  printf '  %-12s %5s passed, %s failed  %s\n' "$suite" "$p" "$f" "$took"
   passed=$((passed + p)) failed=$((failed + f))
 done < "$reports/counts"
 echo "$passed passed, $failed failed"
