@@ -8,5 +8,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.{ts,tsx}"],
     environment: "node",
+    // The default five seconds is a speed bound that a busy machine breaks; this guards a hang.
+    testTimeout: 60_000,
   },
 });

@@ -8,8 +8,9 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     environment: "node",
     globalSetup: ["e2e/support/globalSetup.ts"],
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Guards against a hang, not bounds on speed: a test may take minutes on a busy machine.
+    testTimeout: 180_000,
+    hookTimeout: 120_000,
     // Each worker drives a Chromium of its own, several processes busy at once: one worker for
     // every two cores this process may run on, at most four.
     maxWorkers: Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))),

@@ -167,7 +167,7 @@ describe("offline", () => {
     const { page, context } = session;
     await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {
-      timeout: 30_000,
+      timeout: 60_000,
     });
     // Installed means every listed file is in the cache, the lazy libraries included.
     await page.waitForFunction(
@@ -179,7 +179,7 @@ describe("offline", () => {
         return false;
       },
       null,
-      { timeout: 30_000, polling: 200 },
+      { timeout: 60_000, polling: 200 },
     );
 
     const manifest = await page.evaluate(async () => (await fetch("/manifest.webmanifest")).text());

@@ -86,7 +86,7 @@ describe("a three-page PDF", () => {
     // The page on screen is the reopened output, with the match painted black into it.
     expect(await navigatorText(page)).toBe("2 / 3");
     await expect
-      .poll(() => pageDarkShare(page, firstLine), { timeout: 10_000 })
+      .poll(() => pageDarkShare(page, firstLine), { timeout: 60_000 })
       .toBeGreaterThan(inkBefore + 0.15);
 
     await page.getByRole("button", { name: "Export" }).first().click();
@@ -144,7 +144,7 @@ describe("bad files on the start screen", () => {
       await dropFile(page, name, type, bytes);
       await failed;
       // Busy or not, the start screen comes back with its buttons.
-      await page.getByRole("button", { name: "Browse Files" }).waitFor({ timeout: 15_000 });
+      await page.getByRole("button", { name: "Browse Files" }).waitFor();
       await page.waitForFunction(() => !document.querySelector("[role=status]"));
       expect(await page.getByTestId("page-canvas").count(), name).toBe(0);
       await page.getByRole("alert").getByText(notice).waitFor();

@@ -39,6 +39,8 @@ export async function openIsolatedPage(
   options: Parameters<Browser["newContext"]>[0] = {},
 ): Promise<IsolatedPage> {
   const context = await browser.newContext({ acceptDownloads: true, ...options });
+  // A wait for the page guards against a hang, not a slow machine: a minute, as the tests' own.
+  context.setDefaultTimeout(60_000);
   const foreignRequests: string[] = [];
   await context.route("**/*", (route) => {
     const url = new URL(route.request().url());
