@@ -137,7 +137,7 @@ describe("a running burn", () => {
       [],
     );
     await finish(session);
-  });
+  }, 360_000); // opens 200 pages and burns half of them: minutes on a busy machine
 
   it("New File during a burn returns to the start screen with no failure notice", async () => {
     const session = await openApp(browser);

@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Download, Page } from "playwright-core";
-import { expect } from "vitest";
+import { expect, onTestFinished } from "vitest";
 import { baseUrl, openIsolatedPage, type IsolatedPage } from "./browser";
 
 export interface AppSession extends IsolatedPage {
@@ -32,6 +32,8 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
   const session = await openIsolatedPage(browser, {
     viewport: { width: options.width ?? 1280, height: options.height ?? 850 },
   });
+  // A test that fails half way must not leave its page burning or opening beside the next test.
+  onTestFinished(() => session.context.close());
   await session.context.addInitScript((entries: Record<string, string>) => {
     const proto = Navigator.prototype as unknown as Record<string, unknown>;
     delete proto.share;
