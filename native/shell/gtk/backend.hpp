@@ -113,12 +113,17 @@ struct NetworkBlock {
     void start();
 
     bool done = false;
+    // A loopback port this process holds bound and never listens on: a connection to it is
+    // refused at once, and no other program can take it over.
+    int closedPort = -1;
+    int closedPortSocket = -1;
     WebKitUserContentFilter* filter = nullptr;
     std::string error;
     std::string folder;
     GObjectPtr<WebKitUserContentFilterStore> store;
 };
-/// Waits for the rules and adds them to the window's content manager.
+/// Waits for the rules and adds them to the window's content manager, and sends every
+/// connection of the window's network session to the closed port.
 Status installNetworkBlock(NetworkBlock& block, Window& window);
 
 // bridge.cpp
