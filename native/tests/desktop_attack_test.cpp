@@ -652,8 +652,11 @@ TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
     if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
     std::ifstream binary(VELMORA_RELEASE_STUDIO, std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(image.find("VELMORA_TEST_PROBE"), std::string::npos);
-    EXPECT_EQ(image.find("velmoraProbe"), std::string::npos);
+    // The probe's variable, channel, lines and code, by their texts and names.
+    for (const char* trace : {"VELMORA_TEST_PROBE", "velmoraProbe", "probe: ", "download-finished",
+                              "download-failed", "bridge-call", "handlerCalls", "first-paint",
+                              "probeLine", "installProbe", "probeScript", "probeOptions"})
+        EXPECT_EQ(image.find(trace), std::string::npos) << trace;
 
     DesktopSession::Options options;
     options.binary = VELMORA_RELEASE_STUDIO;

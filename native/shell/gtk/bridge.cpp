@@ -104,11 +104,11 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
             return;
         }
         // What the native side made of the call, next to what the page saw of it.
-        if (window->backend->probing())
-            window->backend->probeLine(
-                "{\"kind\":\"bridge-call\",\"key\":" + javascriptStringLiteral(command) +
-                ",\"ok\":" + (outcome ? "true" : "false") +
-                ",\"handlerCalls\":" + std::to_string(window->host->handlerCalls()) + "}");
+        window->backend->probe([&] {
+            return "{\"kind\":\"bridge-call\",\"key\":" + javascriptStringLiteral(command) +
+                   ",\"ok\":" + (outcome ? "true" : "false") +
+                   ",\"handlerCalls\":" + std::to_string(window->host->handlerCalls()) + "}";
+        });
         if (!outcome) {
             webkit_script_message_reply_return_error_message(reply,
                                                              outcome.error().message.c_str());

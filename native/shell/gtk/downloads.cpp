@@ -55,12 +55,12 @@ void tell(Save& save, SaveOutcome outcome) {
     save.told = true;
     outcome.url = save.url;
     Window& window = *save.window;
-    if (outcome.ok)
-        window.backend->probeLine(
-            "{\"kind\":\"download-finished\",\"path\":" + javascriptStringLiteral(save.path) + "}");
-    else
-        window.backend->probeLine("{\"kind\":\"download-failed\",\"error\":" +
-                                  javascriptStringLiteral(outcome.reason) + "}");
+    window.backend->probe([&] {
+        return outcome.ok ? "{\"kind\":\"download-finished\",\"path\":" +
+                                javascriptStringLiteral(save.path) + "}"
+                          : "{\"kind\":\"download-failed\",\"error\":" +
+                                javascriptStringLiteral(outcome.reason) + "}";
+    });
     const char* address = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
     if (!address || !isLocalAddress(address)) return;
     webkit_web_view_evaluate_javascript(window.view, saveOutcomeScript(outcome).c_str(), -1,

@@ -88,11 +88,13 @@ void GtkBackend::windowClosed(Window& window) {
     if (--openWindows_ == 0 && looping_) gtk_main_quit();
 }
 
+#ifdef VELMORA_TEST_PROBE_BUILD
 void GtkBackend::probeLine(std::string_view json) {
     if (!probing()) return;
     std::printf("probe: %.*s\n", static_cast<int>(json.size()), json.data());
     std::fflush(stdout);
 }
+#endif
 
 gboolean GtkBackend::onLoopReady(gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
