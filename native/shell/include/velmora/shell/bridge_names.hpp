@@ -27,6 +27,12 @@ std::string bridgeScript(std::string_view token);
 std::string linkGuardScript();
 inline constexpr std::string_view kLinkGuardWorld = "velmora-link-guard";
 
+/// The document-start script of the top frame that tells the user when the front end cannot
+/// start: a file of the program's own that fails to load or to run before the application has
+/// drawn anything, or a page without the application in it, replaces the blank window with a
+/// plain message naming the file.
+std::string startFailureScript();
+
 /// What a message from the page asks for.
 enum class MessageKind { invoke, save, unknown };
 MessageKind messageKindOf(std::string_view kind);
