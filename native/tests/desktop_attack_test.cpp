@@ -298,16 +298,15 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
     options.binary = VELMORA_HARNESS;
     options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
     DesktopSession host(options);
+    // An object's fields cross the message channel in no fixed order.
     Settled plain = waitForSettled(host, "plain");
-    EXPECT_NE(plain.report.find(R"("ok":true,"value":{"bytes":29,"args":{)"), std::string::npos)
-        << plain.report;
-    EXPECT_NE(plain.report.find(R"("name":"a—b")"), std::string::npos) << plain.report;
+    for (const char* part :
+         {R"("ok":true,"value":{)", R"("bytes":29)", R"("list":[1,2])", R"("name":"a—b")"})
+        EXPECT_NE(plain.report.find(part), std::string::npos) << part << "\n" << plain.report;
     Settled bytes = waitForSettled(host, "bytes");
-    // The echo answers the byte count first, then the arguments as they came.
-    EXPECT_NE(bytes.report.find(R"("ok":true,"value":{"bytes":8116,"args":{"data":{"0":0,)"),
-              std::string::npos)
-        << bytes.report;
-    EXPECT_NE(bytes.report.find(R"("1023":0}}})"), std::string::npos) << bytes.report;
+    for (const char* part : {R"("ok":true,"value":{)", R"("bytes":8116)",
+                             R"("args":{"data":{"0":0,)", R"("1023":0}})"})
+        EXPECT_NE(bytes.report.find(part), std::string::npos) << part << "\n" << bytes.report;
     struct Expected {
         const char* label;
         const char* error;

@@ -142,8 +142,7 @@ Status installNetworkBlock(NetworkBlock& block, Window& window) {
     // process for what the page asks to load, while WebKit also connects on its own (the
     // preconnect of a clicked link, name look-ups ahead of a navigation). Every connection of
     // any scheme but the local one is sent to a SOCKS proxy on the closed port, which refuses it;
-    // such a proxy is handed the host name as it is, so nothing is looked up here either, and
-    // WebKit skips its own look-ahead of names while a proxy is set.
+    // such a proxy is handed the host name as it is, so no name is looked up here either.
     WebKitWebsiteDataManager* data =
         webkit_web_context_get_website_data_manager(window.context.get());
     if (!data) return Error{"the web context has no data manager"};
