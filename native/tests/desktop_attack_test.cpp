@@ -293,6 +293,8 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
     DesktopSession::Options options = probedHost(kTimedCalls + R"JS(
   time("plain", "plugin:velmora-test|echo", { name: "a\u2014b", list: [1, 2] });
   time("bytes", "plugin:velmora-test|echo", { data: new Uint8Array(1024) });
+  // Small as bytes, but its JSON text, index by index, is far over the limit.
+  time("typed", "plugin:velmora-test|echo", { data: new Uint8Array(48 * 1024 * 1024) });
   cases("plugin:velmora-test|echo");
 )JS");
     options.binary = VELMORA_HARNESS;
@@ -313,6 +315,7 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
     };
     const Expected expected[] = {
         {"sparse", "command refused: the arguments are larger than 256 MB"},
+        {"typed", "command refused: the arguments are larger than 256 MB"},
         {"function", "command refused: the arguments cannot be copied (a function)"},
         {"symbol", "command refused: the arguments cannot be copied (a symbol)"},
         {"node", "command refused: the arguments cannot be copied (a document node)"},
