@@ -67,6 +67,37 @@ describe("saving inside the desktop shell", () => {
     await finish(session);
   });
 
+  it("a failure stays until it is dismissed or the save is tried again", async () => {
+    const session = await openApp(browser, { shell: true });
+    const { page } = session;
+    await openExportedSample(session);
+    const failure = "Could not save: no room left on the disk";
+
+    await page.getByRole("button", { name: "Save Image" }).click();
+    const first = await nextDownloadOf(session, 0);
+    await hostReports(page, { url: first.url(), ok: false, reason: "no room left on the disk" });
+    await page.getByRole("button", { name: failure }).waitFor();
+    // Longer than a confirmation stays: the failure is still there, unread or not.
+    await page.waitForTimeout(6000);
+    expect(await page.getByRole("button", { name: failure }).count()).toBe(1);
+    await page.getByRole("button", { name: "Dismiss the save failure" }).click();
+    await page.getByRole("button", { name: "Save Image" }).waitFor();
+    expect(await page.getByText(failure).count()).toBe(0);
+
+    // Saving again replaces a failure at once.
+    await page.getByRole("button", { name: "Save Image" }).click();
+    const second = await nextDownloadOf(session, 1);
+    await hostReports(page, { url: second.url(), ok: false, reason: "no room left on the disk" });
+    await page.getByRole("button", { name: failure }).click();
+    await page.getByRole("button", { name: "Saving…" }).waitFor();
+    expect(await page.getByRole("button", { name: "Dismiss the save failure" }).count()).toBe(0);
+    const third = await nextDownloadOf(session, 2);
+    const name = "sanitized_Confidential_Sample_Statement.png";
+    await hostReports(page, { url: third.url(), ok: true, fileName: name });
+    await page.getByRole("button", { name: `Saved to Downloads as ${name}` }).waitFor();
+    await finish(session);
+  });
+
   it("two saves pressed with no pause both land and each reports its own outcome", async () => {
     const session = await openApp(browser, { shell: true });
     const { page } = session;

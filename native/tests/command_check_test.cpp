@@ -69,7 +69,7 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
          Refusal::notGranted},
         {"trailing space", "plugin:velmora-native|is_available ", kLocalMain, Refusal::notGranted},
         {"embedded NUL", std::string("plugin:velmora-native|is_available\0x", 36), kLocalMain,
-         Refusal::notGranted},
+         Refusal::nameBroken},
         {"no command part", "plugin:velmora-native|", kLocalMain, Refusal::notGranted},
         {"no bar", "plugin:velmora-native", kLocalMain, Refusal::notGranted},
         {"granted core command, no handler", "plugin:window|title", kLocalMain, Refusal::notFound},
@@ -79,6 +79,18 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
          Refusal::notGranted},
         {"log plugin, not granted", "plugin:log|log", kLocalMain, Refusal::notGranted},
         {"empty command", "", kLocalMain, Refusal::malformed},
+        // The granted key with a tail that a C string would have cut off.
+        {"NUL after the granted key", std::string("plugin:velmora-native|is_available\0", 35),
+         kLocalMain, Refusal::nameBroken},
+        {"lone surrogate", "plugin:velmora-native|is_available\xED\xA0\x80", kLocalMain,
+         Refusal::nameBroken},
+        {"not UTF-8", "plugin:velmora-native|is_available\xFF", kLocalMain, Refusal::nameBroken},
+        {"overlong slash", "plugin:velmora-native\xC0\xAFis_available", kLocalMain,
+         Refusal::nameBroken},
+        {"at the limit", "plugin:velmora-native|" + std::string(1002, 'x'), kLocalMain,
+         Refusal::notGranted},
+        {"over the limit", "plugin:velmora-native|" + std::string(1003, 'x'), kLocalMain,
+         Refusal::nameTooLong},
         {"application command", "greet", kLocalMain, Refusal::notFound},
         {"remote https page",
          "plugin:velmora-native|is_available",
@@ -104,8 +116,8 @@ TEST(CommandCheck, EveryPageCallIsRefusedAsTheShellDecides) {
 
 TEST(CommandCheck, RejectionTextsNeverCarryAPluginErrorCode) {
     Harness harness(shippedGrants());
-    for (Refusal refusal :
-         {Refusal::malformed, Refusal::foreignOrigin, Refusal::notGranted, Refusal::notFound})
+    for (Refusal refusal : {Refusal::malformed, Refusal::foreignOrigin, Refusal::notGranted,
+                            Refusal::notFound, Refusal::nameBroken, Refusal::nameTooLong})
         for (const char* code : {"PDF_LOCKED", "PHOTOS_PERMISSION_DENIED", "SAVE_UNSUPPORTED"})
             EXPECT_EQ(shell::refusalText(refusal).find(code), std::string_view::npos);
     // A page that names a code in its command must not get it echoed back.
@@ -188,8 +200,11 @@ TEST(BridgeScript, DefinesThePageBridgeAndTheShellGlobalUnderTheSharedNames) {
     EXPECT_NE(script.find("fixed(\"__VELMORA__\", {})"), std::string::npos);
     EXPECT_NE(script.find("if (window.top !== window) return;"), std::string::npos)
         << "the top frame only";
-    EXPECT_NE(script.find("})(\"0123abcd\", \"velmora\", 268435456);"), std::string::npos)
-        << "the token, the channel and the size limit go in as arguments";
+    EXPECT_NE(script.find("})(\"0123abcd\", \"velmora\", 268435456, 1024, \"command refused: the "
+                          "command name holds a NUL or an unpaired surrogate\", \"command refused: "
+                          "the command name is longer than 1024 bytes\");"),
+              std::string::npos)
+        << "the token, the channel, the limits and the refusals go in as arguments";
 }
 
 TEST(BridgeScript, OnlyTheExactTokenMarksTheBridgeSpeaking) {

@@ -15,6 +15,7 @@
 
 #include "desktop_session.hpp"
 #include "host_options.hpp"
+#include "probe_script.hpp"
 #include "trap_server.hpp"
 
 namespace velmora::testing {
@@ -23,47 +24,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-DesktopSession::Options probedHost(const std::string& script) {
-    DesktopSession::Options options = desktopHost();
-    std::string literal = "\"";
-    for (char c : script) {
-        if (c == '"' || c == '\\') literal += '\\';
-        if (c == '\n') {
-            literal += "\\n";
-            continue;
-        }
-        literal += c;
-    }
-    options.probe = "{\"script\":" + literal + "\"}";
-    return options;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-        text.replace(at, from.size(), to), at += to.size();
-    return text;
-}
-
 std::string joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const auto& line : lines) all += line + "\n";
     return all;
-}
-
-// One plain request of the test's own, to show that the trap records what reaches it.
-bool knockOn(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                write(fd, "GET /control HTTP/1.0\r\n\r\n", 25) == 25;
-    char buffer[256];
-    while (sent && read(fd, buffer, sizeof buffer) > 0) {
-    }
-    close(fd);
-    return sent;
 }
 
 std::vector<std::uint8_t> fileBytes(const fs::path& path) {
@@ -334,24 +298,29 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
     DesktopSession::Options options = probedHost(kTimedCalls + R"JS(
   time("plain", "plugin:velmora-test|echo", { name: "a\u2014b", list: [1, 2] });
   time("bytes", "plugin:velmora-test|echo", { data: new Uint8Array(1024) });
+  // Small as bytes, but its JSON text, index by index, is far over the limit.
+  time("typed", "plugin:velmora-test|echo", { data: new Uint8Array(48 * 1024 * 1024) });
   cases("plugin:velmora-test|echo");
 )JS");
     options.binary = VELMORA_HARNESS;
     options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
     DesktopSession host(options);
+    // An object's fields cross the message channel in no fixed order.
     Settled plain = waitForSettled(host, "plain");
-    EXPECT_NE(plain.report.find(R"("ok":true,"value":{"bytes":29,"args":{)"), std::string::npos)
-        << plain.report;
-    EXPECT_NE(plain.report.find(R"("name":"a—b")"), std::string::npos) << plain.report;
+    for (const char* part :
+         {R"("ok":true,"value":{)", R"("bytes":29)", R"("list":[1,2])", R"("name":"a—b")"})
+        EXPECT_NE(plain.report.find(part), std::string::npos) << part << "\n" << plain.report;
     Settled bytes = waitForSettled(host, "bytes");
-    EXPECT_NE(bytes.report.find(R"("ok":true,"value":{)"), std::string::npos) << bytes.report;
-    EXPECT_NE(bytes.report.find(R"("1023":0}},"bytes":8116})"), std::string::npos) << bytes.report;
+    for (const char* part : {R"("ok":true,"value":{)", R"("bytes":8116)",
+                             R"("args":{"data":{"0":0,)", R"("1023":0}})"})
+        EXPECT_NE(bytes.report.find(part), std::string::npos) << part << "\n" << bytes.report;
     struct Expected {
         const char* label;
         const char* error;
     };
     const Expected expected[] = {
         {"sparse", "command refused: the arguments are larger than 256 MB"},
+        {"typed", "command refused: the arguments are larger than 256 MB"},
         {"function", "command refused: the arguments cannot be copied (a function)"},
         {"symbol", "command refused: the arguments cannot be copied (a symbol)"},
         {"node", "command refused: the arguments cannot be copied (a document node)"},
@@ -479,6 +448,48 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
 
 // A download folder configured as a relative path names no folder at all; the save goes to
 // "Downloads" in the home folder instead.
+// Text crosses to the shell as UTF-8, which has no place for a NUL's end of string or a lone
+// surrogate: a command name holding one is refused whole, never cut to a granted one; a file
+// name keeps everything but that unit. A huge name is refused before it crosses.
+TEST(DesktopAttack, NamesAreKeptWholeOrRefused) {
+    const std::string script = kTimedCalls + kSaveHelper + R"JS(
+  time("nul", "plugin:velmora-native|is_available\u0000", {});
+  time("surrogate", "plugin:velmora-native|is_available\uD800", {});
+  time("huge", "plugin:velmora-native|" + "x".repeat(100 * 1024 * 1024), {});
+  save("a\u0000b.pdf", 100, 1);
+  save("lone\uD800.pdf", 100, 2);
+)JS";
+    DesktopSession host(probedHost(script));
+    const std::string broken =
+        "command refused: the command name holds a NUL or an unpaired surrogate";
+    for (const char* label : {"nul", "surrogate"})
+        EXPECT_NE(
+            waitForSettled(host, label).report.find("\"ok\":false,\"value\":\"" + broken + "\""),
+            std::string::npos);
+    EXPECT_NE(waitForSettled(host, "huge")
+                  .report.find(
+                      "\"value\":\"command refused: the command name is longer than 1024 bytes\""),
+              std::string::npos);
+    // Refused before anything crossed to the command check.
+    for (const std::string& report : host.reports())
+        EXPECT_EQ(report.find("\"bridge-call\""), std::string::npos) << report;
+
+    std::vector<std::string> outcomes;
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (outcomes.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        host.waitForReport("\"never\"", 1s);
+        outcomes.clear();
+        for (const std::string& report : host.reports())
+            if (report.find("\"download-outcome\"") != std::string::npos)
+                outcomes.push_back(report);
+    }
+    ASSERT_EQ(outcomes.size(), 2u) << host.standardError();
+    std::vector<std::string> names = folderNames(host.downloadFolder());
+    ASSERT_EQ(names, (std::vector<std::string>{"a_b.pdf", "lone_.pdf"}));
+    EXPECT_EQ(fileBytes(fs::path(host.downloadFolder()) / "a_b.pdf"), pattern(100, 1));
+    EXPECT_EQ(fileBytes(fs::path(host.downloadFolder()) / "lone_.pdf"), pattern(100, 2));
+}
+
 TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
     DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
   save("sanitized_a.pdf", 4000, 2);
@@ -648,8 +659,11 @@ TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
     if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
     std::ifstream binary(VELMORA_RELEASE_STUDIO, std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(image.find("VELMORA_TEST_PROBE"), std::string::npos);
-    EXPECT_EQ(image.find("velmoraProbe"), std::string::npos);
+    // The probe's variable, channel, lines and code, by their texts and names.
+    for (const char* trace : {"VELMORA_TEST_PROBE", "velmoraProbe", "probe: ", "download-finished",
+                              "download-failed", "bridge-call", "handlerCalls", "first-paint",
+                              "probeLine", "installProbe", "probeScript", "probeOptions"})
+        EXPECT_EQ(image.find(trace), std::string::npos) << trace;
 
     DesktopSession::Options options;
     options.binary = VELMORA_RELEASE_STUDIO;

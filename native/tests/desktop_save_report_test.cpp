@@ -2,6 +2,7 @@
 // A save the download folder refuses reads as a failure with its reason and leaves no file; two
 // saves pressed together both land; and a success names the file as it landed.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,17 +97,45 @@ TEST(DesktopSaveReport, AFolderThatRefusesTheFileReadsAsAFailureWithItsReason) {
     steps.push_back({{"click", "Save Image"}});
     steps.push_back({{"text", "Could not save: "}});
     steps.push_back({{"read", "save-button"}});
+    // Longer than any confirmation stays: the failure is still there.
+    steps.push_back({{"pause", 6000}});
+    steps.push_back({{"read", "save-button"}});
     DesktopSession host(hostOptions(steps));
     RefusingFolder refusing(host.downloadFolder());
     if (!refusing.refuses()) GTEST_SKIP() << "no way to make a folder refuse root here";
 
     runSteps(host);
     const std::string said = readStep(host, "save-button");
-    EXPECT_EQ(said.rfind("Could not save: ", 0), 0u) << said;
-    EXPECT_EQ(said.find("Saved"), std::string::npos) << said;
+    EXPECT_EQ(said, "Could not save: the download folder is read-only");
+    EXPECT_EQ(readStep(host, "save-button", 1), said);
     auto failed = waitForReports(host, "\"download-failed\"", 1, 20s);
     EXPECT_EQ(failed.size(), 1u) << host.standardError();
     EXPECT_EQ(waitForReports(host, "\"download-finished\"", 0, 0s).size(), 0u);
+    EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
+}
+
+// A download folder on a file system with no room for the file: the host knows it was room.
+TEST(DesktopSaveReport, AFullDiskSaysSoAndTheFailureStays) {
+    json steps = exportedSample();
+    steps.push_back({{"click", "Save Image"}});
+    steps.push_back({{"text", "Could not save: "}});
+    steps.push_back({{"read", "save-button"}});
+    steps.push_back({{"pause", 6000}});
+    steps.push_back({{"read", "save-button"}});
+    DesktopSession host(hostOptions(steps));
+    fs::create_directories(host.downloadFolder());
+    if (::geteuid() != 0 ||
+        ::mount("velmora-full", host.downloadFolder().c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no way to mount a small file system here";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{host.downloadFolder()};
+
+    runSteps(host);
+    EXPECT_EQ(readStep(host, "save-button"), "Could not save: no room left on the disk")
+        << host.standardError();
+    EXPECT_EQ(readStep(host, "save-button", 1), "Could not save: no room left on the disk");
     EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
 }
 

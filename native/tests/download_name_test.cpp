@@ -21,7 +21,13 @@ TEST(DownloadName, SuggestedNamesBecomeOnePlainNameInsideTheFolder) {
          "b\nc\x7f"
          "d.json",
          "abcd.json"},
-        {std::string("nul\0byte.pdf", 12), "nulbyte.pdf"},
+        // A NUL or a lone surrogate holds a place: the rest of the name and its extension stay.
+        {std::string("nul\0byte.pdf", 12), "nul_byte.pdf"},
+        {std::string("a\0b.pdf", 7), "a_b.pdf"},
+        {"lone\xED\xA0\x80.pdf", "lone_.pdf"},
+        {"low\xED\xBF\xBF"
+         "half.pdf",
+         "low_half.pdf"},
         {"..", "download"},
         {".", "download"},
         {"", "download"},

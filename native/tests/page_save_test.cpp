@@ -69,6 +69,19 @@ TEST(PageSave, FailuresReadAsTheirReasons) {
     EXPECT_EQ(saveFailureReason(SaveFailure::cancelled), "cancelled");
 }
 
+// After a failed download its partial file is gone again, so a folder short of room may show
+// some: it counts as full when what is left could not hold the file.
+TEST(PageSave, AFolderLacksRoomWhenWhatIsLeftCannotHoldTheFile) {
+    struct Case {
+        std::uint64_t available, wanted;
+        bool lacks;
+    };
+    for (auto [available, wanted, lacks] :
+         {Case{0, 0, true}, Case{0, 100, true}, Case{12288, 400000, true},
+          Case{400000, 400000, false}, Case{12288, 0, false}, Case{1u << 30, 400000, false}})
+        EXPECT_EQ(lacksRoomFor(available, wanted), lacks) << available << " " << wanted;
+}
+
 TEST(PageSave, TheOutcomeIsOneEventWithItsDetailAsJson) {
     SaveOutcome landed{"blob:velmora://localhost/1", true, "sanitized_a (2).pdf", ""};
     EXPECT_EQ(saveOutcomeJson(landed),

@@ -13,7 +13,7 @@ import {
   ShieldCheck,
   X,
 } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
@@ -80,6 +80,8 @@ export function ExportModal({
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
   // What the desktop shell reported for the last Share or certificate download.
   const [handOut, setHandOut] = useState<SaveResult | null>(null);
+  // Each save counts up, so that a confirmation's timer never clears what a later save showed.
+  const saveCount = useRef(0);
   const later = useTimeouts();
 
   if (!isOpen || !result) return null;
@@ -88,10 +90,17 @@ export function ExportModal({
   const firmName = readFirmName();
 
   // Only a hand-out whose end the shell reported has something to say; a browser says nothing.
+  // A failure stays until it is dismissed or the next hand-out ends.
   const showHandOut = (outcome: SaveResult) => {
     if (!outcome.message) return;
     setHandOut(outcome);
-    later(5000, () => setHandOut((shown) => (shown === outcome ? null : shown)));
+    if (outcome.ok) later(5000, () => setHandOut((shown) => (shown === outcome ? null : shown)));
+  };
+
+  const dismissSaveFailure = () => {
+    saveCount.current += 1;
+    setSaveState("idle");
+    setSaveMessage(null);
   };
 
   const shareResult = async () => {
@@ -106,9 +115,11 @@ export function ExportModal({
       await saveToDevice(result.blob, result.filename, false);
       return;
     }
+    const thisSave = ++saveCount.current;
     setSaveState("saving");
     setSaveMessage("Saving…");
     const outcome = await saveToDevice(result.blob, result.filename, isImage);
+    if (thisSave !== saveCount.current) return;
     if (outcome.ok && !isImage && !outcome.message) {
       setSaveState("idle");
       setSaveMessage(null);
@@ -119,16 +130,15 @@ export function ExportModal({
         outcome.message ?? (caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos"),
       );
       later(outcome.message ? 5000 : 2500, () => {
+        if (thisSave !== saveCount.current) return;
         setSaveState("idle");
         setSaveMessage(null);
       });
     } else {
+      // A failure stays on the button until it is dismissed or the save is tried again: a
+      // message that goes by itself can go unread.
       setSaveState("error");
       setSaveMessage(outcome.message ?? "Could not save");
-      later(4000, () => {
-        setSaveState("idle");
-        setSaveMessage(null);
-      });
     }
   };
 
@@ -279,6 +289,18 @@ export function ExportModal({
             {saveState === "saved" ? <Check size={16} /> : <Download size={16} />} {saveLabel}
           </button>
         </div>
+        {saveState === "error" && (
+          <div className="mt-2 flex justify-end">
+            <button
+              type="button"
+              aria-label="Dismiss the save failure"
+              className="rounded-lg px-2 py-1 text-xs font-semibold text-rose-600 hover:underline"
+              onClick={dismissSaveFailure}
+            >
+              Dismiss
+            </button>
+          </div>
+        )}
         <div className="mt-3 grid grid-cols-2 gap-3">
           <button
             type="button"
@@ -307,6 +329,16 @@ export function ExportModal({
             }`}
           >
             {handOut.message}
+            {!handOut.ok && (
+              <button
+                type="button"
+                aria-label="Dismiss the failure"
+                className="ml-2 font-semibold hover:underline"
+                onClick={() => setHandOut(null)}
+              >
+                Dismiss
+              </button>
+            )}
           </p>
         )}
       </div>

@@ -77,9 +77,25 @@ public:
     /// The secret the top document's bridge sends with every message.
     const std::string& bridgeToken() const { return bridgeToken_; }
 
+    // The test probe exists in the test build only: in the shipped one `probing()` is a
+    // constant false, and what a probe line would say is never made, so none of its text is in
+    // the program.
+#ifdef VELMORA_TEST_PROBE_BUILD
     bool probing() const { return probeOptions_.has_value(); }
     const std::optional<std::string>& probeOptions() const { return probeOptions_; }
     void probeLine(std::string_view json);
+#else
+    static constexpr bool probing() { return false; }
+#endif
+    /// A probe line, when probing: `line()` gives its JSON.
+    template <class Line>
+    void probe(Line&& line) {
+#ifdef VELMORA_TEST_PROBE_BUILD
+        if (probing()) probeLine(line());
+#else
+        (void)line;
+#endif
+    }
 
 private:
     static gboolean onLoopReady(gpointer data);
@@ -87,7 +103,9 @@ private:
 
     const std::function<Status()>* ready_ = nullptr;
     std::unique_ptr<NetworkBlock> block_;
+#ifdef VELMORA_TEST_PROBE_BUILD
     std::optional<std::string> probeOptions_;
+#endif
     std::string bridgeToken_;
     std::vector<std::unique_ptr<Window>> windows_;
     std::optional<std::string> failure_;
@@ -113,12 +131,17 @@ struct NetworkBlock {
     void start();
 
     bool done = false;
+    // A loopback port this process holds bound and never listens on: a connection to it is
+    // refused at once, and no other program can take it over.
+    int closedPort = -1;
+    int closedPortSocket = -1;
     WebKitUserContentFilter* filter = nullptr;
     std::string error;
     std::string folder;
     GObjectPtr<WebKitUserContentFilterStore> store;
 };
-/// Waits for the rules and adds them to the window's content manager.
+/// Waits for the rules and adds them to the window's content manager, and sends every
+/// connection of the window's network session to the closed port.
 Status installNetworkBlock(NetworkBlock& block, Window& window);
 
 // bridge.cpp

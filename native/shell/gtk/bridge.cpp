@@ -19,11 +19,15 @@ namespace {
 constexpr const char* kNoServiceWorkerScript =
     "try { delete Navigator.prototype.serviceWorker; } catch (error) { void error; }";
 
+// The whole text, NULs included: a C string would end at the first one.
 std::string stringProperty(JSCValue* object, const char* name) {
     GObjectPtr<JSCValue> property(jsc_value_object_get_property(object, name));
     if (!property || !jsc_value_is_string(property.get())) return {};
-    GCharPtr text(jsc_value_to_string(property.get()));
-    return text ? text.get() : "";
+    GBytesPtr bytes(jsc_value_to_string_as_bytes(property.get()));
+    if (!bytes) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return data ? std::string(data, size) : std::string();
 }
 
 // What the first half of a call answers when a handler is waiting for the arguments.
@@ -76,8 +80,8 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
             window->pendingCalls.erase(pending);
             GObjectPtr<JSCValue> json(jsc_value_object_get_property(message, "json"));
             if (!json || !jsc_value_is_string(json.get())) return refuse(reply, Refusal::malformed);
-            GCharPtr text(jsc_value_to_string(json.get()));
-            std::string argsJson = text ? text.get() : "{}";
+            std::string argsJson = stringProperty(message, "json");
+            if (argsJson.empty()) argsJson = "{}";
             args = [argsJson]() -> Result<std::string> {
                 if (argsJson.size() > kArgumentLimitBytes)
                     return Error{"command refused: the arguments are larger than " +
@@ -100,11 +104,11 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
             return;
         }
         // What the native side made of the call, next to what the page saw of it.
-        if (window->backend->probing())
-            window->backend->probeLine(
-                "{\"kind\":\"bridge-call\",\"key\":" + javascriptStringLiteral(command) +
-                ",\"ok\":" + (outcome ? "true" : "false") +
-                ",\"handlerCalls\":" + std::to_string(window->host->handlerCalls()) + "}");
+        window->backend->probe([&] {
+            return "{\"kind\":\"bridge-call\",\"key\":" + javascriptStringLiteral(command) +
+                   ",\"ok\":" + (outcome ? "true" : "false") +
+                   ",\"handlerCalls\":" + std::to_string(window->host->handlerCalls()) + "}";
+        });
         if (!outcome) {
             webkit_script_message_reply_return_error_message(reply,
                                                              outcome.error().message.c_str());
@@ -133,11 +137,22 @@ void installBridge(Window& window) {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
+    WebKitUserScript* startFailure =
+        webkit_user_script_new(startFailureScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, startFailure);
+    webkit_user_script_unref(startFailure);
     WebKitUserScript* noServiceWorker =
         webkit_user_script_new(kNoServiceWorkerScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, noServiceWorker);
     webkit_user_script_unref(noServiceWorker);
+    const std::string guardWorld(kLinkGuardWorld);
+    WebKitUserScript* linkGuard = webkit_user_script_new_for_world(
+        linkGuardScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, guardWorld.c_str(), nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, linkGuard);
+    webkit_user_script_unref(linkGuard);
     const std::string channel(kMessageChannel);
     g_signal_connect(content, ("script-message-with-reply-received::" + channel).c_str(),
                      G_CALLBACK(onBridgeMessage), &window);

@@ -55,12 +55,12 @@ void tell(Save& save, SaveOutcome outcome) {
     save.told = true;
     outcome.url = save.url;
     Window& window = *save.window;
-    if (outcome.ok)
-        window.backend->probeLine(
-            "{\"kind\":\"download-finished\",\"path\":" + javascriptStringLiteral(save.path) + "}");
-    else
-        window.backend->probeLine("{\"kind\":\"download-failed\",\"error\":" +
-                                  javascriptStringLiteral(outcome.reason) + "}");
+    window.backend->probe([&] {
+        return outcome.ok ? "{\"kind\":\"download-finished\",\"path\":" +
+                                javascriptStringLiteral(save.path) + "}"
+                          : "{\"kind\":\"download-failed\",\"error\":" +
+                                javascriptStringLiteral(outcome.reason) + "}";
+    });
     const char* address = window.view ? webkit_web_view_get_uri(window.view) : nullptr;
     if (!address || !isLocalAddress(address)) return;
     webkit_web_view_evaluate_javascript(window.view, saveOutcomeScript(outcome).c_str(), -1,
@@ -102,8 +102,14 @@ SaveFailure failureOf(const Save& save, GError* error) {
         if (error->code == WEBKIT_DOWNLOAD_ERROR_NETWORK) return SaveFailure::unreadable;
     }
     if (::access(save.folder.c_str(), W_OK) != 0) return saveFailureFromErrno(errno);
+    // WebKit reports a full disk as a cancelled load, with nothing of the cause: the room left is
+    // measured against the file's size.
+    guint64 wanted = 0;
+    if (WebKitURIResponse* response = webkit_download_get_response(save.download.get()))
+        wanted = webkit_uri_response_get_content_length(response);
     struct statvfs room {};
-    if (::statvfs(save.folder.c_str(), &room) == 0 && room.f_bavail == 0)
+    if (::statvfs(save.folder.c_str(), &room) == 0 &&
+        lacksRoomFor(std::uint64_t{room.f_bavail} * room.f_frsize, wanted))
         return SaveFailure::diskFull;
     return SaveFailure::failed;
 }

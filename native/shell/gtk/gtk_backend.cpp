@@ -6,9 +6,11 @@
 #include <sys/random.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "backend.hpp"
 #include "velmora/shell/command_check.hpp"
+#include "velmora/shell/engine_environment.hpp"
 #include "velmora/shell/page_policy.hpp"
 
 #ifdef VELMORA_TEST_PROBE_BUILD
@@ -46,6 +48,8 @@ GtkBackend::GtkBackend() : bridgeToken_(randomToken()) {
 GtkBackend::~GtkBackend() = default;
 
 Status GtkBackend::openWindowLayer() {
+    // Before any part of the engine has read them, and for every process it starts.
+    for (const std::string& name : engineDoorVariables(environ)) unsetenv(name.c_str());
     g_set_prgname("velmora-studio");
     // Needs no display; compiles while the window system is opened.
     block_ = std::make_unique<NetworkBlock>();
@@ -84,11 +88,13 @@ void GtkBackend::windowClosed(Window& window) {
     if (--openWindows_ == 0 && looping_) gtk_main_quit();
 }
 
+#ifdef VELMORA_TEST_PROBE_BUILD
 void GtkBackend::probeLine(std::string_view json) {
     if (!probing()) return;
     std::printf("probe: %.*s\n", static_cast<int>(json.size()), json.data());
     std::fflush(stdout);
 }
+#endif
 
 gboolean GtkBackend::onLoopReady(gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);

@@ -1,6 +1,10 @@
 // Serving the front end on the local scheme, and the block that keeps every other address out.
+#include <arpa/inet.h>
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "backend.hpp"
 #include "velmora/shell/command_check.hpp"
@@ -79,9 +83,37 @@ void registerLocalScheme(Window& window) {
 
 NetworkBlock::~NetworkBlock() {
     if (filter) webkit_user_content_filter_unref(filter);
+    if (closedPortSocket >= 0) ::close(closedPortSocket);
 }
 
+namespace {
+
+// Binding without listening keeps the port this process's own while nothing answers on it.
+int holdClosedPort(int& socketOut) {
+    int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (held < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(held);
+        return -1;
+    }
+    socketOut = held;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
 void NetworkBlock::start() {
+    closedPort = holdClosedPort(closedPortSocket);
+    if (closedPort <= 0) {
+        error = "no loopback port to hold";
+        done = true;
+        return;
+    }
     GError* failure = nullptr;
     GCharPtr made(g_dir_make_tmp("velmora-filter-XXXXXX", &failure));
     if (!made) {
@@ -105,6 +137,21 @@ Status installNetworkBlock(NetworkBlock& block, Window& window) {
     while (!block.done) g_main_context_iteration(nullptr, TRUE);
     if (!block.filter) return Error{block.error};
     webkit_user_content_manager_add_filter(window.content.get(), block.filter);
+
+    // Below the page, the session itself goes nowhere: the rules above are checked in the web
+    // process for what the page asks to load, while WebKit also connects on its own (the
+    // preconnect of a clicked link, name look-ups ahead of a navigation). Every connection of
+    // any scheme but the local one is sent to a SOCKS proxy on the closed port, which refuses it;
+    // such a proxy is handed the host name as it is, so no name is looked up here either.
+    WebKitWebsiteDataManager* data =
+        webkit_web_context_get_website_data_manager(window.context.get());
+    if (!data) return Error{"the web context has no data manager"};
+    const std::string proxy = "socks5://127.0.0.1:" + std::to_string(block.closedPort);
+    WebKitNetworkProxySettings* settings =
+        webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                           settings);
+    webkit_network_proxy_settings_free(settings);
     return success();
 }
 

@@ -56,7 +56,15 @@ void applyWebViewSettings(WebKitWebView* view, const WindowConfig& config, bool 
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+    // No inspector, whatever the window's configuration asks: it would read and run script in
+    // the open document.
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // Nothing that talks to other machines on its own: peer connections, the camera and
+    // microphone, and names looked up ahead of a click (set by name: its setter is marked as
+    // going away, while the property still switches the look-ahead).
+    webkit_settings_set_enable_webrtc(settings, FALSE);
+    webkit_settings_set_enable_media_stream(settings, FALSE);
+    g_object_set(settings, "enable-dns-prefetching", FALSE, nullptr);
     webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, probing);
     // Without a compositing manager (a bare X server, a plain window manager) WebKit's

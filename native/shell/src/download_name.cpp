@@ -90,10 +90,20 @@ std::string sanitizeDownloadName(std::string_view suggested) {
                        (static_cast<std::uint8_t>(suggested[i + whole]) & 0xC0) == 0x80)
                     ++whole;
             }
+            // A surrogate half written out on its own (the page's text held it unpaired)
+            // stood for a character: it keeps its place, as a NUL does.
+            if (whole == 3 && lead == 0xED &&
+                (static_cast<std::uint8_t>(suggested[i + 1]) & 0xE0) == 0xA0)
+                clean += '_';
             i += whole;
             continue;
         }
         char c = suggested[i];
+        if (c == '\0') {
+            clean += '_';
+            ++i;
+            continue;
+        }
         bool drop = length == 1 &&
                     (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\');
         if (!drop) clean.append(suggested.substr(i, length));

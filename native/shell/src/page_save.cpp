@@ -29,6 +29,10 @@ std::string_view saveFailureReason(SaveFailure failure) {
     return "the file could not be written";
 }
 
+bool lacksRoomFor(std::uint64_t available, std::uint64_t wanted) {
+    return available == 0 || (wanted > 0 && available < wanted);
+}
+
 SaveFailure saveFailureFromErrno(int error) {
     switch (error) {
         case EROFS:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,14 @@ DesktopSession::DesktopSession(const Options& options) {
         }
         for (const auto& [name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
+        if (options.network > 0) {
+            const std::string base = "/proc/" + std::to_string(options.network) + "/ns/";
+            int network = open((base + "net").c_str(), O_RDONLY);
+            int mounts = open((base + "mnt").c_str(), O_RDONLY);
+            if (network < 0 || mounts < 0 || setns(network, CLONE_NEWNET) != 0 ||
+                setns(mounts, CLONE_NEWNS) != 0)
+                _exit(126);
+        }
         // Arguments are ignored by the host; pass one to show it.
         execl(options.binary.c_str(), options.binary.c_str(), "--ignored-argument",
               static_cast<char*>(nullptr));

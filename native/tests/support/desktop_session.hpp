@@ -22,6 +22,8 @@ public:
         std::string probe;  // JSON, empty: no probe
         std::map<std::string, std::string> environment;
         bool withoutDisplay = false;
+        /// A process whose network and mount namespaces the host runs in (0: the test's own).
+        pid_t network = 0;
     };
 
     explicit DesktopSession(const Options& options);

@@ -60,4 +60,19 @@ void TrapServer::serve() {
     }
 }
 
+bool knockOn(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                write(fd, "GET /control HTTP/1.0\r\n\r\n", 25) == 25;
+    char buffer[256];
+    while (sent && read(fd, buffer, sizeof buffer) > 0) {
+    }
+    close(fd);
+    return sent;
+}
+
 }  // namespace velmora::testing

@@ -32,4 +32,8 @@ private:
     std::thread thread_;
 };
 
+/// One plain request of the test's own ("GET /control"), from the calling thread's network, to
+/// show that a trap records what reaches it.
+bool knockOn(int port);
+
 }  // namespace velmora::testing

@@ -20,6 +20,19 @@ inline constexpr std::size_t kArgumentLimitBytes = 256u * 1024 * 1024;
 /// message as the top document's bridge speaking; nothing else in the page can read it.
 std::string bridgeScript(std::string_view token);
 
+/// The document-start script of every frame, run in a script world of its own that the page
+/// cannot reach: a click on a link to anything but the local origin and in-page data is
+/// refused before WebKit acts on it (WebKit would otherwise connect to the link's host while
+/// it asks whether the navigation may go ahead).
+std::string linkGuardScript();
+inline constexpr std::string_view kLinkGuardWorld = "velmora-link-guard";
+
+/// The document-start script of the top frame that tells the user when the front end cannot
+/// start: a file of the program's own that fails to load or to run before the application has
+/// drawn anything, or a page without the application in it, replaces the blank window with a
+/// plain message naming the file.
+std::string startFailureScript();
+
 /// What a message from the page asks for.
 enum class MessageKind { invoke, save, unknown };
 MessageKind messageKindOf(std::string_view kind);

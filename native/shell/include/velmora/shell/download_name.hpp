@@ -12,8 +12,9 @@ namespace velmora::shell {
 inline constexpr std::string_view kFallbackDownloadName = "download";
 
 /// Drops path separators, control and format characters (bidi controls among them), invalid
-/// UTF-8, and leading and trailing dots and blanks; keeps the name within 255 bytes (a short
-/// extension survives, and a cut never leaves a dot or blank at the end); never empty.
+/// UTF-8, and leading and trailing dots and blanks; a NUL or a lone surrogate becomes "_"; keeps
+/// the name within 255 bytes (a short extension survives, and a cut never leaves a dot or blank at
+/// the end); never empty.
 std::string sanitizeDownloadName(std::string_view suggested);
 
 /// "stem (n).ext" within 255 bytes: the stem is shortened first, the extension only by what

@@ -2,6 +2,7 @@
 // is told when it has ended. Plain C++ over POSIX files; no GTK.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,6 +15,11 @@ enum class SaveFailure { readOnlyFolder, diskFull, nameRefused, cancelled, unrea
 std::string_view saveFailureReason(SaveFailure failure);
 
 /// What a failed file-system call's errno means for a save.
+/// Whether a folder with `available` bytes free lacks the room for a file of `wanted` bytes
+/// (0: not known). A failed download has removed its partial file, so the room it found
+/// exhausted may be back by the time anyone looks.
+bool lacksRoomFor(std::uint64_t available, std::uint64_t wanted);
+
 SaveFailure saveFailureFromErrno(int error);
 
 /// Creates the folder if need be and an empty file under the sanitized, numbered name, so that

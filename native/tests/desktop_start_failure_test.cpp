@@ -1,0 +1,110 @@
+// A front end that cannot start says so in the window, naming the damaged file, instead of
+// leaving it blank: the real shell over a copy of the built front end with one file damaged.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "desktop_session.hpp"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The built front end, copied into a folder the test may damage.
+class FrontEndCopy {
+public:
+    FrontEndCopy() {
+        char pattern[] = "/tmp/velmora-front-end-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        fs::copy(VELMORA_DIST_DIR, folder_, fs::copy_options::recursive);
+        std::smatch main;
+        std::string index = fileText(folder_ / "index.html");
+        if (std::regex_search(index, main,
+                              std::regex(R"re(type="module" crossorigin src="([^"]+)")re")))
+            mainScript_ = main[1];
+    }
+    ~FrontEndCopy() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    const fs::path& folder() const { return folder_; }
+    const std::string& mainScript() const { return mainScript_; }
+
+private:
+    fs::path folder_;
+    std::string mainScript_;
+};
+
+TEST(DesktopStartFailure, ADamagedFileIsNamedInTheWindowWithTheWayToMendIt) {
+    struct Case {
+        const char* damage;
+        std::function<std::string(const FrontEndCopy&)> apply;  // the file the window names
+    };
+    const Case cases[] = {
+        {"the main script cut short",
+         [](const FrontEndCopy& copy) {
+             fs::path script = copy.folder() / copy.mainScript().substr(1);
+             std::string text = fileText(script);
+             std::ofstream(script, std::ios::binary | std::ios::trunc)
+                 << text.substr(0, text.size() / 2);
+             return copy.mainScript();
+         }},
+        {"the main script missing",
+         [](const FrontEndCopy& copy) {
+             fs::remove(copy.folder() / copy.mainScript().substr(1));
+             return copy.mainScript();
+         }},
+        {"an empty page",
+         [](const FrontEndCopy& copy) {
+             std::ofstream(copy.folder() / "index.html", std::ios::trunc);
+             return std::string("/index.html");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        FrontEndCopy copy;
+        ASSERT_FALSE(copy.mainScript().empty());
+        const std::string named = c.apply(copy);
+        DesktopSession::Options options;
+        options.binary = VELMORA_HARNESS;
+        options.environment["VELMORA_HARNESS_DIR"] = copy.folder().string();
+        options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
+                        R"({"read":"start-failure"}]})";
+        DesktopSession host(options);
+        auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
+        ASSERT_TRUE(read.has_value()) << host.standardError();
+        EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
+                             " is damaged."),
+                  std::string::npos)
+            << *read;
+        EXPECT_NE(read->find("Reinstalling Velmora Studio fixes it.\""), std::string::npos)
+            << *read;
+    }
+}
+
+// The front end that starts is never told it could not: a late load of its own that fails
+// (here a script served the page in its place) leaves the screen as it is.
+TEST(DesktopStartFailure, AFailedLoadAfterTheStartLeavesTheApplicationAlone) {
+    DesktopSession::Options options;
+    options.binary = VELMORA_HARNESS;
+    options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
+    options.probe =
+        R"({"script":"var s = document.createElement('script'); s.src = '/assets/no-such-file.js'; s.onload = s.onerror = function () { setTimeout(function () { report('late', { alert: !!document.querySelector('[data-testid=start-failure]'), root: document.getElementById('root').childElementCount }); }, 200); }; var wait = function () { if (document.getElementById('root').childElementCount > 0) document.head.appendChild(s); else setTimeout(wait, 50); }; wait();"})";
+    DesktopSession host(options);
+    auto late = host.waitForReport("\"late\"", 60s);
+    ASSERT_TRUE(late.has_value()) << host.standardError();
+    EXPECT_NE(late->find("\"alert\":false"), std::string::npos) << *late;
+}
+
+}  // namespace
+}  // namespace velmora::testing
