@@ -230,8 +230,8 @@ describe("opening with pdf.js", () => {
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
-      CMapReaderFactory: fontData.PackedCMapReaderFactory,
-      StandardFontDataFactory: fontData.PackedStandardFontDataFactory,
+      BinaryDataFactory: fontData.PackedBinaryDataFactory,
+      useWorkerFetch: false,
       useSystemFonts: false,
       enableXfa: true,
       worker: fake.workers[0],
@@ -433,7 +433,7 @@ describe("rendering with pdf.js", () => {
     expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
     expect(drawn).toEqual(["fill #ffffff", "rect 0 0 2898 4096"]);
     expect(fake.renders).toHaveLength(1);
-    expect(fake.renders[0].canvasContext).toBe(context);
+    expect(fake.renders[0].canvas).toBe(canvas);
     expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
   });
 

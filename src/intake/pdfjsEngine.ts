@@ -248,7 +248,7 @@ async function renderPdfjsPage(
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
   const task = page.render({
-    canvasContext: context,
+    canvas,
     viewport,
     annotationMode: pdfjs.AnnotationMode.ENABLE,
   });
