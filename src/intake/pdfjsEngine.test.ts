@@ -445,6 +445,36 @@ describe("rendering with pdf.js", () => {
     expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
   });
 
+  it("draws a burn from a second document of the same bytes, each page once, then closes it", async () => {
+    const canvases = fakeCanvasDocument({ fillRect: () => {} });
+    const { engine, fake } = await engineWith([
+      { width: 100, height: 100, items: [run("078-05-1120", 10, 50)] },
+      { width: 200, height: 100 },
+    ]);
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const opens = fake.module.getDocument.mock.calls.length;
+    const burnCopy = await doc.openForBurn!();
+    expect(fake.module.getDocument.mock.calls.length).toBe(opens + 1);
+    expect(fake.received.at(-1)).toEqual(new Uint8Array([0x25, 0x50, 0x44, 0x46]));
+    const shape = (pages: typeof doc.pages) =>
+      pages.map((p) => [p.pageNumber, p.width, p.height, p.textItems, p.detectedBoxes]);
+    expect(shape(burnCopy.pages)).toEqual(shape(doc.pages));
+    expect(burnCopy.numPages).toBe(2);
+
+    const asked = fake.requested.length;
+    const canvas = await burnCopy.pages[1].renderPage();
+    expect(fake.requested.slice(asked)).toEqual([2]);
+    expect([canvas.width, canvas.height]).toEqual([400, 200]);
+    expect(canvases).toHaveLength(1);
+
+    const destroyed = fake.destroyed;
+    burnCopy.close();
+    burnCopy.close();
+    expect(fake.destroyed).toBe(destroyed + 1);
+    doc.close();
+    expect(fake.destroyed).toBe(destroyed + 2);
+  });
+
   it("rejects without a 2D context", async () => {
     fakeCanvasDocument(null);
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
