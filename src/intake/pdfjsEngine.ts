@@ -210,11 +210,7 @@ export async function openPdfWithPdfjs(
   };
 }
 
-function closeOnce(
-  numPages: number,
-  pages: PdfPage[],
-  task: PDFDocumentLoadingTask,
-): PdfDocument {
+function closeOnce(numPages: number, pages: PdfPage[], task: PDFDocumentLoadingTask): PdfDocument {
   let closed = false;
   return {
     numPages,
@@ -242,20 +238,18 @@ async function openRenderCopy(
   signal?: AbortSignal,
 ): Promise<PdfDocument> {
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
-  const copies = pages.map(
-    (page): PdfPage => ({
-      ...page,
-      renderPage: async (scale, signal) =>
-        renderPdfjsPage(
-          pdfjs,
-          await untilCancelled(pdf.getPage(page.pageNumber), signal),
-          page.width,
-          page.height,
-          scale,
-          signal,
-        ),
-    }),
-  );
+  const copies = pages.map((page): PdfPage => ({
+    ...page,
+    renderPage: async (scale, signal) =>
+      renderPdfjsPage(
+        pdfjs,
+        await untilCancelled(pdf.getPage(page.pageNumber), signal),
+        page.width,
+        page.height,
+        scale,
+        signal,
+      ),
+  }));
   return closeOnce(pdf.numPages, copies, task);
 }
 
