@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/node-env.sh
 npm run --silent build >/dev/null
 
 host_binary=build/native/velmora-studio

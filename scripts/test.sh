@@ -4,6 +4,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
+source scripts/node-env.sh
 
 reports=build/test-reports
 rm -rf "$reports" && mkdir -p "$reports"
