@@ -1,5 +1,5 @@
 import type { PdfDocument, PdfPage } from "../intake/types";
-import { makeWordLocator, padBox } from "./geometry";
+import { locatorOf, padBox } from "./geometry";
 import type { BoxRect, FindHit, RedactionBox } from "../model/records";
 
 const MIN_QUERY_LENGTH = 2;
@@ -53,8 +53,7 @@ export function findTextOnPages(pages: readonly PdfPage[], query: string): FindH
       const text = raw.trim();
       if (text === "") continue;
       const folded = foldCase(text);
-      const locator =
-        item.words && item.words.length > 0 && text === raw ? makeWordLocator(item.words) : null;
+      const locator = locatorOf(item, text === raw);
       const itemBox = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
       const seen = new Set<string>();
       let pos = 0;

@@ -1,4 +1,4 @@
-import { makeWordLocator, padBox } from "./geometry";
+import { locatorOf, padBox, type WordLocator } from "./geometry";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
@@ -17,10 +17,8 @@ export function detectOnPage(
     const text = raw.trim();
     if (!text) return;
     const padded = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
-    // Word offsets index the text as delivered; once trimming shifts it they no longer line up,
-    // so such an item is boxed whole.
     const words = item.words;
-    const locate = words && words.length > 0 && text === raw ? makeWordLocator(words) : undefined;
+    const locate = locatorOf(item, text === raw);
     const scanItem = {
       str: text,
       leftPct: padded.x,
@@ -32,7 +30,10 @@ export function detectOnPage(
       locate,
     };
     if ((item.itemCount ?? 1) === 1) {
-      boxes.push(...detectInTextItem(scanItem, style));
+      // Where the glyphs are placed, each value gets its own box over them; else the first
+      // value found boxes the item.
+      const every = item.glyphs && item.glyphs.length > 0 && locate;
+      boxes.push(...(every ? detectEveryInTextItem : detectInTextItem)(scanItem, style));
       return;
     }
     // A run joined from several items is searched for every value it holds, and each of its
@@ -52,6 +53,7 @@ export function detectOnPage(
             heightPct: box.h,
             page: pageNumber,
             index,
+            locate: item.glyphs && locate ? shifted(locate, piece.start) : undefined,
           },
           style,
         ),
@@ -60,6 +62,11 @@ export function detectOnPage(
   });
   return mergeOverlappingDetections(boxes);
 }
+
+const shifted =
+  (locate: WordLocator, by: number): WordLocator =>
+  (start, length) =>
+    locate(start + by, length);
 
 /**
  * One pass that folds each box into the first earlier kept box on its page that it largely

@@ -8,6 +8,7 @@ import type { Matrix } from "./textPlacement";
 import type { TextItem } from "../model/records";
 import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
+import type { FontWidths } from "./glyphSpans";
 import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
@@ -81,18 +82,50 @@ export interface PageTextLayout {
  */
 export async function pdfjsPageText(
   page: Pick<PDFPageProxy, "getViewport" | "getTextContent"> &
-    Partial<Pick<PDFPageProxy, "getAnnotations">>,
+    Partial<Pick<PDFPageProxy, "getAnnotations" | "commonObjs" | "getOperatorList" | "cleanup">>,
 ): Promise<PageTextLayout> {
   const viewport = page.getViewport({ scale: 1 });
   const { width, height } = viewport;
   const view = { transform: viewport.transform as unknown as Matrix, width, height };
   const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
+  const fontOf = await pageFonts(page, content);
   const items = [
-    ...joinLineRuns(pdfjsLinePieces(content, view)),
+    ...joinLineRuns(pdfjsLinePieces(content, view, fontOf)),
     ...formFieldItems(annotations, view),
   ];
   return { width, height, items };
 }
+
+/**
+ * The fonts of the page's text, with their glyph widths. pdf.js hands a font over only when a
+ * page that uses it is drawn or listed, so a page with a font not seen yet is listed once, and
+ * the list let go again (a later page with the same fonts needs none). Without a font, its items
+ * are boxed whole.
+ */
+async function pageFonts(
+  page: Partial<Pick<PDFPageProxy, "commonObjs" | "getOperatorList" | "cleanup">>,
+  content: { items: unknown[] },
+): Promise<(name: string) => FontWidths | undefined> {
+  const fonts = page.commonObjs;
+  if (!fonts) return () => undefined;
+  const names = new Set<string>();
+  for (const item of content.items as { fontName?: string; str?: string }[]) {
+    if (item.fontName && item.str) names.add(item.fontName);
+  }
+  const missing = [...names].some((name) => !fonts.has(name));
+  if (missing && page.getOperatorList) {
+    try {
+      await page.getOperatorList({ annotationMode: ANNOTATIONS_DRAWN });
+      page.cleanup?.();
+    } catch {
+      // The render will report what is wrong with the page; the text is boxed whole.
+    }
+  }
+  return (name) => (fonts.has(name) ? (fonts.get(name) as FontWidths) : undefined);
+}
+
+/** `AnnotationMode.ENABLE`, as `renderPdfjsPage` draws the page: its annotations' fonts too. */
+const ANNOTATIONS_DRAWN = 1;
 
 /**
  * The page's annotations; a page whose annotations cannot be read still opens with its text,
@@ -135,7 +168,7 @@ export async function openPdfjsDocument(
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
   const task = getDocumentOnSharedWorker(
     pdfjs,
-    { data, ...PDFJS_FONT_DATA, enableXfa: true },
+    { data, ...PDFJS_FONT_DATA, enableXfa: true, fontExtraProperties: true },
     role,
   );
   // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content

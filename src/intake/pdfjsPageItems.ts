@@ -1,5 +1,6 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
+import { glyphSpanOf, type FontWidths } from "./glyphSpans";
 import type { LinePiece } from "./runs";
 import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
 import type { TextItem } from "../model/records";
@@ -18,8 +19,15 @@ interface RawTextContent {
   styles?: Record<string, { vertical?: boolean } | undefined>;
 }
 
-/** Every text item with text, in the library's order, with its baseline on the displayed page. */
-export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePiece[] {
+/**
+ * Every text item with text, in the library's order, with its baseline on the displayed page;
+ * with the glyph spans of those whose font `fontOf` can give.
+ */
+export function pdfjsLinePieces(
+  content: RawTextContent,
+  view: PageView,
+  fontOf: (name: string) => FontWidths | undefined = () => undefined,
+): LinePiece[] {
   const pieces: LinePiece[] = [];
   let blankBefore = false;
   for (const raw of content.items as RawTextItem[]) {
@@ -41,6 +49,20 @@ export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePi
       },
       view,
     );
+    const rtl = raw.dir === "rtl";
+    const span =
+      !vertical && raw.fontName && typeof raw.width === "number"
+        ? glyphSpanOf(
+            {
+              str: raw.str as string,
+              transform: raw.transform as unknown as Matrix,
+              width: raw.width,
+            },
+            fontOf(raw.fontName),
+            view,
+            rtl,
+          )
+        : null;
     pieces.push({
       item: {
         str,
@@ -48,9 +70,10 @@ export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePi
         topPct: placed.topPct,
         widthPct: placed.widthPct,
         heightPct: placed.heightPct,
+        ...(span && { glyphs: [span] }),
       },
       line: placed.line,
-      rtl: raw.dir === "rtl",
+      rtl,
       blankBefore,
     });
     blankBefore = false;

@@ -4,7 +4,7 @@
 // the recognisers and to Find & Redact once its pieces are one text again; each piece keeps its
 // own rectangle as a word box, so a match covers exactly the pieces it touches.
 import type { LineGeometry } from "./textPlacement";
-import type { TextItem, WordBox } from "../model/records";
+import type { GlyphSpan, TextItem, WordBox } from "../model/records";
 
 /** Largest gap along the line, in font sizes, that still joins two items (a monospace blank is 0.6). */
 export const JOIN_GAP_EM = 0.8;
@@ -78,9 +78,17 @@ function wordsOf(item: TextItem, offset: number): WordBox[] {
   ];
 }
 
+/** The piece's glyph spans, shifted to where its text starts in the run. */
+function glyphsOf(item: TextItem, offset: number): GlyphSpan[] {
+  const raw = item.str ?? "";
+  if (!item.glyphs || raw.trim() !== raw) return [];
+  return item.glyphs.map((span) => ({ ...span, start: span.start + offset }));
+}
+
 function joinRun(pieces: readonly LinePiece[]): TextItem {
   let str = "";
   const words: WordBox[] = [];
+  const glyphs: GlyphSpan[] = [];
   let left = Infinity;
   let top = Infinity;
   let right = -Infinity;
@@ -96,6 +104,7 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
       if (blank) str += " ";
     }
     words.push(...wordsOf(piece.item, str.length));
+    glyphs.push(...glyphsOf(piece.item, str.length));
     str += trimmedText(piece.item);
     const { leftPct, topPct, widthPct, heightPct } = piece.item;
     left = Math.min(left, leftPct);
@@ -111,6 +120,7 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
     heightPct: bottom - top,
     words,
     itemCount: pieces.length,
+    ...(glyphs.length > 0 && { glyphs }),
   };
 }
 
