@@ -114,6 +114,46 @@ function tokenize(str: string, table: WidthTable, unit: number): Token[] | null 
   return tokens;
 }
 
+/** Whether a reading of the gaps is one that pdf.js could have made this item from. */
+function fits(tight: number, wide: number, blankGaps: number, size: number): boolean {
+  if (tight < -0.25 * size || tight > BLANK_GAP_MIN_EM * 1.1 * size) return false;
+  return (
+    blankGaps === 0 ||
+    (wide >= BLANK_GAP_MIN_EM * 0.9 * size && wide <= BLANK_GAP_MAX_EM * 1.1 * size)
+  );
+}
+
+/**
+ * How the advance the widths leave (`rest`) falls on the gaps: `tight` on each gap between two
+ * glyphs, `wide` on each gap that pdf.js wrote as a blank. A blank the font draws is its own
+ * width plus the spacing on either side of it. Even spacing (tracking) that accounts for the
+ * advance is taken first where it is small, then widened word gaps (justified text, word
+ * spacing, TeX glue) that take all of it, then any even spacing that fits.
+ */
+function spreadOf(
+  rest: number,
+  tightGaps: number,
+  blankGaps: number,
+  space: number | undefined,
+  along: number,
+  size: number,
+): { tight: number; wide: number } | null {
+  if (blankGaps === 0) {
+    const tight = tightGaps > 0 ? rest / tightGaps : 0;
+    return fits(tight, 0, 0, size) ? { tight, wide: 0 } : null;
+  }
+  const tracking =
+    space !== undefined && Number.isFinite(space)
+      ? (rest - blankGaps * space * along) / (tightGaps + 2 * blankGaps)
+      : NaN;
+  const even = { tight: tracking, wide: (rest - tightGaps * tracking) / blankGaps };
+  const widened = { tight: 0, wide: rest / blankGaps };
+  const tracked = Number.isFinite(tracking) && fits(even.tight, even.wide, blankGaps, size);
+  if (tracked && Math.abs(tracking) <= TRACKING_NOISE_EM * size) return even;
+  if (fits(widened.tight, widened.wide, blankGaps, size)) return widened;
+  return tracked ? even : null;
+}
+
 /**
  * The glyph span of an item's text after trimming, or null where its glyphs cannot be told:
  * an unknown font or character, right-to-left or vertical text, or an advance the widths do
@@ -150,34 +190,9 @@ export function glyphSpanOf(
     if (i > 0 && !Number.isNaN(tokens[i - 1].advance)) tightGaps++;
   });
   const rest = item.width - glyphWidths;
-  const space = table.get(" ");
-  let tight = 0;
-  let wide = 0;
-  if (blankGaps === 0) {
-    tight = tightGaps > 0 ? rest / tightGaps : 0;
-  } else {
-    // A blank the font draws is its own width plus the spacing on either side of it; where
-    // that accounts for the advance the spacing is even (tracking), else the word gaps were
-    // widened (justified text, word spacing, TeX glue) and take all of the rest.
-    const tracking =
-      space !== undefined && Number.isFinite(space)
-        ? (rest - blankGaps * space * along) / (tightGaps + 2 * blankGaps)
-        : NaN;
-    if (Math.abs(tracking) <= TRACKING_NOISE_EM * size) {
-      tight = tracking;
-      wide = (rest - tightGaps * tight) / blankGaps;
-    } else {
-      wide = rest / blankGaps;
-    }
-  }
-  if (tight < -0.25 * size || tight > BLANK_GAP_MIN_EM * 1.1 * size) return null;
-  if (
-    blankGaps > 0 &&
-    (wide < BLANK_GAP_MIN_EM * 0.9 * size || wide > BLANK_GAP_MAX_EM * 1.1 * size)
-  ) {
-    return null;
-  }
-  if (glyphs === 0) return null;
+  const spread = spreadOf(rest, tightGaps, blankGaps, table.get(" "), along, size);
+  if (!spread || glyphs === 0) return null;
+  const { tight, wide } = spread;
 
   const edges: number[] = new Array(item.str.length * 2);
   let at = 0;
