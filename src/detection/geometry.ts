@@ -82,8 +82,8 @@ function glyphBounds(span: GlyphSpan, from: number, to: number) {
 
 /**
  * A locator that boxes a range over its own glyphs where the run's glyph spans place them, and
- * over the words (the pieces of a joined run) elsewhere. Null when some character of the range
- * lies in neither: the caller then boxes the whole run, never less.
+ * over the words (the pieces of a joined run) elsewhere. Null when the range touches neither:
+ * the caller then boxes the whole run, never less.
  */
 export function makeGlyphLocator(
   spans: readonly GlyphSpan[],
@@ -115,13 +115,11 @@ export function makeGlyphLocator(
         (nearest, s) => (s.start > at && s.start < nearest ? s.start : nearest),
         end,
       );
-      let touched = false;
+      // Only the blank a joined run puts between two pieces lies in no word: it has no ink.
       for (const word of words ?? []) {
         if (word.start >= next || word.end <= at) continue;
-        touched = true;
         add({ left: word.x, top: word.y, right: word.x + word.w, bottom: word.y + word.h });
       }
-      if (!touched) return null;
       at = next;
     }
     if (left === Infinity) return null;

@@ -1,4 +1,5 @@
 import { locatorOf, padBox, type WordLocator } from "./geometry";
+import { closeUpLetterSpacing } from "./letterSpaced";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
@@ -29,6 +30,18 @@ export function detectOnPage(
       index,
       locate,
     };
+    const closed = closeUpLetterSpacing(item, text);
+    if (closed) {
+      // Offsets in the closed text go back to the characters they came from; a match that
+      // spans a dropped blank covers it too.
+      const from = closed.from;
+      const backTo: WordLocator | undefined =
+        locate &&
+        ((start, length) => locate(from[start], from[start + length - 1] + 1 - from[start]));
+      boxes.push(
+        ...detectEveryInTextItem({ ...scanItem, str: closed.text, locate: backTo }, style),
+      );
+    }
     if ((item.itemCount ?? 1) === 1) {
       // Where the glyphs are placed, each value gets its own box over them; else the first
       // value found boxes the item.

@@ -110,6 +110,16 @@ const CASES: {
     value: "07700 900 123",
   },
   {
+    name: "letter-spaced text",
+    operators: "BT /F1 11 Tf 1.5 Tc 72 700 Td (The SSN 219-09-9999 is on record) Tj ET",
+    value: "219-09-9999",
+  },
+  {
+    name: "a letter-spaced label and number",
+    operators: "BT /F1 11 Tf 1.5 Tc 72 700 Td (Mobile: 07700 900 123 today) Tj ET",
+    value: "07700 900 123",
+  },
+  {
     name: "word spacing",
     operators: "BT /F1 11 Tf 3 Tw 72 700 Td (Card 4242 4242 4242 4242 was used) Tj ET",
     value: "4242 4242 4242 4242",

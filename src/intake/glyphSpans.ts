@@ -155,6 +155,26 @@ function spreadOf(
 }
 
 /**
+ * The gaps of a letter-spaced item whose drawn blanks are known (`words` of its blank gaps):
+ * every gap holds the same character spacing, and a drawn blank its own width besides, with
+ * spacing on either side of it.
+ */
+function letterSpreadOf(
+  rest: number,
+  tightGaps: number,
+  blankGaps: number,
+  words: number,
+  space: number,
+  size: number,
+): { tight: number; wide: number; word: number } | null {
+  const gaps = tightGaps + blankGaps + words;
+  if (gaps === 0 || words > blankGaps) return null;
+  const spacing = (rest - words * space) / gaps;
+  if (!(spacing > -0.25 * size) || spacing > BLANK_GAP_MAX_EM * 1.1 * size) return null;
+  return { tight: spacing, wide: spacing, word: 2 * spacing + space };
+}
+
+/**
  * The glyph span of an item's text after trimming, or null where its glyphs cannot be told:
  * an unknown font or character, right-to-left or vertical text, or an advance the widths do
  * not fit (the producer placed glyphs in a way that this reading cannot follow).
@@ -164,6 +184,7 @@ export function glyphSpanOf(
   font: FontWidths | undefined,
   view: PageView,
   rtl: boolean,
+  wordBreaks?: ReadonlySet<number>,
 ): GlyphSpan | null {
   if (!font || rtl) return null;
   const table = widthTableOf(font);
@@ -190,9 +211,14 @@ export function glyphSpanOf(
     if (i > 0 && !Number.isNaN(tokens[i - 1].advance)) tightGaps++;
   });
   const rest = item.width - glyphWidths;
-  const spread = spreadOf(rest, tightGaps, blankGaps, table.get(" "), along, size);
+  const space = table.get(" ");
+  const spread =
+    wordBreaks && space !== undefined
+      ? letterSpreadOf(rest, tightGaps, blankGaps, wordBreaks.size, space * along, size)
+      : spreadOf(rest, tightGaps, blankGaps, space, along, size);
   if (!spread || glyphs === 0) return null;
   const { tight, wide } = spread;
+  const wordGap = (spread as { word?: number }).word ?? wide;
 
   const edges: number[] = new Array(item.str.length * 2);
   let at = 0;
@@ -200,7 +226,7 @@ export function glyphSpanOf(
     if (Number.isNaN(token.advance)) {
       // A blank covers its gap (only a run of blanks shares one).
       const first = i === 0 || !Number.isNaN(tokens[i - 1].advance);
-      const gapEnd = first ? at + wide : at;
+      const gapEnd = first ? at + (wordBreaks?.has(token.from) ? wordGap : wide) : at;
       edges[2 * token.from] = at;
       edges[2 * token.from + 1] = gapEnd;
       at = gapEnd;

@@ -9,7 +9,8 @@ import type { TextItem } from "../model/records";
 import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
 import type { FontWidths } from "./glyphSpans";
-import { formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
+import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
+import { formFieldItems, pdfjsLinePieces, type PageGlyphs } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
@@ -88,40 +89,55 @@ export async function pdfjsPageText(
   const { width, height } = viewport;
   const view = { transform: viewport.transform as unknown as Matrix, width, height };
   const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
-  const fontOf = await pageFonts(page, content);
+  const glyphs = await pageDrawing(page, content);
   const items = [
-    ...joinLineRuns(pdfjsLinePieces(content, view, fontOf)),
+    ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
     ...formFieldItems(annotations, view),
   ];
   return { width, height, items };
 }
 
 /**
- * The fonts of the page's text, with their glyph widths. pdf.js hands a font over only when a
- * page that uses it is drawn or listed, so a page with a font not seen yet is listed once, and
- * the list let go again (a later page with the same fonts needs none). Without a font, its items
+ * The fonts of the page's text, with their glyph widths, and where a letter-spaced item's blanks
+ * are drawn ones. pdf.js hands a font over only when a page that uses it is drawn or listed, and
+ * only the list of what the page draws tells its blank glyphs; so a page with a font not seen yet
+ * or with letter-spaced text is listed once, and the list let go again. Without a font, its items
  * are boxed whole.
  */
-async function pageFonts(
+async function pageDrawing(
   page: Partial<Pick<PDFPageProxy, "commonObjs" | "getOperatorList" | "cleanup">>,
   content: { items: unknown[] },
-): Promise<(name: string) => FontWidths | undefined> {
+): Promise<PageGlyphs> {
   const fonts = page.commonObjs;
-  if (!fonts) return () => undefined;
+  if (!fonts) return {};
   const names = new Set<string>();
+  let spaced = false;
   for (const item of content.items as { fontName?: string; str?: string }[]) {
     if (item.fontName && item.str) names.add(item.fontName);
+    if (item.str && !spaced) spaced = isLetterSpaced(item.str);
   }
   const missing = [...names].some((name) => !fonts.has(name));
-  if (missing && page.getOperatorList) {
+  let drawn: DrawnText | undefined;
+  if ((missing || spaced) && page.getOperatorList) {
     try {
-      await page.getOperatorList({ annotationMode: ANNOTATIONS_DRAWN });
+      const list = await page.getOperatorList({ annotationMode: ANNOTATIONS_DRAWN });
+      if (spaced) drawn = drawnTextOf(list.argsArray);
       page.cleanup?.();
     } catch {
       // The render will report what is wrong with the page; the text is boxed whole.
     }
   }
-  return (name) => (fonts.has(name) ? (fonts.get(name) as FontWidths) : undefined);
+  let cursor = 0;
+  return {
+    fontOf: (name) => (fonts.has(name) ? (fonts.get(name) as FontWidths) : undefined),
+    wordBreaksOf: (text) => {
+      if (!drawn) return undefined;
+      const found = drawnWordBreaks(text, drawn, cursor) ?? drawnWordBreaks(text, drawn);
+      if (!found) return undefined;
+      cursor = found.end;
+      return found.breaks;
+    },
+  };
 }
 
 /** `AnnotationMode.ENABLE`, as `renderPdfjsPage` draws the page: its annotations' fonts too. */

@@ -1,6 +1,7 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
 import { glyphSpanOf, type FontWidths } from "./glyphSpans";
+import { isLetterSpaced } from "./letterSpacing";
 import type { LinePiece } from "./runs";
 import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
 import type { TextItem } from "../model/records";
@@ -19,14 +20,20 @@ interface RawTextContent {
   styles?: Record<string, { vertical?: boolean } | undefined>;
 }
 
+/** What places an item's glyphs: its font's widths, and a letter-spaced item's drawn blanks. */
+export interface PageGlyphs {
+  fontOf?: (name: string) => FontWidths | undefined;
+  wordBreaksOf?: (text: string) => ReadonlySet<number> | undefined;
+}
+
 /**
  * Every text item with text, in the library's order, with its baseline on the displayed page;
- * with the glyph spans of those whose font `fontOf` can give.
+ * with the glyph spans of those whose font is known.
  */
 export function pdfjsLinePieces(
   content: RawTextContent,
   view: PageView,
-  fontOf: (name: string) => FontWidths | undefined = () => undefined,
+  glyphs: PageGlyphs = {},
 ): LinePiece[] {
   const pieces: LinePiece[] = [];
   let blankBefore = false;
@@ -58,9 +65,12 @@ export function pdfjsLinePieces(
               transform: raw.transform as unknown as Matrix,
               width: raw.width,
             },
-            fontOf(raw.fontName),
+            glyphs.fontOf?.(raw.fontName),
             view,
             rtl,
+            isLetterSpaced(raw.str as string)
+              ? glyphs.wordBreaksOf?.(raw.str as string)
+              : undefined,
           )
         : null;
     pieces.push({
