@@ -11,6 +11,7 @@ APT_PACKAGES=(
   chromium xvfb xauth x11-utils xdotool
   # fixture makers and output checkers
   poppler-utils qpdf libimage-exiftool-perl libheif-examples img2pdf imagemagick
+  groff ghostscript python3-reportlab
 )
 
 missing=()
