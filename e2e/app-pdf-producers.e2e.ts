@@ -5,7 +5,7 @@
 // value is dark and the other words of its line keep their ink.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { PDFDocument, PDFName, StandardFonts } from "pdf-lib";
+import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { withFile } from "./appSession";
@@ -194,4 +194,43 @@ describe("PDFs from ordinary producers", () => {
       );
     },
   );
+});
+
+describe("a comment box on the page", () => {
+  it("burns the e-mail address a FreeText comment shows, and keeps the page's words", async () => {
+    const pdf = await PDFDocument.create();
+    const font = await pdf.embedFont(StandardFonts.Helvetica);
+    const page = pdf.addPage([612, 792]);
+    page.drawText("Minutes of the meeting", { x: 72, y: 720, size: 14, font });
+    const rect = [300, 600, 520, 630];
+    const appearance = pdf.context.flateStream(
+      "BT /F1 12 Tf 4 10 Td (Reply to jane.doe@example.com) Tj ET",
+      {
+        Type: "XObject",
+        Subtype: "Form",
+        BBox: [0, 0, 220, 30],
+        Resources: { Font: { F1: font.ref } },
+      },
+    );
+    const comment = pdf.context.obj({
+      Type: "Annot",
+      Subtype: "FreeText",
+      Rect: rect,
+      Contents: PDFString.of("Reply to jane.doe@example.com"),
+      DA: PDFString.of("/Helv 12 Tf 0 g"),
+      F: 4,
+      AP: { N: pdf.context.register(appearance) },
+    });
+    page.node.set(PDFName.of("Annots"), pdf.context.obj([pdf.context.register(comment)]));
+    const source = await pdf.save();
+    const [{ words }] = wordsOf(source);
+    const { suggested, bytes } = await burnInApp(browser, "minutes.pdf", source);
+    expect(suggested).toBe(1);
+    const burned = renderBurned(bytes, 1);
+    // The comment's rectangle as the page is displayed: no finer place is known for its text.
+    expectCovered("the comment", burned, { x: 300, y: 792 - 630, w: 220, h: 30 });
+    for (const word of phraseWords(words, "Minutes of the meeting")) {
+      expect(burned.darkShare(word), word.text).toBeLessThan(BLACKED);
+    }
+  });
 });

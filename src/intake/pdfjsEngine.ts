@@ -10,7 +10,12 @@ import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
 import type { FontWidths } from "./glyphSpans";
 import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
-import { formFieldItems, pdfjsLinePieces, type PageGlyphs } from "./pdfjsPageItems";
+import {
+  annotationTextItems,
+  formFieldItems,
+  pdfjsLinePieces,
+  type PageGlyphs,
+} from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
@@ -79,7 +84,8 @@ export interface PageTextLayout {
 
 /**
  * The page's text runs in percent of the page as displayed, in the library's order: the items of
- * one line joined into runs, then the values of the page's form fields.
+ * one line joined into runs, then the values of the page's form fields, then the text of its
+ * other annotations.
  */
 export async function pdfjsPageText(
   page: Pick<PDFPageProxy, "getViewport" | "getTextContent"> &
@@ -93,6 +99,7 @@ export async function pdfjsPageText(
   const items = [
     ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
     ...formFieldItems(annotations, view),
+    ...annotationTextItems(annotations, view),
   ];
   return { width, height, items };
 }

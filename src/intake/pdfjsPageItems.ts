@@ -93,6 +93,8 @@ export function pdfjsLinePieces(
 
 interface RawAnnotation {
   fieldType?: string;
+  /** The lines of text an annotation's appearance draws (a comment box, say). */
+  textContent?: unknown;
   fieldValue?: unknown;
   rect?: number[];
   options?: { exportValue?: unknown; displayValue?: unknown }[];
@@ -126,6 +128,28 @@ export function formFieldItems(annotations: readonly unknown[], view: PageView):
       const str = value.trim();
       if (str) items.push({ str, ...rect });
     }
+  }
+  return items;
+}
+
+/**
+ * The text that annotations other than form fields draw on the page (a FreeText comment, a
+ * callout), one item per annotation placed over its whole rectangle: pdf.js reports the text of
+ * their appearance but not where each line lies. The library lists only annotations that the
+ * displayed page shows, as the burn's render draws them.
+ */
+export function annotationTextItems(annotations: readonly unknown[], view: PageView): TextItem[] {
+  const items: TextItem[] = [];
+  for (const annotation of annotations as RawAnnotation[]) {
+    if (annotation.fieldType || annotation.rect?.length !== 4) continue;
+    if (!Array.isArray(annotation.textContent)) continue;
+    const str = annotation.textContent
+      .filter((line): line is string => typeof line === "string")
+      .join(" ")
+      .trim();
+    if (!str) continue;
+    const [x1, y1, x2, y2] = annotation.rect;
+    items.push({ str, ...placeRect([x1, y1, x2, y2], view) });
   }
   return items;
 }
