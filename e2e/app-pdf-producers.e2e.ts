@@ -109,6 +109,21 @@ const PRODUCERS: Producer[] = [
     values: ["219-09-9999", "07700 900 123", "jane.doe@example.com", "jane.roe@example.org"],
   },
   {
+    name: "Chromium, values broken at line ends",
+    make: () =>
+      chromiumPdf(
+        browser,
+        `<!doctype html><html><head><style>
+          body { margin: 60px; font: 13px "DejaVu Sans", sans-serif; }
+        </style></head><body>
+        <p style="width: 205px">Our customer number is 219-09-9999 as agreed</p>
+        <p style="width: 230px">Please pay into GB82 WEST 1234 5698 7654 32 by Friday</p>
+        </body></html>`,
+      ),
+    // poppler's words: the SSN in two pieces, the IBAN over two lines
+    values: ["219-", "09-9999", "GB82 WEST 1234", "5698 7654 32"],
+  },
+  {
     name: "a Python report library, character and word spacing",
     make: () =>
       reportlabPdf(

@@ -1,5 +1,6 @@
 import { locatorOf, padBox, type WordLocator } from "./geometry";
 import { closeUpLetterSpacing } from "./letterSpaced";
+import { detectAcrossLineEnds } from "./lineEnds";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
@@ -73,6 +74,7 @@ export function detectOnPage(
       );
     }
   });
+  boxes.push(...detectAcrossLineEnds(items, pageNumber, style));
   return mergeOverlappingDetections(boxes);
 }
 
