@@ -39,7 +39,7 @@ const TRACKING_NOISE_EM = 0.03;
 const MAX_CLUSTER = 3;
 
 /** Glyph width (thousandths of the font size) of every text a font's glyphs stand for. */
-export type WidthTable = Map<string, number>;
+export type WidthTable = Map<string, number> & { longest?: number };
 
 const tables = new WeakMap<object, WidthTable | null>();
 
@@ -71,6 +71,7 @@ function buildWidthTable(font: FontWidths): WidthTable | null {
     // item's advance against the widths below, so a wrong pick leaves that item boxed whole.
     for (const form of new Set([text, text.normalize("NFKC")])) {
       if (!table.has(form)) table.set(form, thousandths);
+      table.longest = Math.max(table.longest ?? 1, Math.min(form.length, MAX_CLUSTER));
     }
   });
   return table;
@@ -99,8 +100,8 @@ function tokenize(str: string, table: WidthTable, unit: number): Token[] | null 
     }
     let found = 0;
     let width = NaN;
-    for (let length = Math.min(MAX_CLUSTER, str.length - i); length > 0; length--) {
-      const known = table.get(str.slice(i, i + length));
+    for (let length = Math.min(table.longest ?? 1, str.length - i); length > 0; length--) {
+      const known = table.get(length === 1 ? str[i] : str.slice(i, i + length));
       if (known !== undefined) {
         found = length;
         width = known;
