@@ -6,8 +6,6 @@
 // came from.
 import type { TextItem } from "../model/records";
 
-/** Least number of one-character words in a row for a run to be closed up. */
-const MIN_SINGLES = 4;
 /** A blank this much wider than the stretch's usual blank is a word break. */
 const WORD_GAP_RATIO = 1.6;
 const RIGHT_TO_LEFT = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
@@ -31,19 +29,8 @@ function betweenSingles(text: string, i: number): boolean {
   );
 }
 
-/** True when the text holds `MIN_SINGLES` one-character words in a row; cheap on other text. */
-function hasSpacedStretch(text: string): boolean {
-  let run = 0;
-  for (let i = 0; i < text.length; i++) {
-    if (text[i] === " ") continue;
-    if (isBlank(text, i - 1) && isBlank(text, i + 1)) {
-      if (++run >= MIN_SINGLES) return true;
-    } else {
-      run = 0;
-    }
-  }
-  return false;
-}
+/** Four one-character words in a row: less is ordinary text ("plan a b c"). */
+const SPACED_STRETCH = /(?:^| )\S(?: \S){3}(?: |$)/;
 
 /** Offsets of the blanks that the item's geometry shows as word breaks. */
 function wordBreaks(item: TextItem, text: string): Set<number> {
@@ -71,7 +58,7 @@ function wordBreaks(item: TextItem, text: string): Set<number> {
 
 /** The run's text closed up, or null when it has no letter-spaced stretch. */
 export function closeUpLetterSpacing(item: TextItem, text: string): ClosedText | null {
-  if (!hasSpacedStretch(text) || RIGHT_TO_LEFT.test(text)) return null;
+  if (!SPACED_STRETCH.test(text) || RIGHT_TO_LEFT.test(text)) return null;
   const breaks = wordBreaks(item, text);
   let closed = "";
   const from: number[] = [];

@@ -49,3 +49,13 @@ describe("a value broken at a line end", () => {
     expect(found([line("Dated 12 May", 0), line("2026 and signed", 1)])).toEqual([]);
   });
 });
+
+it("does not run a whole value on one line on into the next line's first words", () => {
+  // The IBAN followed by "6" passes the check by chance; the line's own IBAN is the finding.
+  const boxes = detectOnPage(
+    [line("IBAN GB82 WEST 1234 5698 7654 32", 0), line("6 Jan 2026  Card payment", 1)],
+    1,
+    "blackout",
+  );
+  expect(boxes.map((box) => [box.type, box.bbox.y])).toEqual([["bank_account", 20 - 0.2]]);
+});

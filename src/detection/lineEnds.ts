@@ -10,6 +10,8 @@ import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/r
 // card cut at its hyphen), an IBAN's first groups, or two groups of a card number.
 const OPEN_END = /(?:\d-|\b[A-Z]{2}\d{2}(?:\s[A-Z0-9]{1,4})*|\d{4}[ -]\d{4})$/i;
 const CONTINUATION = /^[A-Z0-9]/i;
+/** Longest open end: an IBAN's country, check digits and seven groups. */
+const OPEN_END_REACH = 40;
 /** Heights of the two lines may differ by this ratio and still be one block's. */
 const SAME_SIZE = 1.15;
 /** The next baseline lies between these many line heights below. */
@@ -37,6 +39,29 @@ function boxIn(item: TextItem, text: string, start: number, end: number): BoxRec
   );
 }
 
+/** The values in a text with the range each covers; null when the ranges cannot be told. */
+function valuesIn(text: string, page: number, index: number, style: RedactionStyle) {
+  const ranges: { start: number; end: number }[] = [];
+  const scanItem: ScanItem = {
+    str: text,
+    leftPct: 0,
+    topPct: 0,
+    widthPct: 0,
+    heightPct: 0,
+    page,
+    index,
+    locate: (start, length) => {
+      ranges.push({ start, end: start + length });
+      return { x: 0, y: 0, w: 0, h: 0 };
+    },
+  };
+  const values = detectEveryInTextItem(scanItem, style);
+  // Each value's range is what its box was asked for; without one for every value the ranges
+  // cannot be told apart.
+  if (ranges.length !== values.length) return null;
+  return values.map((value, k) => ({ value, ...ranges[k] }));
+}
+
 /**
  * The values that run on from one line into the next, one box on each line, in page order.
  * `items` are the page's runs; `index` is the position of each in the page's list.
@@ -56,31 +81,19 @@ export function detectAcrossLineEnds(
     if (before < 0 || !CONTINUATION.test(text)) return;
     const line = items[before];
     const lineText = (line.str ?? "").trim();
-    if (!OPEN_END.test(lineText) || !isNextLine(line, item)) return;
+    // The tail is enough for the longest open end (an IBAN's first groups).
+    if (!isNextLine(line, item) || !OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
     // A hyphen at the end joins without a blank; a group break is a blank.
     const joint = lineText.endsWith("-") ? "" : " ";
     const nextAt = lineText.length + joint.length;
-    const found: { start: number; end: number }[] = [];
-    const scanItem: ScanItem = {
-      str: lineText + joint + text,
-      leftPct: 0,
-      topPct: 0,
-      widthPct: 0,
-      heightPct: 0,
-      page: pageNumber,
-      index: before,
-      locate: (start, length) => {
-        found.push({ start, end: start + length });
-        return { x: 0, y: 0, w: 0, h: 0 };
-      },
-    };
-    const values = detectEveryInTextItem(scanItem, style);
-    // Each value's range is what its box was asked for; without one for every value the ranges
-    // cannot be told apart.
-    if (found.length !== values.length) return;
-    values.forEach((value, k) => {
-      const { start, end } = found[k];
+    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
+    // A value the line holds whole is found on it already; one that runs on from it into the
+    // next line's first words (an IBAN's check passing by chance) is not a broken value.
+    const own = valuesIn(lineText, pageNumber, before, style);
+    if (!joined || !own) return;
+    joined.forEach(({ value, start, end }) => {
       if (start >= lineText.length || end <= nextAt) return;
+      if (own.some((found) => found.end > start)) return;
       boxes.push(
         { ...value, bbox: boxIn(line, lineText, start, lineText.length) },
         {
