@@ -165,7 +165,10 @@ const BLACKED = 0.5;
 const overlapsLine = (word: Word, line: Word) =>
   word.y < line.y + line.h && line.y < word.y + word.h;
 
-describe("PDFs from ordinary producers", () => {
+// Each case starts an application session, burns and renders: a few minutes on a busy machine.
+const CASE_TIMEOUT = 180_000;
+
+describe("PDFs from ordinary producers", { timeout: CASE_TIMEOUT }, () => {
   const totals = { values: 0, covered: 0, words: 0, blacked: 0 };
   afterAll(() => {
     console.log(
@@ -211,7 +214,7 @@ describe("PDFs from ordinary producers", () => {
   );
 });
 
-describe("a comment box on the page", () => {
+describe("a comment box on the page", { timeout: CASE_TIMEOUT }, () => {
   it("burns the e-mail address a FreeText comment shows, and keeps the page's words", async () => {
     const pdf = await PDFDocument.create();
     const font = await pdf.embedFont(StandardFonts.Helvetica);
