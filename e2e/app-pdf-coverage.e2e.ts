@@ -5,9 +5,17 @@ import { execFileSync } from "node:child_process";
 import { PDFDocument, StandardFonts, degrees } from "pdf-lib";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { dropFile, finish, openApp, tool, waitForStudio, withFile } from "./appSession";
+import { tool, withFile } from "./appSession";
 import { launchBrowser } from "./browser";
 import { chromiumPdf } from "./pdfFixtures";
+import {
+  burnInApp as burnWith,
+  expectCovered,
+  expectInk,
+  phraseWords,
+  renderBurned,
+  wordsOf,
+} from "./support/burnedPages";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -17,133 +25,8 @@ afterAll(async () => {
   await browser?.close();
 });
 
-interface Rect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-interface Word extends Rect {
-  text: string;
-}
-
-interface PageWords {
-  width: number;
-  height: number;
-  words: Word[];
-}
-
-/** `pdftotext -bbox`: the words of every page, placed in points on the page as displayed. */
-function wordsOf(bytes: Uint8Array): PageWords[] {
-  const html = withFile(bytes, "in.pdf", (path) => tool("pdftotext", ["-bbox", path, "-"]));
-  return html
-    .split("<page ")
-    .slice(1)
-    .map((page) => {
-      const words = [
-        ...page.matchAll(
-          /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g,
-        ),
-      ].map(([, x1, y1, x2, y2, text]) => ({
-        text: text.replace(/&amp;/g, "&").replace(/&lt;/g, "<").replace(/&gt;/g, ">"),
-        x: Number(x1),
-        y: Number(y1),
-        w: Number(x2) - Number(x1),
-        h: Number(y2) - Number(y1),
-      }));
-      const [, width, height] = /width="([\d.]+)" height="([\d.]+)"/.exec(page)!.map(Number);
-      return { width, height, words };
-    });
-}
-
-/** The words that spell `phrase`, consecutive in reading order. */
-function phraseWords(words: Word[], phrase: string): Word[] {
-  const parts = phrase.split(" ");
-  for (let i = 0; i + parts.length <= words.length; i++) {
-    if (parts.every((part, k) => words[i + k].text === part))
-      return words.slice(i, i + parts.length);
-  }
-  throw new Error(`"${phrase}" is not on the page: ${words.map((w) => w.text).join(" ")}`);
-}
-
-/** A page of the burned PDF as poppler draws it, 2 pixels a point. */
-function renderBurned(bytes: Uint8Array, pageNumber: number) {
-  const ppm = withFile(bytes, "out.pdf", (path) =>
-    execFileSync("pdftoppm", ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, path], {
-      maxBuffer: 64 * 1024 * 1024,
-    }),
-  );
-  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  const offset = ppm.length - width * height * 3;
-  /** Share of dark pixels (every channel below 90) in a rectangle given in points. */
-  const darkShare = (rect: Rect) => {
-    const [x0, y0] = [Math.floor(rect.x * 2), Math.floor(rect.y * 2)];
-    const [x1, y1] = [Math.ceil((rect.x + rect.w) * 2), Math.ceil((rect.y + rect.h) * 2)];
-    let dark = 0;
-    let all = 0;
-    for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
-      for (let x = Math.max(0, x0); x < Math.min(width, x1); x++) {
-        const at = offset + (y * width + x) * 3;
-        if (ppm[at] < 90 && ppm[at + 1] < 90 && ppm[at + 2] < 90) dark++;
-        all++;
-      }
-    }
-    return dark / all;
-  };
-  return { width, height, darkShare };
-}
-
-/**
- * Opens the file in the application, redacts every match of the search term when one is given,
- * burns and saves the sanitized PDF.
- */
-async function burnInApp(
-  name: string,
-  bytes: Uint8Array,
-  search?: { term: string; matches: number },
-) {
-  const session = await openApp(browser);
-  const { page } = session;
-  await dropFile(page, name, "application/pdf", bytes);
-  await waitForStudio(page);
-  if (search) {
-    await page.locator("#find-redact-input").fill(search.term);
-    await page
-      .locator("#find-redact-count")
-      .getByText(new RegExp(`^${search.matches} matches`))
-      .waitFor();
-    await page.locator("#find-redact-all").click();
-    await page
-      .locator("#find-redact-added")
-      .getByText(`Added ${search.matches}.`, { exact: false })
-      .waitFor();
-  }
-  const burn = page.getByRole("button", { name: /^Burn \(\d+\)$/ });
-  const suggested = Number(/\d+/.exec(await burn.innerText())![0]);
-  await burn.click();
-  await page.getByRole("button", { name: "Burned ✓" }).waitFor();
-  await page.getByRole("button", { name: "Export" }).first().click();
-  await page.getByRole("button", { name: "Save to Files" }).click();
-  const saved = await session.nextDownload();
-  await finish(session);
-  return { suggested, bytes: saved.bytes };
-}
-
-/** A value counts as covered when all but a sliver at its edges is dark. */
-const COVERED = 0.97;
-
-function expectCovered(label: string, burned: ReturnType<typeof renderBurned>, rect: Rect) {
-  expect(burned.darkShare(rect), label).toBeGreaterThanOrEqual(COVERED);
-}
-
-/** Ink of text, not a box over it: some dark pixels, most of them light. */
-function expectInk(label: string, burned: ReturnType<typeof renderBurned>, rect: Rect) {
-  const share = burned.darkShare(rect);
-  expect(share, label).toBeGreaterThan(0.03);
-  expect(share, label).toBeLessThan(0.7);
-}
+const burnInApp = (name: string, bytes: Uint8Array, search?: { term: string; matches: number }) =>
+  burnWith(browser, name, bytes, search);
 
 // Ten personal values, each after a label and beside an ordinary word in a column of its own.
 const VALUES: [string, string][] = [

@@ -11,6 +11,8 @@ APT_PACKAGES=(
   chromium xvfb xauth x11-utils xdotool
   # fixture makers and output checkers
   poppler-utils qpdf libimage-exiftool-perl libheif-examples img2pdf imagemagick libopenjp2-tools
+  # producers of the test documents
+  groff ghostscript python3-reportlab
 )
 # npm fetches the project's own Node.js when the system's is too old; a machine without any takes
 # Debian's, which is only used for that.

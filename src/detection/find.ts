@@ -1,5 +1,6 @@
 import type { PdfDocument, PdfPage } from "../intake/types";
-import { makeWordLocator, padBox } from "./geometry";
+import { locatorOf, padBox } from "./geometry";
+import { closeUpLetterSpacing } from "./letterSpaced";
 import type { BoxRect, FindHit, RedactionBox } from "../model/records";
 
 const MIN_QUERY_LENGTH = 2;
@@ -52,24 +53,29 @@ export function findTextOnPages(pages: readonly PdfPage[], query: string): FindH
       const raw = item.str ?? "";
       const text = raw.trim();
       if (text === "") continue;
-      const folded = foldCase(text);
-      const locator =
-        item.words && item.words.length > 0 && text === raw ? makeWordLocator(item.words) : null;
+      const locator = locatorOf(item, text === raw);
       const itemBox = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
       const seen = new Set<string>();
-      let pos = 0;
-      while (pos <= folded.text.length - needle.length) {
-        const idx = folded.text.indexOf(needle, pos);
-        if (idx < 0) break;
-        pos = idx + needle.length;
-        const from = folded.start[idx];
-        const to = folded.end[idx + needle.length - 1];
-        const box = locator?.(from, to - from) ?? itemBox;
-        const key = rectKey(box);
-        if (seen.has(key)) continue;
-        seen.add(key);
-        hits.push({ page: page.pageNumber, bbox: box, context: text });
-      }
+      const search = (within: string, toText: (offset: number) => number) => {
+        const folded = foldCase(within);
+        let pos = 0;
+        while (pos <= folded.text.length - needle.length) {
+          const idx = folded.text.indexOf(needle, pos);
+          if (idx < 0) break;
+          pos = idx + needle.length;
+          const from = toText(folded.start[idx]);
+          const to = toText(folded.end[idx + needle.length - 1] - 1) + 1;
+          const box = locator?.(from, to - from) ?? itemBox;
+          const key = rectKey(box);
+          if (seen.has(key)) continue;
+          seen.add(key);
+          hits.push({ page: page.pageNumber, bbox: box, context: text });
+        }
+      };
+      search(text, (offset) => offset);
+      // Letter-spaced text is searched closed up as well, as the page shows it.
+      const closed = closeUpLetterSpacing(item, text);
+      if (closed) search(closed.text, (offset) => closed.from[offset]);
     }
   }
   return hits;

@@ -1,4 +1,6 @@
-import { makeWordLocator, padBox } from "./geometry";
+import { locatorOf, padBox, type WordLocator } from "./geometry";
+import { closeUpLetterSpacing } from "./letterSpaced";
+import { detectAcrossLineEnds } from "./lineEnds";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
@@ -17,10 +19,8 @@ export function detectOnPage(
     const text = raw.trim();
     if (!text) return;
     const padded = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
-    // Word offsets index the text as delivered; once trimming shifts it they no longer line up,
-    // so such an item is boxed whole.
     const words = item.words;
-    const locate = words && words.length > 0 && text === raw ? makeWordLocator(words) : undefined;
+    const locate = locatorOf(item, text === raw);
     const scanItem = {
       str: text,
       leftPct: padded.x,
@@ -31,8 +31,23 @@ export function detectOnPage(
       index,
       locate,
     };
+    const closed = closeUpLetterSpacing(item, text);
+    if (closed) {
+      // Offsets in the closed text go back to the characters they came from; a match that
+      // spans a dropped blank covers it too.
+      const from = closed.from;
+      const backTo: WordLocator | undefined =
+        locate &&
+        ((start, length) => locate(from[start], from[start + length - 1] + 1 - from[start]));
+      boxes.push(
+        ...detectEveryInTextItem({ ...scanItem, str: closed.text, locate: backTo }, style),
+      );
+    }
     if ((item.itemCount ?? 1) === 1) {
-      boxes.push(...detectInTextItem(scanItem, style));
+      // Where the glyphs are placed, each value gets its own box over them; else the first
+      // value found boxes the item.
+      const every = item.glyphs && item.glyphs.length > 0 && locate;
+      boxes.push(...(every ? detectEveryInTextItem : detectInTextItem)(scanItem, style));
       return;
     }
     // A run joined from several items is searched for every value it holds, and each of its
@@ -52,14 +67,21 @@ export function detectOnPage(
             heightPct: box.h,
             page: pageNumber,
             index,
+            locate: item.glyphs && locate ? shifted(locate, piece.start) : undefined,
           },
           style,
         ),
       );
     }
   });
+  boxes.push(...detectAcrossLineEnds(items, pageNumber, style));
   return mergeOverlappingDetections(boxes);
 }
+
+const shifted =
+  (locate: WordLocator, by: number): WordLocator =>
+  (start, length) =>
+    locate(start + by, length);
 
 /**
  * One pass that folds each box into the first earlier kept box on its page that it largely

@@ -132,6 +132,36 @@ describe("runs and form fields in the page text", () => {
       "email",
     ]);
   });
+  it("adds the text that comment boxes and callouts draw, over their whole rectangle", async () => {
+    const layout = await layoutOf([run("Minutes", 60, 700, 60)], 600, 800, [
+      {
+        annotationType: 3,
+        textContent: ["Reply to", "jane.doe@example.com"],
+        rect: [300, 600, 500, 650],
+      },
+      // A field's drawn text is its value, read once as the field's.
+      {
+        fieldType: "Tx",
+        fieldValue: "078-05-1120",
+        textContent: ["078-05-1120"],
+        rect: [0, 0, 9, 9],
+      },
+      { annotationType: 3, textContent: ["  "], rect: [0, 0, 9, 9] },
+      { annotationType: 1, rect: [0, 0, 9, 9] },
+    ]);
+    expect(layout.items.map((item) => item.str)).toEqual([
+      "Minutes",
+      "078-05-1120",
+      "Reply to jane.doe@example.com",
+    ]);
+    const [email] = detectOnPage(layout.items, 1, "blackout").filter((box) => box.type === "email");
+    expect(email.bbox).toEqual({
+      x: 50 - 0.2,
+      y: (150 / 800) * 100 - 0.2,
+      w: (200 / 600) * 100 + 0.4,
+      h: (50 / 800) * 100 + 0.4,
+    });
+  });
 });
 
 describe("page text layout", () => {
@@ -225,8 +255,8 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
-    // The bytes, the packed font data readers, XFA on so that pure forms report as such, and
-    // the shared worker.
+    // The bytes, the packed font data readers, XFA on so that pure forms report as such, the
+    // fonts' glyph widths handed over with them, and the shared worker.
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
@@ -234,6 +264,7 @@ describe("opening with pdf.js", () => {
       useWorkerFetch: false,
       useSystemFonts: false,
       enableXfa: true,
+      fontExtraProperties: true,
       worker: fake.workers[0],
     });
     expect(doc.engine).toBe("pdfjs");

@@ -1,5 +1,7 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
+import { glyphSpanOf, type FontWidths } from "./glyphSpans";
+import { isLetterSpaced } from "./letterSpacing";
 import type { LinePiece } from "./runs";
 import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
 import type { TextItem } from "../model/records";
@@ -18,8 +20,21 @@ interface RawTextContent {
   styles?: Record<string, { vertical?: boolean } | undefined>;
 }
 
-/** Every text item with text, in the library's order, with its baseline on the displayed page. */
-export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePiece[] {
+/** What places an item's glyphs: its font's widths, and a letter-spaced item's drawn blanks. */
+export interface PageGlyphs {
+  fontOf?: (name: string) => FontWidths | undefined;
+  wordBreaksOf?: (text: string) => ReadonlySet<number> | undefined;
+}
+
+/**
+ * Every text item with text, in the library's order, with its baseline on the displayed page;
+ * with the glyph spans of those whose font is known.
+ */
+export function pdfjsLinePieces(
+  content: RawTextContent,
+  view: PageView,
+  glyphs: PageGlyphs = {},
+): LinePiece[] {
   const pieces: LinePiece[] = [];
   let blankBefore = false;
   for (const raw of content.items as RawTextItem[]) {
@@ -41,6 +56,23 @@ export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePi
       },
       view,
     );
+    const rtl = raw.dir === "rtl";
+    const span =
+      !vertical && raw.fontName && typeof raw.width === "number"
+        ? glyphSpanOf(
+            {
+              str: raw.str as string,
+              transform: raw.transform as unknown as Matrix,
+              width: raw.width,
+            },
+            glyphs.fontOf?.(raw.fontName),
+            view,
+            rtl,
+            isLetterSpaced(raw.str as string)
+              ? glyphs.wordBreaksOf?.(raw.str as string)
+              : undefined,
+          )
+        : null;
     pieces.push({
       item: {
         str,
@@ -48,9 +80,10 @@ export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePi
         topPct: placed.topPct,
         widthPct: placed.widthPct,
         heightPct: placed.heightPct,
+        ...(span && { glyphs: [span] }),
       },
       line: placed.line,
-      rtl: raw.dir === "rtl",
+      rtl,
       blankBefore,
     });
     blankBefore = false;
@@ -60,6 +93,8 @@ export function pdfjsLinePieces(content: RawTextContent, view: PageView): LinePi
 
 interface RawAnnotation {
   fieldType?: string;
+  /** The lines of text an annotation's appearance draws (a comment box, say). */
+  textContent?: unknown;
   fieldValue?: unknown;
   rect?: number[];
   options?: { exportValue?: unknown; displayValue?: unknown }[];
@@ -93,6 +128,28 @@ export function formFieldItems(annotations: readonly unknown[], view: PageView):
       const str = value.trim();
       if (str) items.push({ str, ...rect });
     }
+  }
+  return items;
+}
+
+/**
+ * The text that annotations other than form fields draw on the page (a FreeText comment, a
+ * callout), one item per annotation placed over its whole rectangle: pdf.js reports the text of
+ * their appearance but not where each line lies. The library lists only annotations that the
+ * displayed page shows, as the burn's render draws them.
+ */
+export function annotationTextItems(annotations: readonly unknown[], view: PageView): TextItem[] {
+  const items: TextItem[] = [];
+  for (const annotation of annotations as RawAnnotation[]) {
+    if (annotation.fieldType || annotation.rect?.length !== 4) continue;
+    if (!Array.isArray(annotation.textContent)) continue;
+    const str = annotation.textContent
+      .filter((line): line is string => typeof line === "string")
+      .join(" ")
+      .trim();
+    if (!str) continue;
+    const [x1, y1, x2, y2] = annotation.rect;
+    items.push({ str, ...placeRect([x1, y1, x2, y2], view) });
   }
   return items;
 }

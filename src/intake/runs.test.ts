@@ -177,3 +177,42 @@ describe("the line of an item known by its rectangle", () => {
     expect(line.size).toBeCloseTo(10, 9);
   });
 });
+
+describe("joining a line whose word gaps were widened", () => {
+  const justified = ["Pay", "GB29", "NWBK", "6016", "now"];
+  it.each([
+    ["evenly 1.2 font sizes apart (justified)", justified, 1.2, ["Pay GB29 NWBK 6016 now"]],
+    ["evenly 1.5 font sizes apart", justified, 1.5, ["Pay GB29 NWBK 6016 now"]],
+    ["evenly 1.6 font sizes apart", justified, 1.6, justified],
+    // Two or three cells a row are a table's, however even.
+    ["three cells 1.2 apart", ["GB29", "NWBK", "6016"], 1.2, ["GB29", "NWBK", "6016"]],
+  ])("%s", (_case, words, gapEm, expected) => {
+    expect(texts(joinLineRuns(lineOf(words, gapEm)))).toEqual(expected);
+  });
+
+  it("keeps apart gaps that are not the line's even word spacing", () => {
+    const line = lineOf(["Pay", "GB29", "NWBK"], 1.0);
+    const [, last] = lineOf(["NWBK", "6016"], 3);
+    const far = { ...last, line: { ...last.line, x: line[2].line.x + 4 * 6 + 30 } };
+    const tail = lineOf(["x", "now"], 1.0).map((p) => ({
+      ...p,
+      line: { ...p.line, x: p.line.x + far.line.x + 30 },
+    }));
+    expect(texts(joinLineRuns([...line, far, ...tail]))).toEqual([
+      "Pay",
+      "GB29",
+      "NWBK",
+      "6016",
+      "x",
+      "now",
+    ]);
+  });
+
+  it("keeps the columns of a table apart where the cells line up with the rows above and below", () => {
+    const row = (y0: number) => lineOf(["Date", "Ref", "Amount", "Total"], 1.2, { y0 });
+    const rows = [...row(100), ...row(114), ...row(128)];
+    expect(texts(joinLineRuns(rows))).toEqual(rows.map((p) => p.item.str));
+    // The same row alone, with no neighbours to line up with, reads as one widened line.
+    expect(texts(joinLineRuns(row(100)))).toEqual(["Date Ref Amount Total"]);
+  });
+});

@@ -4,10 +4,23 @@
 // the recognisers and to Find & Redact once its pieces are one text again; each piece keeps its
 // own rectangle as a word box, so a match covers exactly the pieces it touches.
 import type { LineGeometry } from "./textPlacement";
-import type { TextItem, WordBox } from "../model/records";
+import type { GlyphSpan, TextItem, WordBox } from "../model/records";
 
 /** Largest gap along the line, in font sizes, that still joins two items (a monospace blank is 0.6). */
 export const JOIN_GAP_EM = 0.8;
+/**
+ * Largest gap, in font sizes, that joins two items when it is the line's widened word spacing
+ * (justified text, a library's word spacing): every word gap of the line is about as wide.
+ */
+export const WIDE_JOIN_GAP_EM = 1.5;
+/** Gaps at least this wide (font sizes) are the word gaps of a line. */
+const WORD_GAP_EM = 0.25;
+/** The word gaps of a widened line differ by at most this ratio. */
+const EVEN_GAPS_RATIO = 1.35;
+/** A widened line has at least this many word gaps; a row of two or three cells is a table's. */
+const MIN_WIDE_GAPS = 3;
+/** A piece starting this close (points) to where a piece on the line above or below starts is a column. */
+const COLUMN_ALIGN_PT = 0.75;
 /** Overlap along the line, in font sizes, that still counts as one line (kerning, bold overprint). */
 const JOIN_OVERLAP_EM = 0.3;
 /** A gap wider than this (in font sizes) stands for a blank in the joined text. */
@@ -41,18 +54,22 @@ function gapBetween(prev: LinePiece, next: LinePiece): number {
   return nextStart - (prevStart + prev.line.advance);
 }
 
-function continuesLine(prev: LinePiece, next: LinePiece): boolean {
+/** Whether `next` lies on `prev`'s line in reading order, and the gap between them in font sizes. */
+function gapOnLine(prev: LinePiece, next: LinePiece): number {
   const a = prev.line;
   const b = next.line;
-  if (!!prev.rtl !== !!next.rtl) return false;
-  if (a.dx * b.dx + a.dy * b.dy < SAME_DIRECTION) return false;
+  if (!!prev.rtl !== !!next.rtl) return NaN;
+  if (a.dx * b.dx + a.dy * b.dy < SAME_DIRECTION) return NaN;
   const size = Math.min(a.size, b.size);
-  if (!(size > 0) || Math.max(a.size, b.size) > size * SIZE_RATIO) return false;
-  // Offset of the next baseline across the line: the cross product with the direction.
+  if (!(size > 0) || Math.max(a.size, b.size) > size * SIZE_RATIO) return NaN;
   const across = (b.x - a.x) * a.dy - (b.y - a.y) * a.dx;
-  if (Math.abs(across) > BASELINE_TOLERANCE_EM * size) return false;
-  const gap = gapBetween(prev, next);
-  return gap >= -JOIN_OVERLAP_EM * size && gap <= JOIN_GAP_EM * size;
+  if (Math.abs(across) > BASELINE_TOLERANCE_EM * size) return NaN;
+  return gapBetween(prev, next) / size;
+}
+
+function continuesLine(prev: LinePiece, next: LinePiece): boolean {
+  const gap = gapOnLine(prev, next);
+  return gap >= -JOIN_OVERLAP_EM && gap <= JOIN_GAP_EM;
 }
 
 /** The piece's words, shifted to where its text starts in the run; its whole box when it has none. */
@@ -78,9 +95,17 @@ function wordsOf(item: TextItem, offset: number): WordBox[] {
   ];
 }
 
+/** The piece's glyph spans, shifted to where its text starts in the run. */
+function glyphsOf(item: TextItem, offset: number): GlyphSpan[] {
+  const raw = item.str ?? "";
+  if (!item.glyphs || raw.trim() !== raw) return [];
+  return item.glyphs.map((span) => ({ ...span, start: span.start + offset }));
+}
+
 function joinRun(pieces: readonly LinePiece[]): TextItem {
   let str = "";
   const words: WordBox[] = [];
+  const glyphs: GlyphSpan[] = [];
   let left = Infinity;
   let top = Infinity;
   let right = -Infinity;
@@ -96,6 +121,7 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
       if (blank) str += " ";
     }
     words.push(...wordsOf(piece.item, str.length));
+    glyphs.push(...glyphsOf(piece.item, str.length));
     str += trimmedText(piece.item);
     const { leftPct, topPct, widthPct, heightPct } = piece.item;
     left = Math.min(left, leftPct);
@@ -111,15 +137,58 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
     heightPct: bottom - top,
     words,
     itemCount: pieces.length,
+    ...(glyphs.length > 0 && { glyphs }),
   };
 }
 
 /**
+ * For each piece, whether it joins the one before it across a gap wider than `JOIN_GAP_EM`: on a
+ * line of at least `MIN_WIDE_GAPS` word gaps, all about as wide and none over
+ * `WIDE_JOIN_GAP_EM`, where it does not start where a piece of the line above or below starts.
+ */
+function widenedJoins(pieces: readonly LinePiece[]): boolean[] {
+  const joins = new Array<boolean>(pieces.length).fill(false);
+  // Lines: runs of consecutive pieces on one baseline, each gap up to the wide limit.
+  const lines: [number, number][] = [];
+  let first = 0;
+  const gaps = pieces.map((piece, i) =>
+    i > 0 && NON_BLANK.test(piece.item.str ?? "") ? gapOnLine(pieces[i - 1], piece) : NaN,
+  );
+  for (let i = 1; i <= pieces.length; i++) {
+    const gap = gaps[i];
+    if (i < pieces.length && gap >= -JOIN_OVERLAP_EM && gap <= WIDE_JOIN_GAP_EM) continue;
+    lines.push([first, i]);
+    first = i;
+  }
+  const starts = (line: [number, number] | undefined) =>
+    line ? pieces.slice(line[0], line[1]).map((piece) => piece.line) : [];
+  lines.forEach((line, n) => {
+    const [from, to] = line;
+    const wordGaps = gaps.slice(from + 1, to).filter((gap) => gap >= WORD_GAP_EM);
+    if (wordGaps.length < MIN_WIDE_GAPS) return;
+    if (!wordGaps.some((gap) => gap > JOIN_GAP_EM)) return;
+    if (Math.max(...wordGaps) > EVEN_GAPS_RATIO * Math.min(...wordGaps)) return;
+    const around = [...starts(lines[n - 1]), ...starts(lines[n + 1])];
+    for (let i = from + 1; i < to; i++) {
+      if (!(gaps[i] > JOIN_GAP_EM)) continue;
+      const { x, y, dx, dy } = pieces[i].line;
+      const start = x * dx + y * dy;
+      joins[i] = !around.some(
+        (other) => Math.abs(other.x * dx + other.y * dy - start) < COLUMN_ALIGN_PT,
+      );
+    }
+  });
+  return joins;
+}
+
+/**
  * The page's runs in delivery order: consecutive pieces on one line, in one direction and close
- * enough to be words of one phrase, become one run; a piece that joins nothing comes back as the
- * very item it was, and items without text pass through and end the run before them.
+ * enough to be words of one phrase (or the evenly widened words of a justified line), become one
+ * run; a piece that joins nothing comes back as the very item it was, and items without text
+ * pass through and end the run before them.
  */
 export function joinLineRuns(pieces: readonly LinePiece[]): TextItem[] {
+  const widened = widenedJoins(pieces);
   const runs: TextItem[] = [];
   // The current run is pieces[first, end); -1 while there is none.
   let first = -1;
@@ -135,7 +204,7 @@ export function joinLineRuns(pieces: readonly LinePiece[]): TextItem[] {
       runs.push(piece.item);
       continue;
     }
-    if (first >= 0 && !continuesLine(pieces[i - 1], piece)) flush(i);
+    if (first >= 0 && !widened[i] && !continuesLine(pieces[i - 1], piece)) flush(i);
     if (first < 0) first = i;
   }
   flush(pieces.length);

@@ -24,6 +24,35 @@ export interface TextItem {
    * pieces, and every value in it is looked for, not only the first.
    */
   itemCount?: number;
+  /**
+   * Where the characters of stretches of `str` lie along their baseline, where the engine could
+   * tell; a match inside such a stretch is boxed over its own glyphs rather than the whole run.
+   */
+  glyphs?: GlyphSpan[];
+}
+
+/**
+ * A stretch of a run's text with the place of each character along its baseline. Points on the
+ * page as displayed (y growing downwards): character `start + i` of the run covers
+ * `edges[2i]` to `edges[2i + 1]` from the origin along the writing direction, and across it the
+ * band from `descent` to `ascent` (vectors from the baseline).
+ */
+export interface GlyphSpan {
+  start: number;
+  edges: number[];
+  x: number;
+  y: number;
+  dx: number;
+  dy: number;
+  ascentX: number;
+  ascentY: number;
+  descentX: number;
+  descentY: number;
+  /** How far along the line an edge may lie from where `edges` puts it (points). */
+  slack: number;
+  /** Size of the displayed page in points, to turn the box into percent. */
+  pageWidth: number;
+  pageHeight: number;
 }
 
 /** A rectangle before its turn; `rotation` is degrees clockwise about the centre (absent = 0). */

@@ -1,0 +1,61 @@
+import { describe, expect, it } from "vitest";
+import { detectOnPage } from "./scan";
+import type { TextItem } from "../model/records";
+
+/** A line of a block at the left edge `left`, `line` lines down, 1.5 % high, 6 % wide a word. */
+const line = (str: string, row: number, left = 10): TextItem => ({
+  str,
+  leftPct: left,
+  topPct: 20 + row * 2,
+  widthPct: 40,
+  heightPct: 1.5,
+});
+
+const found = (items: TextItem[]) =>
+  detectOnPage(items, 1, "blackout").map((box) => [box.type, box.bbox.y]);
+
+describe("a value broken at a line end", () => {
+  it.each([
+    ["after a hyphen", ["The customer number 219-", "09-9999 is on record"], "ssn"],
+    ["between two hyphens", ["The customer number 219-09-", "9999 is on record"], "ssn"],
+    [
+      "between an IBAN's groups",
+      ["Please pay GB82 WEST 1234", "5698 7654 32 by Friday"],
+      "bank_account",
+    ],
+    ["between a card's groups", ["Card 4242 4242", "4242 4242 was charged"], "credit_card"],
+  ])("%s gives one box on each line", (_case, [first, second], type) => {
+    const boxes = found([line(first, 0), line(second, 1)]);
+    expect(boxes).toEqual([
+      [type, 20 - 0.2],
+      [type, 22 - 0.2],
+    ]);
+  });
+
+  it.each([
+    [
+      "a line of another block (other left edge)",
+      [line("Ref 219-", 0), line("09-9999 due", 1, 55)],
+    ],
+    ["the next column's first line (same row)", [line("Ref 219-", 0), line("09-9999 due", 0, 55)]],
+    ["a line far below", [line("Ref 219-", 0), line("09-9999 due", 6)]],
+    ["a line above", [line("Ref 219-", 1), line("09-9999 due", 0)]],
+    ["a line of a larger size", [line("Ref 219-", 0), { ...line("09-9999 due", 1), heightPct: 3 }]],
+  ])("does not run into %s", (_case, items) => {
+    expect(found(items)).toEqual([]);
+  });
+
+  it("leaves two lines alone when neither end is open", () => {
+    expect(found([line("Dated 12 May", 0), line("2026 and signed", 1)])).toEqual([]);
+  });
+});
+
+it("does not run a whole value on one line on into the next line's first words", () => {
+  // The IBAN followed by "6" passes the check by chance; the line's own IBAN is the finding.
+  const boxes = detectOnPage(
+    [line("IBAN GB82 WEST 1234 5698 7654 32", 0), line("6 Jan 2026  Card payment", 1)],
+    1,
+    "blackout",
+  );
+  expect(boxes.map((box) => [box.type, box.bbox.y])).toEqual([["bank_account", 20 - 0.2]]);
+});

@@ -1,0 +1,108 @@
+// A value broken at a line end ("219-" and "09-9999", an IBAN whose groups wrap) is no value on
+// either line. Where a line ends in what could be the start of one and the next line of the same
+// block begins with more of it, the two are also scanned as one text; a value found across the
+// break gets one box on each line.
+import { locatorOf, padBox, type WordLocator } from "./geometry";
+import { detectEveryInTextItem, type ScanItem } from "./recognisers";
+import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/records";
+
+// The end of a line that a value may go on from: digits and a hyphen (an SSN, a sort code or a
+// card cut at its hyphen), an IBAN's first groups, or two groups of a card number.
+const OPEN_END = /(?:\d-|\b[A-Z]{2}\d{2}(?:\s[A-Z0-9]{1,4})*|\d{4}[ -]\d{4})$/i;
+const CONTINUATION = /^[A-Z0-9]/i;
+/** Longest open end: an IBAN's country, check digits and seven groups. */
+const OPEN_END_REACH = 40;
+/** Heights of the two lines may differ by this ratio and still be one block's. */
+const SAME_SIZE = 1.15;
+/** The next baseline lies between these many line heights below. */
+const NEXT_LINE_MIN = 0.7;
+const NEXT_LINE_MAX = 2.2;
+/** Left edges this close (percent of the page width) are one block's. */
+const SAME_LEFT_PCT = 1;
+
+/** Whether `next` is the line after `line` in the same block of text. */
+function isNextLine(line: TextItem, next: TextItem): boolean {
+  const [a, b] = [line.heightPct, next.heightPct];
+  if (!(a > 0 && b > 0) || Math.max(a, b) > SAME_SIZE * Math.min(a, b)) return false;
+  const down = next.topPct - line.topPct;
+  if (down < NEXT_LINE_MIN * a || down > NEXT_LINE_MAX * a) return false;
+  return Math.abs(next.leftPct - line.leftPct) <= SAME_LEFT_PCT;
+}
+
+/** The box of a range of one line's text: over its glyphs or words, else the padded line. */
+function boxIn(item: TextItem, text: string, start: number, end: number): BoxRect {
+  const locate: WordLocator | undefined = locatorOf(item, text === (item.str ?? ""));
+  const from = Math.max(0, start);
+  const to = Math.min(text.length, end);
+  return (
+    locate?.(from, to - from) ?? padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct)
+  );
+}
+
+/** The values in a text with the range each covers; null when the ranges cannot be told. */
+function valuesIn(text: string, page: number, index: number, style: RedactionStyle) {
+  const ranges: { start: number; end: number }[] = [];
+  const scanItem: ScanItem = {
+    str: text,
+    leftPct: 0,
+    topPct: 0,
+    widthPct: 0,
+    heightPct: 0,
+    page,
+    index,
+    locate: (start, length) => {
+      ranges.push({ start, end: start + length });
+      return { x: 0, y: 0, w: 0, h: 0 };
+    },
+  };
+  const values = detectEveryInTextItem(scanItem, style);
+  // Each value's range is what its box was asked for; without one for every value the ranges
+  // cannot be told apart.
+  if (ranges.length !== values.length) return null;
+  return values.map((value, k) => ({ value, ...ranges[k] }));
+}
+
+/**
+ * The values that run on from one line into the next, one box on each line, in page order.
+ * `items` are the page's runs; `index` is the position of each in the page's list.
+ */
+export function detectAcrossLineEnds(
+  items: readonly TextItem[],
+  pageNumber: number,
+  style: RedactionStyle,
+): RedactionBox[] {
+  const boxes: RedactionBox[] = [];
+  let previous = -1;
+  items.forEach((item, index) => {
+    const text = (item.str ?? "").trim();
+    if (!text) return;
+    const before = previous;
+    previous = index;
+    if (before < 0 || !CONTINUATION.test(text)) return;
+    const line = items[before];
+    const lineText = (line.str ?? "").trim();
+    // The tail is enough for the longest open end (an IBAN's first groups).
+    if (!isNextLine(line, item) || !OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
+    // A hyphen at the end joins without a blank; a group break is a blank.
+    const joint = lineText.endsWith("-") ? "" : " ";
+    const nextAt = lineText.length + joint.length;
+    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
+    // A value the line holds whole is found on it already; one that runs on from it into the
+    // next line's first words (an IBAN's check passing by chance) is not a broken value.
+    const own = valuesIn(lineText, pageNumber, before, style);
+    if (!joined || !own) return;
+    joined.forEach(({ value, start, end }) => {
+      if (start >= lineText.length || end <= nextAt) return;
+      if (own.some((found) => found.end > start)) return;
+      boxes.push(
+        { ...value, bbox: boxIn(line, lineText, start, lineText.length) },
+        {
+          ...value,
+          id: value.id.replace(`-${pageNumber}-${before}-`, `-${pageNumber}-${index}-`),
+          bbox: boxIn(item, text, 0, end - nextAt),
+        },
+      );
+    });
+  });
+  return boxes;
+}
