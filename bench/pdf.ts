@@ -108,8 +108,7 @@ async function measureOpen(browser: Browser, server: PageServer, file: string, p
     text: median(profiles.map((p) => p.text)),
     detect: median(profiles.map((p) => p.detect)),
   };
-  const fingerprint = "id" in kept ? kept.fingerprint : "";
-  return { openMs: median(opens), profile, heapDelta: after - before, renders, fingerprint };
+  return { openMs: median(opens), profile, heapDelta: after - before, renders };
 }
 
 async function main() {
@@ -146,9 +145,6 @@ async function main() {
         detectMsPerPage: round(measured.profile.detect / pages, 3),
         heapMBPer100Pages: round((measured.heapDelta / 1024 / 1024) * (100 / pages)),
         sameAsSequential: true,
-        // Page sizes, text runs and boxes hashed: equal across engine versions when they read the
-        // same things.
-        fingerprint: measured.fingerprint.slice(0, 16),
       };
       if (measured.renders.length) {
         const pdftoppm = timeCommand("pdftoppm", [
