@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, waitForStill } from "./browser";
+import { launchBrowser } from "./browser";
 import { dropFile, finish, openApp, waitForStudio } from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
@@ -47,7 +47,7 @@ const CHECKED = (rule: string) =>
 /** The WCAG 2.1 A and AA contrast and naming findings of axe on the page as it stands. */
 async function audit(page: Page): Promise<Finding[]> {
   // Let entrance animations end: axe reads colours as they are drawn.
-  await waitForStill(page);
+  await page.waitForTimeout(350);
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
   const findings = await page.evaluate(async () => {
     const axe = (window as unknown as { axe: typeof import("axe-core") }).axe;

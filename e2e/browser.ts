@@ -59,9 +59,10 @@ export async function openIsolatedPage(
 }
 
 /**
- * Resolves once nothing on the page is in a finite animation (CSS transitions and entrance
- * animations; a spinner that turns for ever is left out) and
- * `selector`'s box has kept its place and size over three frames: the page as it will stay.
+ * Resolves once nothing on the page has been in a finite animation (CSS transitions and entrance
+ * animations; a spinner that turns for ever is left out) and `selector`'s box has kept its place
+ * and size for a quarter of a second of frames: the page as it will stay. The quiet spell covers a
+ * transition that a render still to come would start.
  */
 export async function waitForStill(page: Page, selector = "body") {
   await page.waitForFunction(
@@ -69,18 +70,21 @@ export async function waitForStill(page: Page, selector = "body") {
       new Promise<boolean>((resolve) => {
         const element = document.querySelector(target);
         if (!element) return resolve(false);
-        const shapes: string[] = [];
+        const began = performance.now();
+        let shape = "";
         const frame = () => {
           const r = element.getBoundingClientRect();
-          shapes.push(`${r.x},${r.y},${r.width},${r.height}`);
-          if (shapes.length < 3) return requestAnimationFrame(frame);
-          const running = document
+          const now = `${r.x},${r.y},${r.width},${r.height}`;
+          const moving = document
             .getAnimations()
             .some(
               (a) =>
                 a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity,
             );
-          resolve(!running && new Set(shapes).size === 1);
+          if (moving || (shape && now !== shape)) return resolve(false);
+          shape = now;
+          if (performance.now() - began < 250) return requestAnimationFrame(frame);
+          resolve(true);
         };
         requestAnimationFrame(frame);
       }),
