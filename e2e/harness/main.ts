@@ -5,12 +5,13 @@ import { saveToDevice, shareOrDownload } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/model/records";
 import { openScannedPdf } from "../../src/detection/loadServices";
 import { detectOnPage } from "../../src/detection/scan";
-import { loadPdfjs, pdfjsPageText, preloadPdfjs } from "../../src/intake/pdfjsEngine";
 import {
-  endIdlePdfjsWorker,
-  getDocumentOnSharedWorker,
-  releasePdfjsTask,
-} from "../../src/intake/pdfjsWorker";
+  loadPdfjs,
+  openPdfjsDocument,
+  pdfjsPageText,
+  preloadPdfjs,
+} from "../../src/intake/pdfjsEngine";
+import { endIdlePdfjsWorker, releasePdfjsTask } from "../../src/intake/pdfjsWorker";
 import type { RedactionBox, TextItem } from "../../src/model/records";
 import type { PdfDocument } from "../../src/intake/types";
 
@@ -104,10 +105,8 @@ const harness = {
     const pdfjs = await loadPdfjs();
     const blob = await (await fetch(url)).blob();
     const started = performance.now();
-    const task = getDocumentOnSharedWorker(pdfjs, {
-      data: new Uint8Array(await blob.arrayBuffer()),
-    });
-    const pdf = await task.promise;
+    // The open's own options (font data, glyph widths), so that the two readings can agree.
+    const { task, document: pdf } = await openPdfjsDocument(pdfjs, blob);
     const times = { document: performance.now() - started, getPage: 0, text: 0, detect: 0 };
     const pages = [];
     for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
