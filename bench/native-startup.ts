@@ -125,7 +125,7 @@ async function main() {
       [
         "-a",
         "-s",
-        "-screen 0 1600x1200x24",
+        "-screen 0 1600x1200x24 -noreset",
         process.execPath,
         ...process.execArgv,
         ...process.argv.slice(1),

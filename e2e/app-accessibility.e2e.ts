@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import { launchBrowser, waitForStill } from "./browser";
 import { dropFile, finish, openApp, waitForStudio } from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
@@ -44,10 +44,8 @@ const CHECKED = (rule: string) =>
   rule.endsWith("-name") ||
   rule.endsWith("-alt");
 
-/** The WCAG 2.1 A and AA contrast and naming findings of axe on the page as it stands. */
-async function audit(page: Page): Promise<Finding[]> {
-  // Let entrance animations end: axe reads colours as they are drawn.
-  await page.waitForTimeout(350);
+/** One axe reading of the WCAG 2.1 A and AA contrast and naming findings. */
+async function readAxe(page: Page): Promise<Finding[]> {
   if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
   const findings = await page.evaluate(async () => {
     const axe = (window as unknown as { axe: typeof import("axe-core") }).axe;
@@ -74,6 +72,23 @@ async function audit(page: Page): Promise<Finding[]> {
     );
   });
   return findings.filter((finding) => CHECKED(finding.rule));
+}
+
+/**
+ * The findings of the page at rest. axe reads colours as they are drawn, so a colour still
+ * fading in would read as a contrast fault: the page is read once nothing moves, and again
+ * until two readings in a row agree.
+ */
+async function audit(page: Page): Promise<Finding[]> {
+  await waitForStill(page);
+  let last = await readAxe(page);
+  for (let reading = 0; reading < 8; reading++) {
+    await waitForStill(page);
+    const next = await readAxe(page);
+    if (JSON.stringify(next) === JSON.stringify(last)) return next;
+    last = next;
+  }
+  return last;
 }
 
 /**

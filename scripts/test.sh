@@ -46,7 +46,10 @@ if [ -f native/CMakeLists.txt ]; then
   echo "== native host (CMake, CTest)"
   if cmake -S native -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null &&
      cmake --build build/native -j"$(nproc)"; then
-    xvfb-run -a -s "-screen 0 1600x1200x24" \
+    # -noreset: by default the X server resets when its last client leaves, and a window
+    # opening in that instant is dropped ("failed to open the display"). The desktop tests
+    # take the display one at a time, so that instant comes between every two of them.
+    xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" \
       ctest --test-dir build/native --output-on-failure -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" |
       tee "$reports/ctest.txt"
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$reports/ctest.txt" | tail -1)
