@@ -163,8 +163,21 @@ describe("a running burn", () => {
     const { page } = session;
     await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
     await burnButton(page).click();
-    await progressStrip(page).waitFor();
-    await page.getByTitle("Active (Click to disable)").first().click();
+    // The edit is made inside the page in the frame the burn's progress first shows: a click
+    // sent from here can land after a short burn on a busy machine has already ended, and an
+    // edit after the burn has nothing to say.
+    const editedDuringBurn = await page.evaluate(`new Promise((resolve) => {
+      const edit = () => {
+        if (!document.querySelector("[data-testid=burn-progress]")) return requestAnimationFrame(edit);
+        const toggle = [...document.querySelectorAll("[title]")].find((element) =>
+          element.title.includes("Active (Click to disable)"),
+        );
+        toggle?.click();
+        resolve(!!toggle && !!document.querySelector("[data-testid=burn-progress]"));
+      };
+      edit();
+    })`);
+    expect(editedDuringBurn).toBe(true);
     await page
       .getByRole("status")
       .filter({ hasText: "Boxes changed during the burn; burn again to include them." })
