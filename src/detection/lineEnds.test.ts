@@ -95,3 +95,18 @@ describe("the boxes of a value broken at a line end", () => {
     });
   });
 });
+
+it("keeps a piece apart from a box found on its line, so that each can be dismissed alone", () => {
+  // Without glyph places both boxes cover the whole second line: folded into the e-mail's box,
+  // the SSN's second piece would be uncovered once the e-mail is dismissed.
+  const boxes = detectOnPage(
+    [line("The customer number 219-", 0), line("09-9999 or jane@example.com", 1)],
+    1,
+    "blackout",
+  );
+  expect(boxes.map((box) => [box.type, box.bbox.y, box.findingId !== undefined])).toEqual([
+    ["email", 22 - 0.2, false],
+    ["ssn", 20 - 0.2, true],
+    ["ssn", 22 - 0.2, true],
+  ]);
+});

@@ -305,10 +305,7 @@ describe("the pieces of a value broken across lines", () => {
 
   it("pieces that disagree come out as the addressed piece is turned", () => {
     const state = stateWith([head, { ...tail, active: false }]);
-    expect(fields(ops.toggleBoxActive(state, "p2"))).toEqual([
-      "p1:on:blackout",
-      "p2:on:blackout",
-    ]);
+    expect(fields(ops.toggleBoxActive(state, "p2"))).toEqual(["p1:on:blackout", "p2:on:blackout"]);
   });
 
   it.each([

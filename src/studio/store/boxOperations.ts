@@ -62,8 +62,7 @@ export function toggleBoxActive(state: StudioState, id: string): StudioState {
 
 export function removeBox(state: StudioState, id: string): StudioState {
   const pieces = findingPieceIds(state.boxes, id);
-  const boxes =
-    pieces.size > 0 ? state.boxes.filter((box) => !pieces.has(box.id)) : state.boxes;
+  const boxes = pieces.size > 0 ? state.boxes.filter((box) => !pieces.has(box.id)) : state.boxes;
   const gone = (shown: string | null) =>
     shown === id || (shown !== null && pieces.has(shown)) ? null : shown;
   return {
