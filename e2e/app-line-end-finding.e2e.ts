@@ -1,6 +1,6 @@
 // A value that Chromium's print breaks at a line end is boxed on both lines, and the user meets it
-// as one finding: one row in the review panel, and dismissing, deleting and undoing act on both
-// boxes. The burned output shows it: a dismissed value keeps its ink on both lines, a kept one
+// as one finding: one row in the review panel, and dismissing, deleting (from the panel, or with
+// the key on either box) and undoing act on both boxes. The burned output shows it: a dismissed value keeps its ink on both lines, a kept one
 // is dark on both.
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -89,6 +89,13 @@ describe("a value broken at a line end", () => {
     await page.keyboard.press("Control+z");
     await waitForBoxes(page, 4, 2);
     await panel.getByText("1 of 2 suggestions active").waitFor();
+
+    // The IBAN's second line picked on the page and deleted with the key takes its first line too.
+    await page.locator("[data-box-id^=iban-]").last().click();
+    await page.keyboard.press("Delete");
+    await waitForBoxes(page, 2, 0);
+    await page.keyboard.press("Control+z");
+    await waitForBoxes(page, 4, 2);
 
     // Both SSN boxes are burned, neither IBAN box.
     const first = renderBurned(await burnAndSave(page, session.nextDownload, 2), 1);
