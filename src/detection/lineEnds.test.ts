@@ -59,3 +59,54 @@ it("does not run a whole value on one line on into the next line's first words",
   );
   expect(boxes.map((box) => [box.type, box.bbox.y])).toEqual([["bank_account", 20 - 0.2]]);
 });
+
+describe("the boxes of a value broken at a line end", () => {
+  it("are one finding named after the first piece; values whole on one line stand alone", () => {
+    const boxes = detectOnPage(
+      [
+        line("Mail jane.doe@example.com or call", 0),
+        line("The customer number 219-", 1),
+        line("09-9999 is on record", 2),
+        line("Please pay GB82 WEST 1234", 4),
+        line("5698 7654 32 by Friday", 5),
+      ],
+      1,
+      "blackout",
+    );
+    expect(boxes.map((box) => [box.type, box.id.split("-").slice(0, 3).join("-")])).toEqual([
+      ["email", "email-1-0"],
+      ["ssn", "ssn-1-1"],
+      ["ssn", "ssn-1-2"],
+      ["bank_account", "iban-1-3"],
+      ["bank_account", "iban-1-4"],
+    ]);
+    const [email, ssnHead, ssnTail, ibanHead, ibanTail] = boxes;
+    expect(email).not.toHaveProperty("findingId");
+    expect(ssnHead.findingId).toBe(ssnHead.id);
+    expect(ssnTail.findingId).toBe(ssnHead.id);
+    expect(ibanHead.findingId).toBe(ibanHead.id);
+    expect(ibanTail.findingId).toBe(ibanHead.id);
+    expect(new Set(boxes.map((box) => box.id)).size).toBe(5);
+    // Both pieces tell the same value.
+    expect(ssnTail).toMatchObject({
+      label: ssnHead.label,
+      valuePreview: ssnHead.valuePreview,
+      refCode: ssnHead.refCode,
+    });
+  });
+});
+
+it("keeps a piece apart from a box found on its line, so that each can be dismissed alone", () => {
+  // Without glyph places both boxes cover the whole second line: folded into the e-mail's box,
+  // the SSN's second piece would be uncovered once the e-mail is dismissed.
+  const boxes = detectOnPage(
+    [line("The customer number 219-", 0), line("09-9999 or jane@example.com", 1)],
+    1,
+    "blackout",
+  );
+  expect(boxes.map((box) => [box.type, box.bbox.y, box.findingId !== undefined])).toEqual([
+    ["email", 22 - 0.2, false],
+    ["ssn", 20 - 0.2, true],
+    ["ssn", 22 - 0.2, true],
+  ]);
+});

@@ -1,7 +1,7 @@
 // A value broken at a line end ("219-" and "09-9999", an IBAN whose groups wrap) is no value on
 // either line. Where a line ends in what could be the start of one and the next line of the same
 // block begins with more of it, the two are also scanned as one text; a value found across the
-// break gets one box on each line.
+// break gets one box on each line, and the two boxes are one finding.
 import { locatorOf, padBox, type WordLocator } from "./geometry";
 import { detectEveryInTextItem, type ScanItem } from "./recognisers";
 import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/records";
@@ -94,12 +94,14 @@ export function detectAcrossLineEnds(
     joined.forEach(({ value, start, end }) => {
       if (start >= lineText.length || end <= nextAt) return;
       if (own.some((found) => found.end > start)) return;
+      // The two pieces are one finding, named after the first.
       boxes.push(
-        { ...value, bbox: boxIn(line, lineText, start, lineText.length) },
+        { ...value, bbox: boxIn(line, lineText, start, lineText.length), findingId: value.id },
         {
           ...value,
           id: value.id.replace(`-${pageNumber}-${before}-`, `-${pageNumber}-${index}-`),
           bbox: boxIn(item, text, 0, end - nextAt),
+          findingId: value.id,
         },
       );
     });

@@ -87,7 +87,8 @@ const shifted =
  * One pass that folds each box into the first earlier kept box on its page that it largely
  * covers (or that largely covers it). The kept box keeps its record and grows to the union; kept
  * boxes are not compared with each other again, so two that come to overlap only after a growth
- * both stay.
+ * both stay. A piece of a value broken across lines and a box found on one line are never folded
+ * together: dismissing either would otherwise uncover what the other still claims to cover.
  */
 export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): RedactionBox[] {
   const kept: RedactionBox[] = [];
@@ -95,6 +96,7 @@ export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): Reda
     const b = box.bbox;
     const taker = kept.findIndex((keptBox) => {
       if (keptBox.page !== box.page) return false;
+      if ((keptBox.findingId === undefined) !== (box.findingId === undefined)) return false;
       const k = keptBox.bbox;
       const left = Math.max(k.x, b.x);
       const top = Math.max(k.y, b.y);

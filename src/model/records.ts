@@ -108,6 +108,12 @@ export interface RedactionBox {
   customColor?: string;
   blurRadius?: number;
   mosaicBlockSize?: number;
+  /**
+   * Shared by the boxes of one value broken across lines, one box per line piece. Such boxes are
+   * one finding: the review panel lists them once, and turning one on or off, restyling it or
+   * removing it does the same to every piece. Absent on every other box.
+   */
+  findingId?: string;
 }
 
 /** One Find & Redact match. */

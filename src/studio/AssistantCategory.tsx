@@ -8,7 +8,8 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
-import type { BoxCategory, RedactionBox } from "../model/records";
+import type { Finding } from "../model/findings";
+import type { BoxCategory } from "../model/records";
 import { BoxRow, type RowHandlers } from "./AssistantBoxRow";
 import type { PanelTone } from "./panelTones";
 
@@ -31,17 +32,20 @@ export const CATEGORY_GROUPS: readonly CategoryGroup[] = [
 // boxes, every frame of a drag on the canvas would otherwise walk every row.
 const ROWS_PER_CHUNK = 25;
 
-function chunks(boxes: readonly RedactionBox[]): RedactionBox[][] {
-  const runs: RedactionBox[][] = [];
-  for (let i = 0; i < boxes.length; i += ROWS_PER_CHUNK)
-    runs.push(boxes.slice(i, i + ROWS_PER_CHUNK));
+function chunks(findings: readonly Finding[]): Finding[][] {
+  const runs: Finding[][] = [];
+  for (let i = 0; i < findings.length; i += ROWS_PER_CHUNK)
+    runs.push(findings.slice(i, i + ROWS_PER_CHUNK));
   return runs;
 }
 
+const holds = (finding: Finding, id: string | null) =>
+  id !== null && finding.pieces.some((piece) => piece.id === id);
+
 export interface AssistantCategoryProps {
   group: CategoryGroup;
-  /** The category's boxes, in list order; at least one. */
-  members: readonly RedactionBox[];
+  /** The category's findings, in list order; at least one. */
+  members: readonly Finding[];
   isCollapsed: boolean;
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
@@ -57,7 +61,7 @@ export function AssistantCategory(props: AssistantCategoryProps) {
   const { group, members, isCollapsed, selectedBoxId, hoveredBoxId, tone, handlers } = props;
   const { onToggleCollapsed, onApproveAll, onDismissAll } = props;
 
-  const groupActive = members.filter((box) => box.active).length;
+  const groupActive = members.filter((finding) => finding.lead.active).length;
   const Icon = group.icon;
   return (
     <div data-category={group.key} className={`overflow-hidden rounded-xl border ${tone.category}`}>
@@ -111,12 +115,12 @@ export function AssistantCategory(props: AssistantCategoryProps) {
             key={index}
             className="[contain-intrinsic-size:auto_1200px] [content-visibility:auto]"
           >
-            {chunk.map((box) => (
+            {chunk.map((finding) => (
               <BoxRow
-                key={box.id}
-                box={box}
-                isSelected={selectedBoxId === box.id}
-                isHovered={hoveredBoxId === box.id}
+                key={finding.lead.id}
+                box={finding.lead}
+                isSelected={holds(finding, selectedBoxId)}
+                isHovered={holds(finding, hoveredBoxId)}
                 tone={tone}
                 handlers={handlers}
               />

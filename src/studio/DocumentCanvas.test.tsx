@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PdfPage } from "../intake/types";
+import { customBox } from "../model/records.testing";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
 
 interface PendingRender {
@@ -201,5 +202,28 @@ describe("document canvas", () => {
     );
     expect(screen.getByText("✓ Cryptographically Burned (Safe)")).toBeTruthy();
     expect(document.querySelector("[data-box-id]")).toBeNull();
+  });
+
+  it.each([
+    ["hovered", { hoveredBoxId: "p1" }, ["p1", "p2"]],
+    ["selected", { selectedBoxId: "p2" }, ["p1"]],
+  ])("lights up the other pieces of a %s box's finding, and no other box", (_case, hold, lit) => {
+    render(
+      <DocumentCanvas
+        {...props({
+          pdfPages: [pdfPage(1).page],
+          boxes: [
+            customBox({ id: "p1", findingId: "p1" }),
+            customBox({ id: "c" }),
+            customBox({ id: "p2", findingId: "p1", bbox: { x: 10, y: 20, w: 5, h: 2 } }),
+          ],
+          ...hold,
+        })}
+      />,
+    );
+    const ringed = [...document.querySelectorAll("[data-box-id]")]
+      .filter((element) => element.className.includes("ring-cyan-400"))
+      .map((element) => element.getAttribute("data-box-id"));
+    expect(ringed).toEqual(lit);
   });
 });

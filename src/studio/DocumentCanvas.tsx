@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type PointerEvent } from "react";
+import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
@@ -76,6 +77,9 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
 
   const latest = useLatest(props);
   const handlersFor = useOverlayHandlers(latest);
+  // The other pieces of a value broken across lines light up with the piece in hand.
+  const hoveredPieces = findingPieceIds(boxes, props.hoveredBoxId ?? "");
+  const selectedPieces = findingPieceIds(boxes, props.selectedBoxId ?? "");
 
   const pageSize = usePageRaster(pageCanvas, {
     document: doc,
@@ -238,7 +242,10 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                     key={box.id}
                     box={box}
                     isSelected={props.selectedBoxId === box.id}
-                    isHovered={props.hoveredBoxId === box.id}
+                    isHovered={
+                      hoveredPieces.has(box.id) ||
+                      (selectedPieces.has(box.id) && props.selectedBoxId !== box.id)
+                    }
                     containerWidth={displayWidth}
                     containerHeight={displayHeight}
                     {...handlersFor(box.id)}

@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RedactionBox } from "../model/records";
+import { PANEL_TONES } from "./panelTones";
 import {
   RedactionAssistantPanel,
   type RedactionAssistantPanelProps,
@@ -124,5 +125,29 @@ describe("review panel", () => {
     ).toBeTruthy();
     fireEvent.click(screen.getByRole("checkbox"));
     expect(onToggleStripExifGps).toHaveBeenCalled();
+  });
+
+  it("lists the pieces of a value broken across lines as one finding, acting through the first", () => {
+    stubWindowWidth(1024);
+    const ssn = { category: "identity", type: "ssn" } as const;
+    const calls = setup(
+      [
+        box("p1", { ...ssn, findingId: "p1", label: "Social Security Number", page: 2 }),
+        box("c", { ...ssn, label: "Another SSN", active: false }),
+        box("p2", { ...ssn, findingId: "p1", label: "Social Security Number", page: 2 }),
+      ],
+      { selectedBoxId: "p2" },
+    );
+    expect(screen.getByText("1 of 2 suggestions active")).toBeTruthy();
+    expect(screen.getByText("2 found")).toBeTruthy();
+    expect(screen.getByText("1/2")).toBeTruthy();
+    const rows = [...document.querySelectorAll("[data-box-row]")];
+    expect(rows.map((row) => row.getAttribute("data-box-row"))).toEqual(["p1", "c"]);
+    // Selecting the second piece on the canvas marks the finding's row.
+    expect(rows[0].className).toContain(PANEL_TONES.light.rowSelected);
+    fireEvent.click(screen.getByText("Social Security Number"));
+    fireEvent.click(screen.getByTitle("Active (Click to disable)"));
+    fireEvent.click(screen.getAllByTitle("Delete this redaction box")[0]);
+    expect(calls).toEqual(["select(p1)", "jump(2)", "toggle(p1)", "remove(p1)"]);
   });
 });

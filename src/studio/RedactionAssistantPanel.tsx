@@ -1,5 +1,6 @@
 import { MapPin, MapPinOff, ShieldAlert, Sparkles, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
+import { groupFindings } from "../model/findings";
 import type { BoxCategory, RedactionBox, RedactionStyle } from "../model/records";
 import type { RowHandlers } from "./AssistantBoxRow";
 import { AssistantCategory, CATEGORY_GROUPS } from "./AssistantCategory";
@@ -28,7 +29,7 @@ export interface RedactionAssistantPanelProps {
   topSlot?: ReactNode;
 }
 
-/** The review list: every box of the document, grouped by category, with its controls. */
+/** The review list: every finding of the document, grouped by category, with its controls. */
 export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
   const { boxes, theme, isOpenOnMobile = false, isImageDoc = false, stripExifGps = true } = props;
   const tone = PANEL_TONES[theme];
@@ -49,8 +50,10 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
     onRemove: (id) => latest.current.onRemoveBox(id),
   }));
 
-  const total = boxes.length;
-  const active = boxes.filter((box) => box.active).length;
+  // A value broken across lines is one finding of several boxes: one row, counted once.
+  const findings = groupFindings(boxes);
+  const total = findings.length;
+  const active = findings.filter((finding) => finding.lead.active).length;
 
   const column = (
     <div
@@ -136,7 +139,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
           </div>
         ) : (
           CATEGORY_GROUPS.map((group) => {
-            const members = boxes.filter((box) => box.category === group.key);
+            const members = findings.filter((finding) => finding.lead.category === group.key);
             if (members.length === 0) return null;
             return (
               <AssistantCategory

@@ -277,3 +277,71 @@ describe("box operations", () => {
     expect([added.boxes.length, added.undoStack.length, added.isBurned]).toEqual([2, 1, false]);
   });
 });
+
+describe("the pieces of a value broken across lines", () => {
+  // Two pieces of one finding, not next to each other in the list, between boxes of their own.
+  const lone = makeBox("a");
+  const head = makeBox("p1", { findingId: "p1", bbox: { x: 60, y: 10, w: 20, h: 2 } });
+  const other = makeBox("b", { findingId: "q" });
+  const tail = makeBox("p2", { findingId: "p1", bbox: { x: 10, y: 13, w: 8, h: 2 } });
+  const list = [lone, head, other, tail];
+  const base = (extra: Partial<StudioState> = {}) => stateWith(list, extra);
+  const fields = (state: StudioState) =>
+    state.boxes.map((box) => `${box.id}:${box.active ? "on" : "off"}:${box.style}`);
+
+  it.each([
+    ["dismissing the first piece", (s: StudioState) => ops.toggleBoxActive(s, "p1")],
+    ["dismissing the second piece", (s: StudioState) => ops.toggleBoxActive(s, "p2")],
+  ])("%s dismisses both and nothing else, and approving brings both back", (_case, run) => {
+    const dismissed = run(base());
+    expect(fields(dismissed)).toEqual([
+      "a:on:blackout",
+      "p1:off:blackout",
+      "b:on:blackout",
+      "p2:off:blackout",
+    ]);
+    expect(fields(run(dismissed))).toEqual(fields(base()));
+  });
+
+  it("pieces that disagree come out as the addressed piece is turned", () => {
+    const state = stateWith([head, { ...tail, active: false }]);
+    expect(fields(ops.toggleBoxActive(state, "p2"))).toEqual(["p1:on:blackout", "p2:on:blackout"]);
+  });
+
+  it.each([
+    ["the first piece", "p1", "p2"],
+    ["the second piece", "p2", "p1"],
+  ])("deleting %s deletes both and lets go of the other's selection", (_case, id, partner) => {
+    const state = ops.removeBox(base({ selectedBoxId: partner, hoveredBoxId: partner }), id);
+    expect(state.boxes.map((box) => box.id)).toEqual(["a", "b"]);
+    expect([state.selectedBoxId, state.hoveredBoxId]).toEqual([null, null]);
+  });
+
+  it("restyling one piece restyles both", () => {
+    const state = ops.updateBoxStyle(base(), "p2", "custom", "#ff0000");
+    expect(state.boxes.map((box) => box.customColor)).toEqual([
+      undefined,
+      "#ff0000",
+      undefined,
+      "#ff0000",
+    ]);
+  });
+
+  it("moving one piece moves it alone, and it stays a piece of the finding", () => {
+    const moved = ops.updateBoxBBox(base(), "p2", { x: 30, y: 40, w: 8, h: 2 });
+    expect(moved.boxes[1].bbox).toEqual(head.bbox);
+    expect(moved.boxes[3]).toMatchObject({ bbox: { x: 30, y: 40 }, findingId: "p1" });
+    expect(fields(ops.toggleBoxActive(moved, "p1"))[3]).toBe("p2:off:blackout");
+  });
+
+  it("undo brings both deleted pieces back at their places in one step; redo takes both", () => {
+    const removed = ops.removeBox(base(), "p2");
+    const undone = ops.undo(removed);
+    expect(undone.boxes).toEqual(list);
+    expect(ops.redo(undone).boxes.map((box) => box.id)).toEqual(["a", "b"]);
+  });
+
+  it("a box alone with its finding's name is just itself", () => {
+    expect(ops.removeBox(base(), "b").boxes.map((box) => box.id)).toEqual(["a", "p1", "p2"]);
+  });
+});

@@ -1,10 +1,13 @@
 import type { BoxCategory, BoxRect, RedactionBox, RedactionStyle } from "../../model/records";
+import { findingPieceIds } from "../../model/findings";
 import { roundHalfUp } from "../../foundation/rounding";
 import { pushSnapshot, redoStep, undoStep } from "./history";
 import type { StudioState } from "./state";
 
 // Every box edit here is (state, args) -> state. The ones that take a snapshot record the list as
 // it was before the change; `updateBoxBBox` takes none because a gesture snapshots on press.
+// Activation, restyling and removal address a box and act on its whole finding (every piece of a
+// value broken across lines); moving or resizing acts on the one piece.
 
 export function pushHistorySnapshot(state: StudioState): StudioState {
   const history = pushSnapshot(state, state.boxes);
@@ -37,21 +40,35 @@ export function redo(state: StudioState): StudioState {
   return { ...state, ...step.history, boxes: step.boxes, selectedBoxId: null, isBurned: false };
 }
 
+/** Every piece of the finding of box `id` changed alike; the list itself when no box has `id`. */
+function replaceFinding(
+  boxes: readonly RedactionBox[],
+  id: string,
+  change: (box: RedactionBox) => RedactionBox,
+): readonly RedactionBox[] {
+  const pieces = findingPieceIds(boxes, id);
+  if (pieces.size === 0) return boxes;
+  return boxes.map((box) => (pieces.has(box.id) ? change(box) : box));
+}
+
 export function toggleBoxActive(state: StudioState, id: string): StudioState {
+  // The addressed box decides, so pieces that ever disagreed come out alike.
+  const active = !state.boxes.find((box) => box.id === id)?.active;
   return editBoxes(
     state,
-    replaceBox(state.boxes, id, (box) => ({ ...box, active: !box.active })),
+    replaceFinding(state.boxes, id, (box) => ({ ...box, active })),
   );
 }
 
 export function removeBox(state: StudioState, id: string): StudioState {
-  const boxes = state.boxes.some((box) => box.id === id)
-    ? state.boxes.filter((box) => box.id !== id)
-    : state.boxes;
+  const pieces = findingPieceIds(state.boxes, id);
+  const boxes = pieces.size > 0 ? state.boxes.filter((box) => !pieces.has(box.id)) : state.boxes;
+  const gone = (shown: string | null) =>
+    shown === id || (shown !== null && pieces.has(shown)) ? null : shown;
   return {
     ...editBoxes(state, boxes),
-    selectedBoxId: state.selectedBoxId === id ? null : state.selectedBoxId,
-    hoveredBoxId: state.hoveredBoxId === id ? null : state.hoveredBoxId,
+    selectedBoxId: gone(state.selectedBoxId),
+    hoveredBoxId: gone(state.hoveredBoxId),
   };
 }
 
@@ -114,7 +131,7 @@ export function updateBoxStyle(
 ): StudioState {
   return editBoxes(
     state,
-    replaceBox(state.boxes, id, (box) => restyle(box, style, color, state.customColor)),
+    replaceFinding(state.boxes, id, (box) => restyle(box, style, color, state.customColor)),
   );
 }
 
