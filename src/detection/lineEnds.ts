@@ -9,6 +9,14 @@ import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/r
 // The end of a line that a value may go on from: digits and a hyphen (an SSN, a sort code or a
 // card cut at its hyphen), an IBAN's first groups, or two groups of a card number.
 const OPEN_END = /(?:\d-|\b[A-Z]{2}\d{2}(?:\s[A-Z0-9]{1,4})*|\d{4}[ -]\d{4})$/i;
+/**
+ * The last characters that every open end finishes with (a hyphen after a digit, an IBAN's
+ * check digits or its last group after a blank, two card groups): the cheap test that spares
+ * most lines the whole pattern.
+ */
+const OPEN_END_FINISH = /(?:\d-|[A-Z]{2}\d{2}|\s[A-Z0-9]{1,4}|\d{4}[ -]\d{4})$/i;
+/** Longest finish: two card groups and their separator. */
+const OPEN_END_FINISH_REACH = 9;
 const CONTINUATION = /^[A-Z0-9]/i;
 /** Longest open end: an IBAN's country, check digits and seven groups. */
 const OPEN_END_REACH = 40;
@@ -82,7 +90,9 @@ export function detectAcrossLineEnds(
     const line = items[before];
     const lineText = (line.str ?? "").trim();
     // The tail is enough for the longest open end (an IBAN's first groups).
-    if (!isNextLine(line, item) || !OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
+    if (!isNextLine(line, item)) return;
+    if (!OPEN_END_FINISH.test(lineText.slice(-OPEN_END_FINISH_REACH))) return;
+    if (!OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
     // A hyphen at the end joins without a blank; a group break is a blank.
     const joint = lineText.endsWith("-") ? "" : " ";
     const nextAt = lineText.length + joint.length;

@@ -83,13 +83,47 @@ const linear = (m: Matrix, x: number, y: number): [number, number] => [
 ];
 
 /**
+ * The widths of the one-character glyph texts below U+0100 by character code (NaN where the font
+ * has none), and which of those characters begin a longer glyph text: the lookup that every
+ * character of a page goes through, without a map look-up for the common case.
+ */
+interface LatinWidths {
+  widths: Float64Array;
+  clusterStart: Uint8Array;
+}
+
+const latinTables = new WeakMap<WidthTable, LatinWidths>();
+
+function latinWidthsOf(table: WidthTable): LatinWidths {
+  let latin = latinTables.get(table);
+  if (latin) return latin;
+  latin = { widths: new Float64Array(256).fill(NaN), clusterStart: new Uint8Array(256) };
+  for (const [text, width] of table) {
+    const code = text.charCodeAt(0);
+    if (code >= 256) continue;
+    if (text.length === 1) latin.widths[code] = width;
+    else latin.clusterStart[code] = 1;
+  }
+  latinTables.set(table, latin);
+  return latin;
+}
+
+/**
  * The glyph that starts at `str[i]` (a blank is none: pdf.js writes it for a gap): how many
  * characters it stands for, 0 where the font cannot tell, with its width (thousandths of the font
  * size) left in `glyph.width`. One record reused, as this runs for every character of a page.
  */
 const glyph = { width: NaN };
 
-function glyphAt(str: string, i: number, table: WidthTable): number {
+function glyphAt(str: string, i: number, table: WidthTable, latin: LatinWidths): number {
+  const code = str.charCodeAt(i);
+  if (code < 256 && !latin.clusterStart[code]) {
+    const width = latin.widths[code];
+    if (!Number.isFinite(width)) return 0;
+    glyph.width = width;
+    return 1;
+  }
+  // The longest text a glyph stands for first, as pdf.js reads ligatures.
   for (let length = Math.min(table.longest ?? 1, str.length - i); length > 0; length--) {
     const known = table.get(length === 1 ? str[i] : str.slice(i, i + length));
     if (known !== undefined) {
@@ -192,6 +226,7 @@ function spreadOfText(
   let blankGaps = 0;
   let tightGaps = 0;
   let before = START;
+  const latin = latinWidthsOf(table);
   for (let i = 0; i < str.length;) {
     if (str[i] === " ") {
       if (before !== BLANK) blankGaps++;
@@ -199,7 +234,7 @@ function spreadOfText(
       i++;
       continue;
     }
-    const length = glyphAt(str, i, table);
+    const length = glyphAt(str, i, table, latin);
     if (!length) return null;
     glyphWidths += glyph.width * along;
     glyphs++;
@@ -232,6 +267,7 @@ function edgesOf(
   const edges: number[] = new Array(str.length * 2);
   let at = 0;
   let before = START;
+  const latin = latinWidthsOf(table);
   for (let i = 0; i < str.length;) {
     if (str[i] === " ") {
       // A blank covers its gap (only a run of blanks shares one).
@@ -243,7 +279,7 @@ function edgesOf(
       i++;
       continue;
     }
-    const length = glyphAt(str, i, table);
+    const length = glyphAt(str, i, table, latin);
     if (before === GLYPH) at += spread.tight;
     const advance = glyph.width * along;
     for (let k = i; k < i + length; k++) {
@@ -257,8 +293,17 @@ function edgesOf(
   return edges;
 }
 
-/** Numbers kept for each item of a sheet: its transform (six) and its advance. */
-const ROW = 7;
+/** Numbers kept for each item of a sheet: its style's index, its origin (two) and its advance. */
+const ROW = 4;
+
+/** What the items of a page mostly share: the font's widths and the transform's size and turn. */
+interface SheetStyle {
+  table: WidthTable;
+  a: number;
+  b: number;
+  c: number;
+  d: number;
+}
 
 /**
  * The glyph spans of one page's text items, kept as a few numbers per item and placed only when
@@ -268,7 +313,7 @@ const ROW = 7;
 export class PageGlyphSheet {
   private numbers: number[] | Float64Array = [];
   private readonly texts: string[] = [];
-  private readonly tables: WidthTable[] = [];
+  private readonly styles: SheetStyle[] = [];
   private readonly breaks = new Map<number, ReadonlySet<number>>();
   private readonly view: PageView;
 
@@ -290,18 +335,34 @@ export class PageGlyphSheet {
     if (!font || rtl) return null;
     const table = widthTableOf(font);
     if (!table) return null;
-    const [a, b, c, d] = item.transform;
+    const [a, b, c, d, e, f] = item.transform;
     const along = Math.hypot(a, b);
     const size = Math.hypot(c, d);
     if (!(along > 0) || !(size > 0) || !(item.width > 0)) return null;
     if (item.str.length === 0) return null;
     if (!spreadOfText(item.str, table, item.width, along, size, wordBreaks)) return null;
     const row = this.texts.length;
-    (this.numbers as number[]).push(...item.transform.slice(0, 6), item.width);
+    (this.numbers as number[]).push(this.styleOf(table, a, b, c, d), e, f, item.width);
     this.texts.push(item.str);
-    this.tables.push(table);
     if (wordBreaks) this.breaks.set(row, wordBreaks);
     return new SheetSpan(this, row, 0, item.str.trim().length);
+  }
+
+  private styleOf(table: WidthTable, a: number, b: number, c: number, d: number): number {
+    // Items in a row mostly share one; a page holds a few.
+    for (let i = this.styles.length - 1; i >= 0; i--) {
+      const style = this.styles[i];
+      if (
+        style.table === table &&
+        style.a === a &&
+        style.b === b &&
+        style.c === c &&
+        style.d === d
+      ) {
+        return i;
+      }
+    }
+    return this.styles.push({ table, a, b, c, d }) - 1;
   }
 
   /** Done adding: the numbers go into one compact array. */
@@ -311,19 +372,10 @@ export class PageGlyphSheet {
 
   /** The span of row `row`, starting at character `start` of its run. */
   place(row: number, start: number): GlyphSpan {
-    const n = this.numbers;
     const at = row * ROW;
-    const [a, b, c, d, e, f, width] = [
-      n[at],
-      n[at + 1],
-      n[at + 2],
-      n[at + 3],
-      n[at + 4],
-      n[at + 5],
-      n[at + 6],
-    ];
+    const { table, a, b, c, d } = this.styles[this.numbers[at]];
+    const [e, f, width] = [this.numbers[at + 1], this.numbers[at + 2], this.numbers[at + 3]];
     const str = this.texts[row];
-    const table = this.tables[row];
     const wordBreaks = this.breaks.get(row);
     const along = Math.hypot(a, b);
     const size = Math.hypot(c, d);
