@@ -59,3 +59,13 @@ it("does not run a whole value on one line on into the next line's first words",
   );
   expect(boxes.map((box) => [box.type, box.bbox.y])).toEqual([["bank_account", 20 - 0.2]]);
 });
+
+it.each([
+  ["right after an IBAN's check digits", ["Pay to IBAN:GB82", "WEST 1234 5698 7654 32 by Friday"]],
+  ["after an IBAN's short last group", ["Please pay GB82 WEST 1234 5698 7", "654 32 by Friday"]],
+])("finds a value broken %s, one box on each line", (_case, [first, second]) => {
+  expect(found([line(first, 0), line(second, 1)])).toEqual([
+    ["bank_account", 20 - 0.2],
+    ["bank_account", 22 - 0.2],
+  ]);
+});
