@@ -110,8 +110,8 @@ function latinWidthsOf(table: WidthTable): LatinWidths {
 
 /**
  * The glyph that starts at `str[i]` (a blank is none: pdf.js writes it for a gap): how many
- * characters it stands for, 0 where the font cannot tell, with its width (thousandths of the font
- * size) left in `glyph.width`. One record reused, as this runs for every character of a page.
+ * characters it stands for, 0 where the font cannot tell, with its width from the table left in
+ * `glyph.width`. One record reused, as this runs for every character of a page.
  */
 const glyph = { width: NaN };
 
