@@ -96,11 +96,13 @@ export function detectAcrossLineEnds(
     // A hyphen at the end joins without a blank; a group break is a blank.
     const joint = lineText.endsWith("-") ? "" : " ";
     const nextAt = lineText.length + joint.length;
-    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
     // A value the line holds whole is found on it already; one that runs on from it into the
-    // next line's first words (an IBAN's check passing by chance) is not a broken value.
+    // next line's first words (an IBAN's check passing by chance) is not a broken value. So a
+    // line whose own value reaches its end has nothing to find across the break.
     const own = valuesIn(lineText, pageNumber, before, style);
-    if (!joined || !own) return;
+    if (!own || own.some((found) => found.end >= lineText.length)) return;
+    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
+    if (!joined) return;
     joined.forEach(({ value, start, end }) => {
       if (start >= lineText.length || end <= nextAt) return;
       if (own.some((found) => found.end > start)) return;
