@@ -1,4 +1,4 @@
-import type { BoxRect, GlyphSpan, TextItem, WordBox } from "../model/records";
+import type { BoxRect, DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../model/records";
 
 /** Padding in percentage points added on each side of a text rectangle. */
 export const BOX_PADDING_PCT = 0.2;
@@ -45,6 +45,14 @@ export function makeWordLocator(words: readonly WordBox[]): WordLocator {
   };
 }
 
+/** A span with its edges, placing a deferred one. */
+export const placedSpan = (span: GlyphSpan | DeferredGlyphSpan): GlyphSpan =>
+  "place" in span ? span.place() : span;
+
+/** Number of characters a span covers. */
+const spanLength = (span: GlyphSpan | DeferredGlyphSpan): number =>
+  "place" in span ? span.count : span.edges.length / 2;
+
 /** Upright bounds, in points, of the characters `from` to `to` (end exclusive) of a span. */
 function glyphBounds(span: GlyphSpan, from: number, to: number) {
   let low = Infinity;
@@ -86,7 +94,7 @@ function glyphBounds(span: GlyphSpan, from: number, to: number) {
  * the caller then boxes the whole run, never less.
  */
 export function makeGlyphLocator(
-  spans: readonly GlyphSpan[],
+  spans: readonly (GlyphSpan | DeferredGlyphSpan)[],
   words: readonly WordBox[] | undefined,
 ): WordLocator {
   return (start, length) => {
@@ -104,10 +112,10 @@ export function makeGlyphLocator(
     // Walk the range in order: inside a span take its glyphs, between spans the words.
     let at = start;
     while (at < end) {
-      const span = spans.find((s) => s.start <= at && at < s.start + s.edges.length / 2);
+      const span = spans.find((s) => s.start <= at && at < s.start + spanLength(s));
       if (span) {
-        const to = Math.min(end, span.start + span.edges.length / 2);
-        add(glyphBounds(span, at, to));
+        const to = Math.min(end, span.start + spanLength(span));
+        add(glyphBounds(placedSpan(span), at, to));
         at = to;
         continue;
       }

@@ -4,6 +4,7 @@
 // own word breaks: a gap between two delivered pieces, or a blank whose gap is clearly wider
 // than the letter gaps around it. A match in the closed text maps back to the characters it
 // came from.
+import { placedSpan } from "./geometry";
 import type { TextItem } from "../model/records";
 
 /** A blank this much wider than the stretch's usual blank is a word break. */
@@ -42,7 +43,8 @@ function wordBreaks(item: TextItem, text: string): Set<number> {
       if (!item.words.some((word) => word.start <= i && i < word.end)) breaks.add(i);
     }
   }
-  for (const span of item.glyphs ?? []) {
+  for (const stretch of item.glyphs ?? []) {
+    const span = placedSpan(stretch);
     const count = span.edges.length / 2;
     const gaps: { at: number; width: number }[] = [];
     for (let k = 0; k < count; k++) {

@@ -110,3 +110,13 @@ it("keeps a piece apart from a box found on its line, so that each can be dismis
     ["ssn", 22 - 0.2, true],
   ]);
 });
+
+it.each([
+  ["right after an IBAN's check digits", ["Pay to IBAN:GB82", "WEST 1234 5698 7654 32 by Friday"]],
+  ["after an IBAN's short last group", ["Please pay GB82 WEST 1234 5698 7", "654 32 by Friday"]],
+])("finds a value broken %s, one box on each line", (_case, [first, second]) => {
+  expect(found([line(first, 0), line(second, 1)])).toEqual([
+    ["bank_account", 20 - 0.2],
+    ["bank_account", 22 - 0.2],
+  ]);
+});

@@ -9,6 +9,14 @@ import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/r
 // The end of a line that a value may go on from: digits and a hyphen (an SSN, a sort code or a
 // card cut at its hyphen), an IBAN's first groups, or two groups of a card number.
 const OPEN_END = /(?:\d-|\b[A-Z]{2}\d{2}(?:\s[A-Z0-9]{1,4})*|\d{4}[ -]\d{4})$/i;
+/**
+ * The last characters that every open end finishes with (a hyphen after a digit, an IBAN's
+ * check digits or its last group after a blank, two card groups): the cheap test that spares
+ * most lines the whole pattern.
+ */
+const OPEN_END_FINISH = /(?:\d-|[A-Z]{2}\d{2}|\s[A-Z0-9]{1,4}|\d{4}[ -]\d{4})$/i;
+/** Longest finish: two card groups and their separator. */
+const OPEN_END_FINISH_REACH = 9;
 const CONTINUATION = /^[A-Z0-9]/i;
 /** Longest open end: an IBAN's country, check digits and seven groups. */
 const OPEN_END_REACH = 40;
@@ -82,15 +90,19 @@ export function detectAcrossLineEnds(
     const line = items[before];
     const lineText = (line.str ?? "").trim();
     // The tail is enough for the longest open end (an IBAN's first groups).
-    if (!isNextLine(line, item) || !OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
+    if (!isNextLine(line, item)) return;
+    if (!OPEN_END_FINISH.test(lineText.slice(-OPEN_END_FINISH_REACH))) return;
+    if (!OPEN_END.test(lineText.slice(-OPEN_END_REACH))) return;
     // A hyphen at the end joins without a blank; a group break is a blank.
     const joint = lineText.endsWith("-") ? "" : " ";
     const nextAt = lineText.length + joint.length;
-    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
     // A value the line holds whole is found on it already; one that runs on from it into the
-    // next line's first words (an IBAN's check passing by chance) is not a broken value.
+    // next line's first words (an IBAN's check passing by chance) is not a broken value. So a
+    // line whose own value reaches its end has nothing to find across the break.
     const own = valuesIn(lineText, pageNumber, before, style);
-    if (!joined || !own) return;
+    if (!own || own.some((found) => found.end >= lineText.length)) return;
+    const joined = valuesIn(lineText + joint + text, pageNumber, before, style);
+    if (!joined) return;
     joined.forEach(({ value, start, end }) => {
       if (start >= lineText.length || end <= nextAt) return;
       if (own.some((found) => found.end > start)) return;

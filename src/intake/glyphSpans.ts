@@ -6,7 +6,7 @@
 // the widths leave of the advance is spread over those gaps; how exactly that fits is the span's
 // slack, which a box over some of the characters is widened by.
 import type { Matrix, PageView } from "./textPlacement";
-import type { GlyphSpan } from "../model/records";
+import type { DeferredGlyphSpan, GlyphSpan } from "../model/records";
 
 /** What pdf.js exports of a font with `fontExtraProperties`, as far as widths go. */
 export interface FontWidths {
@@ -82,38 +82,62 @@ const linear = (m: Matrix, x: number, y: number): [number, number] => [
   m[1] * x + m[3] * y,
 ];
 
-/** One glyph (one or more characters) or a blank that pdf.js wrote for a gap. */
-interface Token {
-  from: number;
-  to: number;
-  /** Advance in page units; NaN for a blank. */
-  advance: number;
+/**
+ * The widths of the one-character glyph texts below U+0100 by character code (NaN where the font
+ * has none), and which of those characters begin a longer glyph text: the lookup that every
+ * character of a page goes through, without a map look-up for the common case.
+ */
+interface LatinWidths {
+  widths: Float64Array;
+  clusterStart: Uint8Array;
 }
 
-function tokenize(str: string, table: WidthTable, unit: number): Token[] | null {
-  const tokens: Token[] = [];
-  for (let i = 0; i < str.length;) {
-    if (str[i] === " ") {
-      tokens.push({ from: i, to: i + 1, advance: NaN });
-      i++;
-      continue;
-    }
-    let found = 0;
-    let width = NaN;
-    for (let length = Math.min(table.longest ?? 1, str.length - i); length > 0; length--) {
-      const known = table.get(length === 1 ? str[i] : str.slice(i, i + length));
-      if (known !== undefined) {
-        found = length;
-        width = known;
-        break;
-      }
-    }
-    if (!found || !Number.isFinite(width)) return null;
-    tokens.push({ from: i, to: i + found, advance: width * unit });
-    i += found;
+const latinTables = new WeakMap<WidthTable, LatinWidths>();
+
+function latinWidthsOf(table: WidthTable): LatinWidths {
+  let latin = latinTables.get(table);
+  if (latin) return latin;
+  latin = { widths: new Float64Array(256).fill(NaN), clusterStart: new Uint8Array(256) };
+  for (const [text, width] of table) {
+    const code = text.charCodeAt(0);
+    if (code >= 256) continue;
+    if (text.length === 1) latin.widths[code] = width;
+    else latin.clusterStart[code] = 1;
   }
-  return tokens;
+  latinTables.set(table, latin);
+  return latin;
 }
+
+/**
+ * The glyph that starts at `str[i]` (a blank is none: pdf.js writes it for a gap): how many
+ * characters it stands for, 0 where the font cannot tell, with its width from the table left in
+ * `glyph.width`. One record reused, as this runs for every character of a page.
+ */
+const glyph = { width: NaN };
+
+function glyphAt(str: string, i: number, table: WidthTable, latin: LatinWidths): number {
+  const code = str.charCodeAt(i);
+  if (code < 256 && !latin.clusterStart[code]) {
+    const width = latin.widths[code];
+    if (!Number.isFinite(width)) return 0;
+    glyph.width = width;
+    return 1;
+  }
+  // The longest text a glyph stands for first, as pdf.js reads ligatures.
+  for (let length = Math.min(table.longest ?? 1, str.length - i); length > 0; length--) {
+    const known = table.get(length === 1 ? str[i] : str.slice(i, i + length));
+    if (known !== undefined) {
+      glyph.width = known;
+      return Number.isFinite(known) ? length : 0;
+    }
+  }
+  return 0;
+}
+
+/** What came before a character along the item: nothing yet, a blank, a glyph. */
+const START = 0;
+const BLANK = 1;
+const GLYPH = 2;
 
 /** Whether a reading of the gaps is one that pdf.js could have made this item from. */
 function fits(tight: number, wide: number, blankGaps: number, size: number): boolean {
@@ -175,92 +199,237 @@ function letterSpreadOf(
   return { tight: spacing, wide: spacing, word: 2 * spacing + space };
 }
 
-/**
- * The glyph span of an item's text after trimming, or null where its glyphs cannot be told:
- * an unknown font or character, right-to-left or vertical text, or an advance the widths do
- * not fit (the producer placed glyphs in a way that this reading cannot follow).
- */
-export function glyphSpanOf(
-  item: RawGlyphItem,
-  font: FontWidths | undefined,
-  view: PageView,
-  rtl: boolean,
-  wordBreaks?: ReadonlySet<number>,
-): GlyphSpan | null {
-  if (!font || rtl) return null;
-  const table = widthTableOf(font);
-  if (!table) return null;
-  const [a, b, c, d, e, f] = item.transform;
-  const along = Math.hypot(a, b);
-  const size = Math.hypot(c, d);
-  if (!(along > 0) || !(size > 0) || !(item.width > 0)) return null;
-  const tokens = tokenize(item.str, table, along);
-  if (!tokens || tokens.length === 0) return null;
+interface Spread {
+  /** Added on each gap between two glyphs (page units). */
+  tight: number;
+  /** Taken by each gap that pdf.js wrote as a blank. */
+  wide: number;
+  /** Taken by a blank that is a drawn word break of letter-spaced text. */
+  word: number;
+}
 
+/**
+ * How the item's advance falls on its gaps, read in one pass over its characters without
+ * keeping any; null where a character has no known width or the widths do not fit the advance.
+ */
+function spreadOfText(
+  str: string,
+  table: WidthTable,
+  advance: number,
+  along: number,
+  size: number,
+  wordBreaks: ReadonlySet<number> | undefined,
+): Spread | null {
   // The gaps between glyphs: after a blank (pdf.js's mark of a wide gap) or none.
   let glyphWidths = 0;
   let glyphs = 0;
   let blankGaps = 0;
   let tightGaps = 0;
-  tokens.forEach((token, i) => {
-    if (Number.isNaN(token.advance)) {
-      if (i === 0 || !Number.isNaN(tokens[i - 1].advance)) blankGaps++;
-      return;
+  let before = START;
+  const latin = latinWidthsOf(table);
+  for (let i = 0; i < str.length;) {
+    if (str[i] === " ") {
+      if (before !== BLANK) blankGaps++;
+      before = BLANK;
+      i++;
+      continue;
     }
-    glyphWidths += token.advance;
+    const length = glyphAt(str, i, table, latin);
+    if (!length) return null;
+    glyphWidths += glyph.width * along;
     glyphs++;
-    if (i > 0 && !Number.isNaN(tokens[i - 1].advance)) tightGaps++;
-  });
-  const rest = item.width - glyphWidths;
+    if (before === GLYPH) tightGaps++;
+    before = GLYPH;
+    i += length;
+  }
+  const rest = advance - glyphWidths;
   const space = table.get(" ");
   const spread =
     wordBreaks && space !== undefined
       ? letterSpreadOf(rest, tightGaps, blankGaps, wordBreaks.size, space * along, size)
       : spreadOf(rest, tightGaps, blankGaps, space, along, size);
   if (!spread || glyphs === 0) return null;
-  const { tight, wide } = spread;
-  const wordGap = (spread as { word?: number }).word ?? wide;
-
-  const edges: number[] = new Array(item.str.length * 2);
-  let at = 0;
-  tokens.forEach((token, i) => {
-    if (Number.isNaN(token.advance)) {
-      // A blank covers its gap (only a run of blanks shares one).
-      const first = i === 0 || !Number.isNaN(tokens[i - 1].advance);
-      const gapEnd = first ? at + (wordBreaks?.has(token.from) ? wordGap : wide) : at;
-      edges[2 * token.from] = at;
-      edges[2 * token.from + 1] = gapEnd;
-      at = gapEnd;
-      return;
-    }
-    if (i > 0 && !Number.isNaN(tokens[i - 1].advance)) at += tight;
-    for (let k = token.from; k < token.to; k++) {
-      edges[2 * k] = at;
-      edges[2 * k + 1] = at + token.advance;
-    }
-    at += token.advance;
-  });
-
-  // Trimming: the span covers the text as the run carries it.
-  const lead = item.str.length - item.str.trimStart().length;
-  const kept = item.str.trim().length;
-  const m = view.transform;
-  const [dx, dy] = linear(m, a / along, b / along);
-  const [ascentX, ascentY] = linear(m, ASCENT * c, ASCENT * d);
-  const [descentX, descentY] = linear(m, -DESCENT * c, -DESCENT * d);
   return {
-    start: 0,
-    edges: edges.slice(2 * lead, 2 * (lead + kept)),
-    x: m[0] * e + m[2] * f + m[4],
-    y: m[1] * e + m[3] * f + m[5],
-    dx,
-    dy,
-    ascentX,
-    ascentY,
-    descentX,
-    descentY,
-    slack: SLACK_EM * size,
-    pageWidth: view.width,
-    pageHeight: view.height,
+    tight: spread.tight,
+    wide: spread.wide,
+    word: (spread as { word?: number }).word ?? spread.wide,
   };
+}
+
+/** Where every character of `str` lies along its baseline: two edges each, from its origin. */
+function edgesOf(
+  str: string,
+  table: WidthTable,
+  along: number,
+  spread: Spread,
+  wordBreaks: ReadonlySet<number> | undefined,
+): number[] {
+  const edges: number[] = new Array(str.length * 2);
+  let at = 0;
+  let before = START;
+  const latin = latinWidthsOf(table);
+  for (let i = 0; i < str.length;) {
+    if (str[i] === " ") {
+      // A blank covers its gap (only a run of blanks shares one).
+      const gapEnd = before !== BLANK ? at + (wordBreaks?.has(i) ? spread.word : spread.wide) : at;
+      edges[2 * i] = at;
+      edges[2 * i + 1] = gapEnd;
+      at = gapEnd;
+      before = BLANK;
+      i++;
+      continue;
+    }
+    const length = glyphAt(str, i, table, latin);
+    if (before === GLYPH) at += spread.tight;
+    const advance = glyph.width * along;
+    for (let k = i; k < i + length; k++) {
+      edges[2 * k] = at;
+      edges[2 * k + 1] = at + advance;
+    }
+    at += advance;
+    before = GLYPH;
+    i += length;
+  }
+  return edges;
+}
+
+/** Numbers kept for each item of a sheet: its style's index, its origin (two) and its advance. */
+const ROW = 4;
+
+/** What the items of a page mostly share: the font's widths and the transform's size and turn. */
+interface SheetStyle {
+  table: WidthTable;
+  a: number;
+  b: number;
+  c: number;
+  d: number;
+}
+
+/**
+ * The glyph spans of one page's text items, kept as a few numbers per item and placed only when
+ * a value or a search hit falls inside one: a page's characters, two edges each, would cost
+ * several times its text, and most of them are never asked for.
+ */
+export class PageGlyphSheet {
+  private numbers: number[] | Float64Array = [];
+  private readonly texts: string[] = [];
+  private readonly styles: SheetStyle[] = [];
+  private readonly breaks = new Map<number, ReadonlySet<number>>();
+  private readonly view: PageView;
+
+  constructor(view: PageView) {
+    this.view = view;
+  }
+
+  /**
+   * The span of an item's text after trimming, or null where its glyphs cannot be told: an
+   * unknown font or character, right-to-left or vertical text, or an advance the widths do not
+   * fit (the producer placed glyphs in a way that this reading cannot follow).
+   */
+  add(
+    item: RawGlyphItem,
+    font: FontWidths | undefined,
+    rtl: boolean,
+    wordBreaks?: ReadonlySet<number>,
+  ): DeferredGlyphSpan | null {
+    if (!font || rtl) return null;
+    const table = widthTableOf(font);
+    if (!table) return null;
+    const [a, b, c, d, e, f] = item.transform;
+    const along = Math.hypot(a, b);
+    const size = Math.hypot(c, d);
+    if (!(along > 0) || !(size > 0) || !(item.width > 0)) return null;
+    if (item.str.length === 0) return null;
+    if (!spreadOfText(item.str, table, item.width, along, size, wordBreaks)) return null;
+    const row = this.texts.length;
+    (this.numbers as number[]).push(this.styleOf(table, a, b, c, d), e, f, item.width);
+    this.texts.push(item.str);
+    if (wordBreaks) this.breaks.set(row, wordBreaks);
+    return new SheetSpan(this, row, 0, item.str.trim().length);
+  }
+
+  private styleOf(table: WidthTable, a: number, b: number, c: number, d: number): number {
+    // Items in a row mostly share one; a page holds a few.
+    for (let i = this.styles.length - 1; i >= 0; i--) {
+      const style = this.styles[i];
+      if (
+        style.table === table &&
+        style.a === a &&
+        style.b === b &&
+        style.c === c &&
+        style.d === d
+      ) {
+        return i;
+      }
+    }
+    return this.styles.push({ table, a, b, c, d }) - 1;
+  }
+
+  /** Done adding: the numbers go into one compact array. */
+  seal(): void {
+    if (Array.isArray(this.numbers)) this.numbers = Float64Array.from(this.numbers);
+  }
+
+  /** The span of row `row`, starting at character `start` of its run. */
+  place(row: number, start: number): GlyphSpan {
+    const at = row * ROW;
+    const { table, a, b, c, d } = this.styles[this.numbers[at]];
+    const [e, f, width] = [this.numbers[at + 1], this.numbers[at + 2], this.numbers[at + 3]];
+    const str = this.texts[row];
+    const wordBreaks = this.breaks.get(row);
+    const along = Math.hypot(a, b);
+    const size = Math.hypot(c, d);
+    const spread = spreadOfText(str, table, width, along, size, wordBreaks)!;
+    const edges = edgesOf(str, table, along, spread, wordBreaks);
+    // Trimming: the span covers the text as the run carries it.
+    const lead = str.length - str.trimStart().length;
+    const kept = str.trim().length;
+    const m = this.view.transform;
+    const [dx, dy] = linear(m, a / along, b / along);
+    const [ascentX, ascentY] = linear(m, ASCENT * c, ASCENT * d);
+    const [descentX, descentY] = linear(m, -DESCENT * c, -DESCENT * d);
+    return {
+      start,
+      edges: edges.slice(2 * lead, 2 * (lead + kept)),
+      x: m[0] * e + m[2] * f + m[4],
+      y: m[1] * e + m[3] * f + m[5],
+      dx,
+      dy,
+      ascentX,
+      ascentY,
+      descentX,
+      descentY,
+      slack: SLACK_EM * size,
+      pageWidth: this.view.width,
+      pageHeight: this.view.height,
+    };
+  }
+}
+
+/** One item's span on its page's sheet; a joined run moves it to where the item's text starts. */
+class SheetSpan implements DeferredGlyphSpan {
+  private readonly sheet: PageGlyphSheet;
+  private readonly row: number;
+  readonly start: number;
+  readonly count: number;
+
+  constructor(sheet: PageGlyphSheet, row: number, start: number, count: number) {
+    this.sheet = sheet;
+    this.row = row;
+    this.start = start;
+    this.count = count;
+  }
+
+  place(): GlyphSpan {
+    return this.sheet.place(this.row, this.start);
+  }
+
+  movedTo(start: number): DeferredGlyphSpan {
+    return new SheetSpan(this.sheet, this.row, start, this.count);
+  }
+
+  /** Written out placed, as a span that was placed at once would be. */
+  toJSON(): GlyphSpan {
+    return this.place();
+  }
 }

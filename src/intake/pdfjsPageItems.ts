@@ -1,6 +1,6 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
-import { glyphSpanOf, type FontWidths } from "./glyphSpans";
+import { PageGlyphSheet, type FontWidths } from "./glyphSpans";
 import { isLetterSpaced } from "./letterSpacing";
 import type { LinePiece } from "./runs";
 import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
@@ -36,6 +36,7 @@ export function pdfjsLinePieces(
   glyphs: PageGlyphs = {},
 ): LinePiece[] {
   const pieces: LinePiece[] = [];
+  const sheet = new PageGlyphSheet(view);
   let blankBefore = false;
   for (const raw of content.items as RawTextItem[]) {
     const str = typeof raw.str === "string" ? raw.str.trim() : "";
@@ -59,14 +60,13 @@ export function pdfjsLinePieces(
     const rtl = raw.dir === "rtl";
     const span =
       !vertical && raw.fontName && typeof raw.width === "number"
-        ? glyphSpanOf(
+        ? sheet.add(
             {
               str: raw.str as string,
               transform: raw.transform as unknown as Matrix,
               width: raw.width,
             },
             glyphs.fontOf?.(raw.fontName),
-            view,
             rtl,
             isLetterSpaced(raw.str as string)
               ? glyphs.wordBreaksOf?.(raw.str as string)
@@ -88,6 +88,7 @@ export function pdfjsLinePieces(
     });
     blankBefore = false;
   }
+  sheet.seal();
   return pieces;
 }
 

@@ -4,7 +4,7 @@
 // the recognisers and to Find & Redact once its pieces are one text again; each piece keeps its
 // own rectangle as a word box, so a match covers exactly the pieces it touches.
 import type { LineGeometry } from "./textPlacement";
-import type { GlyphSpan, TextItem, WordBox } from "../model/records";
+import type { DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../model/records";
 
 /** Largest gap along the line, in font sizes, that still joins two items (a monospace blank is 0.6). */
 export const JOIN_GAP_EM = 0.8;
@@ -96,16 +96,18 @@ function wordsOf(item: TextItem, offset: number): WordBox[] {
 }
 
 /** The piece's glyph spans, shifted to where its text starts in the run. */
-function glyphsOf(item: TextItem, offset: number): GlyphSpan[] {
+function glyphsOf(item: TextItem, offset: number): (GlyphSpan | DeferredGlyphSpan)[] {
   const raw = item.str ?? "";
   if (!item.glyphs || raw.trim() !== raw) return [];
-  return item.glyphs.map((span) => ({ ...span, start: span.start + offset }));
+  return item.glyphs.map((span) =>
+    "place" in span ? span.movedTo(span.start + offset) : { ...span, start: span.start + offset },
+  );
 }
 
 function joinRun(pieces: readonly LinePiece[]): TextItem {
   let str = "";
   const words: WordBox[] = [];
-  const glyphs: GlyphSpan[] = [];
+  const glyphs: (GlyphSpan | DeferredGlyphSpan)[] = [];
   let left = Infinity;
   let top = Infinity;
   let right = -Infinity;

@@ -28,7 +28,7 @@ export interface TextItem {
    * Where the characters of stretches of `str` lie along their baseline, where the engine could
    * tell; a match inside such a stretch is boxed over its own glyphs rather than the whole run.
    */
-  glyphs?: GlyphSpan[];
+  glyphs?: (GlyphSpan | DeferredGlyphSpan)[];
 }
 
 /**
@@ -53,6 +53,21 @@ export interface GlyphSpan {
   /** Size of the displayed page in points, to turn the box into percent. */
   pageWidth: number;
   pageHeight: number;
+}
+
+/**
+ * A glyph span that is placed when asked: the engine keeps a page's spans as a few numbers per
+ * item rather than two edges per character. Each `place()` works the span out anew; nothing of
+ * it is kept.
+ */
+export interface DeferredGlyphSpan {
+  /** Offset in the run's `str` of the span's first character. */
+  readonly start: number;
+  /** Number of characters it covers. */
+  readonly count: number;
+  place(): GlyphSpan;
+  /** The same span, starting at offset `start` of a longer run. */
+  movedTo(start: number): DeferredGlyphSpan;
 }
 
 /** A rectangle before its turn; `rotation` is degrees clockwise about the centre (absent = 0). */
