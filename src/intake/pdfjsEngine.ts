@@ -260,9 +260,16 @@ export async function openPdfWithPdfjs(
     throw err;
   }
   readers.close();
+  return {
+    ...closeOnce(pdf.numPages, pages, task),
+    openForBurn: (signal) => openRenderCopy(pdfjs, file, pages, signal),
+  };
+}
+
+function closeOnce(numPages: number, pages: PdfPage[], task: PDFDocumentLoadingTask): PdfDocument {
   let closed = false;
   return {
-    numPages: pdf.numPages,
+    numPages,
     pages,
     engine: "pdfjs",
     close: () => {
@@ -271,6 +278,35 @@ export async function openPdfWithPdfjs(
       destroyQuietly(task);
     },
   };
+}
+
+/**
+ * A second library document of the same bytes whose pages draw the pages already read: each
+ * page is drawn once, from nothing, and released after it. pdf.js keeps decoded images, patterns
+ * and fonts between renders of a page on both sides of its worker, and a page released and
+ * drawn again can come back without some of them (a JPEG 2000 picture drawn on screen was
+ * missing from the burn); a document no render has touched has no such state.
+ */
+async function openRenderCopy(
+  pdfjs: Pdfjs,
+  file: Blob,
+  pages: readonly PdfPage[],
+  signal?: AbortSignal,
+): Promise<PdfDocument> {
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
+  const copies = pages.map((page): PdfPage => ({
+    ...page,
+    renderPage: async (scale, signal) =>
+      renderPdfjsPage(
+        pdfjs,
+        await untilCancelled(pdf.getPage(page.pageNumber), signal),
+        page.width,
+        page.height,
+        scale,
+        signal,
+      ),
+  }));
+  return closeOnce(pdf.numPages, copies, task);
 }
 
 /** A first page that is only the placeholder of a form whose content lives in its XFA stream. */
@@ -304,7 +340,7 @@ async function renderPdfjsPage(
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
   const task = page.render({
-    canvasContext: context,
+    canvas,
     viewport,
     annotationMode: pdfjs.AnnotationMode.ENABLE,
   });

@@ -77,7 +77,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const latest = useLatest(props);
   const handlersFor = useOverlayHandlers(latest);
 
-  const pageSize = usePageRaster(pageCanvas, {
+  const { pageSize, slowPage } = usePageRaster(pageCanvas, {
     document: doc,
     currentPage,
     pdfPages,
@@ -257,6 +257,14 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                   }}
                 />
               )}
+            </div>
+          )}
+          {slowPage !== null && (
+            <div
+              role="status"
+              className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
+            >
+              Still drawing page {slowPage} of {pdfPages.length}…
             </div>
           )}
           {isBurned && (
