@@ -8,14 +8,8 @@ import type { Matrix } from "./textPlacement";
 import type { TextItem } from "../model/records";
 import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
-import type { FontWidths } from "./glyphSpans";
-import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
-import {
-  annotationTextItems,
-  formFieldItems,
-  pdfjsLinePieces,
-  type PageGlyphs,
-} from "./pdfjsPageItems";
+import { takeDrawingTurn } from "./pdfjsPageDrawing";
+import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
@@ -94,61 +88,24 @@ export async function pdfjsPageText(
   const viewport = page.getViewport({ scale: 1 });
   const { width, height } = viewport;
   const view = { transform: viewport.transform as unknown as Matrix, width, height };
-  const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
-  const glyphs = await pageDrawing(page, content);
-  const items = [
-    ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
-    ...formFieldItems(annotations, view),
-    ...annotationTextItems(annotations, view),
-  ];
-  return { width, height, items };
-}
-
-/**
- * The fonts of the page's text, with their glyph widths, and where a letter-spaced item's blanks
- * are drawn ones. pdf.js hands a font over only when a page that uses it is drawn or listed, and
- * only the list of what the page draws tells its blank glyphs; so a page with a font not seen yet
- * or with letter-spaced text is listed once, and the list let go again. Without a font, its items
- * are boxed whole.
- */
-async function pageDrawing(
-  page: Partial<Pick<PDFPageProxy, "commonObjs" | "getOperatorList" | "cleanup">>,
-  content: { items: unknown[] },
-): Promise<PageGlyphs> {
-  const fonts = page.commonObjs;
-  if (!fonts) return {};
-  const names = new Set<string>();
-  let spaced = false;
-  for (const item of content.items as { fontName?: string; str?: string }[]) {
-    if (item.fontName && item.str) names.add(item.fontName);
-    if (item.str && !spaced) spaced = isLetterSpaced(item.str);
+  // The turn is taken before anything is awaited, so the pages of a document take it in order.
+  const turn = takeDrawingTurn(page);
+  try {
+    const [content, annotations] = await Promise.all([
+      page.getTextContent(),
+      readAnnotations(page),
+    ]);
+    const glyphs = await turn.glyphs(content);
+    const items = [
+      ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
+      ...formFieldItems(annotations, view),
+      ...annotationTextItems(annotations, view),
+    ];
+    return { width, height, items };
+  } finally {
+    turn.done();
   }
-  const missing = [...names].some((name) => !fonts.has(name));
-  let drawn: DrawnText | undefined;
-  if ((missing || spaced) && page.getOperatorList) {
-    try {
-      const list = await page.getOperatorList({ annotationMode: ANNOTATIONS_DRAWN });
-      if (spaced) drawn = drawnTextOf(list.argsArray);
-      page.cleanup?.();
-    } catch {
-      // The render will report what is wrong with the page; the text is boxed whole.
-    }
-  }
-  let cursor = 0;
-  return {
-    fontOf: (name) => (fonts.has(name) ? (fonts.get(name) as FontWidths) : undefined),
-    wordBreaksOf: (text) => {
-      if (!drawn) return undefined;
-      const found = drawnWordBreaks(text, drawn, cursor) ?? drawnWordBreaks(text, drawn);
-      if (!found) return undefined;
-      cursor = found.end;
-      return found.breaks;
-    },
-  };
 }
-
-/** `AnnotationMode.ENABLE`, as `renderPdfjsPage` draws the page: its annotations' fonts too. */
-const ANNOTATIONS_DRAWN = 1;
 
 /**
  * The page's annotations; a page whose annotations cannot be read still opens with its text,
