@@ -96,7 +96,7 @@ function popplerWords(bytes: Uint8Array, name: string, turned: boolean): Word[] 
 }
 
 async function readPage(bytes: Uint8Array) {
-  const task = getDocument({ data: bytes.slice(), fontExtraProperties: true, verbosity: 0 });
+  const task = getDocument({ data: bytes.slice(), verbosity: 0 });
   const pdf = await task.promise;
   const page = await pdf.getPage(1);
   const layout = await pdfjsPageText(page as unknown as PDFPageProxy);
@@ -256,7 +256,7 @@ function countingLists(page: PDFPageProxy, pageNumber: number, listed: number[])
 
 /** Every page's text layout, read one after another or all at once, and the pages listed. */
 async function readPages(bytes: Uint8Array, atOnce = false) {
-  const task = getDocument({ data: bytes.slice(), fontExtraProperties: true, verbosity: 0 });
+  const task = getDocument({ data: bytes.slice(), verbosity: 0 });
   const pdf = await task.promise;
   const pages: PDFPageProxy[] = [];
   for (let n = 1; n <= pdf.numPages; n++) pages.push((await pdf.getPage(n)) as PDFPageProxy);

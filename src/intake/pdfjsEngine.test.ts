@@ -255,8 +255,8 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
-    // The bytes, the packed font data readers, XFA on so that pure forms report as such, the
-    // fonts' glyph widths handed over with them, and the shared worker.
+    // The bytes, the packed font data readers, XFA on so that pure forms report as such, and the
+    // shared worker.
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
@@ -264,7 +264,6 @@ describe("opening with pdf.js", () => {
       useWorkerFetch: false,
       useSystemFonts: false,
       enableXfa: true,
-      fontExtraProperties: true,
       worker: fake.workers[0],
     });
     expect(doc.engine).toBe("pdfjs");

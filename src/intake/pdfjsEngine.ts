@@ -148,7 +148,7 @@ export async function openPdfjsDocument(
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
   const task = getDocumentOnSharedWorker(
     pdfjs,
-    { data, ...PDFJS_FONT_DATA, enableXfa: true, fontExtraProperties: true },
+    { data, ...PDFJS_FONT_DATA, enableXfa: true },
     role,
   );
   // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content
