@@ -13,7 +13,7 @@ export interface DrawnFont {
   isType3Font?: boolean;
 }
 
-/** Each font's table by the name pdf.js loaded it under; null where its widths cannot be trusted. */
+/** Each font's table by the name pdf.js loaded it under; null where its widths cannot be told. */
 export type FontTables = Map<string, WidthTable | null>;
 
 /** The library's operation codes (its `OPS`) that choose the font or show text. */

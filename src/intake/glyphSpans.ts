@@ -1,10 +1,10 @@
 // Where each character of a text item lies along its baseline. pdf.js reports an item's text, its
-// transform and its whole advance, and the list of what a page draws gives the widths of the
-// glyphs that its fonts drew (see drawnWidths.ts). Between glyphs the item's advance also holds what the text state and the
-// producer added: character and word spacing, kerning in TJ arrays, and the gaps that pdf.js
-// wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at all). What
-// the widths leave of the advance is spread over those gaps; how exactly that fits is the span's
-// slack, which a box over some of the characters is widened by.
+// transform and its whole advance; the list of what a page draws gives the widths of the glyphs
+// its fonts drew (drawnWidths.ts). Between glyphs the item's advance also holds what the text
+// state and the producer added: character and word spacing, kerning in TJ arrays, and the gaps
+// that pdf.js wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at
+// all). What the widths leave of the advance is spread over those gaps; how exactly that fits is
+// the span's slack, which a box over some of the characters is widened by.
 import type { Matrix, PageView } from "./textPlacement";
 import type { GlyphSpan } from "../model/records";
 

@@ -15,7 +15,7 @@ const TEXT_LISTS_FREE = 4;
 /** Share of the pages read beyond that which may be listed for unknown characters alone. */
 const TEXT_LISTS_SHARE = 0.1;
 
-/** `AnnotationMode.ENABLE`, as the page is drawn for the screen and the burn: its annotations' fonts too. */
+/** `AnnotationMode.ENABLE`, as the page is drawn on screen and burned: annotations' fonts too. */
 const ANNOTATIONS_DRAWN = 1;
 
 interface DocumentFonts {
