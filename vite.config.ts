@@ -30,7 +30,8 @@ export default defineConfig({
         ],
       },
       workbox: {
-        // The .bin files are the packed font data pdf.js reads for CJK text and standard fonts.
+        // The .bin files are the packed data pdf.js reads for CJK text, standard fonts and the
+        // JPEG 2000, JBIG2 and colour decoders.
         globPatterns: ["**/*.{js,mjs,css,html,png,ico,woff2,bin}"],
         // The PDF worker and the HEIC decoder are well over the default 2 MiB budget's half.
         maximumFileSizeToCacheInBytes: 4 * 1024 * 1024,

@@ -108,7 +108,8 @@ async function measureOpen(browser: Browser, server: PageServer, file: string, p
     text: median(profiles.map((p) => p.text)),
     detect: median(profiles.map((p) => p.detect)),
   };
-  return { openMs: median(opens), profile, heapDelta: after - before, renders };
+  const fingerprint = "id" in kept ? kept.fingerprint : "";
+  return { openMs: median(opens), profile, heapDelta: after - before, renders, fingerprint };
 }
 
 async function main() {
@@ -145,6 +146,9 @@ async function main() {
         detectMsPerPage: round(measured.profile.detect / pages, 3),
         heapMBPer100Pages: round((measured.heapDelta / 1024 / 1024) * (100 / pages)),
         sameAsSequential: true,
+        // Page sizes, text runs and boxes hashed: equal across engine versions when they read the
+        // same things.
+        fingerprint: measured.fingerprint.slice(0, 16),
       };
       if (measured.renders.length) {
         const pdftoppm = timeCommand("pdftoppm", [

@@ -40,6 +40,7 @@ const SHIPPED: [string, RegExp][] = [
   ["heic decoder", new RegExp(`^assets/heic2any-${HASH}\\.js$`)],
   ["pdf cmaps", new RegExp(`^assets/pdf-cmaps-${HASH}\\.bin$`)],
   ["pdf standard fonts", new RegExp(`^assets/pdf-standard-fonts-${HASH}\\.bin$`)],
+  ["pdf decoders", new RegExp(`^assets/pdf-wasm-${HASH}\\.bin$`)],
   [
     "font vietnamese",
     new RegExp(`^assets/plus-jakarta-sans-vietnamese-wght-normal-${HASH}\\.woff2$`),
@@ -59,7 +60,7 @@ describe("the production build", () => {
     return files.find((file) => pattern.test(file))!;
   };
 
-  it("ships the page, the worker, five icons and the ten assets, one file each", () => {
+  it("ships the page, the worker, five icons and the eleven assets, one file each", () => {
     const optional = files.filter((file) => PAGE_ENCODER.test(file));
     const rest = files.filter((file) => !PAGE_ENCODER.test(file));
     // The page encoder's worker travels inside the main script, never as a file of its own.
@@ -97,7 +98,7 @@ describe("the production build", () => {
       (m) => ({ url: m[1], revision: m[3] ?? null }),
     );
     const encoder = files.filter((file) => PAGE_ENCODER.test(file));
-    expect(entries).toHaveLength(24 + encoder.length);
+    expect(entries).toHaveLength(25 + encoder.length);
 
     const md5 = (file: string) =>
       createHash("md5")
@@ -128,14 +129,15 @@ describe("the production build", () => {
       "pdf library",
       "pdf cmaps",
       "pdf standard fonts",
+      "pdf decoders",
       "stylesheet",
       "main script",
       "heic decoder",
     ];
-    expect(new Set(urls.slice(10, 18 + encoder.length))).toEqual(
+    expect(new Set(urls.slice(10, 19 + encoder.length))).toEqual(
       new Set([...libraries.map(fileFor), ...encoder]),
     );
-    expect(urls.slice(18 + encoder.length)).toEqual([
+    expect(urls.slice(19 + encoder.length)).toEqual([
       "apple-touch-icon.png",
       "favicon.ico",
       "favicon.png",
@@ -143,7 +145,7 @@ describe("the production build", () => {
       "pwa-512x512.png",
       "manifest.webmanifest",
     ]);
-    expect(new Set(urls).size).toBe(19 + encoder.length);
+    expect(new Set(urls).size).toBe(20 + encoder.length);
     expect(urls).not.toContain("sw.js");
     expect(urls.some((url) => url.startsWith("workbox-"))).toBe(false);
 
@@ -173,7 +175,7 @@ describe("offline", () => {
     await page.waitForFunction(
       async () => {
         for (const name of await caches.keys()) {
-          if (name.includes("precache") && (await (await caches.open(name)).keys()).length >= 19)
+          if (name.includes("precache") && (await (await caches.open(name)).keys()).length >= 20)
             return true;
         }
         return false;

@@ -1,6 +1,7 @@
-// Packs pdf.js's CMaps and standard fonts into one file each at build time (dist/ gets
-// assets/pdf-cmaps-{hash}.bin and assets/pdf-standard-fonts-{hash}.bin), and gives the front end
-// their addresses as the module "virtual:pdf-font-data". The dev server serves the same packs.
+// Packs pdf.js's CMaps, standard fonts and WebAssembly decoders into one file each at build time
+// (dist/ gets assets/pdf-cmaps-{hash}.bin, assets/pdf-standard-fonts-{hash}.bin and
+// assets/pdf-wasm-{hash}.bin), and gives the front end their addresses as the module
+// "virtual:pdf-font-data". The dev server serves the same packs.
 import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
@@ -31,8 +32,8 @@ const SOURCES: PackSource[] = [
     exportName: "cMapPackUrl",
     fileName: "pdf-cmaps.bin",
     folder: "cmaps",
-    // Packed by the name pdf.js asks for: "UniJIS-UCS2-H", not "UniJIS-UCS2-H.bcmap".
-    entryName: (file) => (file.endsWith(".bcmap") ? file.slice(0, -".bcmap".length) : null),
+    // Under the names pdf.js asks for, such as "UniJIS-UCS2-H.bcmap".
+    entryName: (file) => (file.endsWith(".bcmap") ? file : null),
   },
   {
     exportName: "standardFontPackUrl",
@@ -41,7 +42,21 @@ const SOURCES: PackSource[] = [
     // The font files under the names pdf.js asks for, their licences beside them.
     entryName: (file) => file,
   },
+  {
+    exportName: "wasmPackUrl",
+    fileName: "pdf-wasm.bin",
+    folder: "wasm",
+    // The image decoders and the colour manager with their licences. The scripting engine and
+    // the decoders' script fallbacks are left out: scripts never run, and the fallbacks would
+    // be imported from an address of their own, which the page does not serve.
+    entryName: (file) =>
+      WASM_DECODERS.includes(file) || (file.startsWith("LICENSE_") && !file.includes("QUICKJS"))
+        ? file
+        : null,
+  },
 ];
+
+const WASM_DECODERS = ["openjpeg.wasm", "jbig2.wasm", "qcms_bg.wasm"];
 
 function buildPack(source: PackSource): Uint8Array {
   const folder = pdfjsFolder(source.folder);

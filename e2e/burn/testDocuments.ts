@@ -10,12 +10,13 @@ export function openTestPdf(bytes: Uint8Array): Promise<PdfDocument> {
 
 export async function pageTextCount(bytes: Uint8Array): Promise<number> {
   const pdfjs = await loadPdfjs();
-  const doc = await pdfjs.getDocument({ data: bytes }).promise;
+  const task = pdfjs.getDocument({ data: bytes });
+  const doc = await task.promise;
   let count = 0;
   for (let n = 1; n <= doc.numPages; n++) {
     const text = await (await doc.getPage(n)).getTextContent();
     count += text.items.length;
   }
-  await doc.destroy();
+  await task.destroy();
   return count;
 }

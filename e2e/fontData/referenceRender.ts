@@ -1,5 +1,5 @@
-// pdf.js as its own documentation sets it up, run from the dev server: the CMaps and standard
-// fonts fetched file by file from the library's folders (or not given at all). What the studio
+// pdf.js as its own documentation sets it up, run from the dev server: the CMaps, standard
+// fonts and decoders fetched file by file from the library's folders (or not given at all). What the studio
 // draws through its packed font data is compared with this.
 import * as pdfjs from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
@@ -22,6 +22,7 @@ export async function renderReference(base64: string, withFontData: boolean): Pr
         cMapUrl: LIBRARY + "cmaps/",
         cMapPacked: true,
         standardFontDataUrl: LIBRARY + "standard_fonts/",
+        wasmUrl: LIBRARY + "wasm/",
         useSystemFonts: false,
       }
     : {};
@@ -36,7 +37,7 @@ export async function renderReference(base64: string, withFontData: boolean): Pr
     context.fillStyle = "#ffffff";
     context.fillRect(0, 0, canvas.width, canvas.height);
     await page.render({
-      canvasContext: context,
+      canvas,
       viewport,
       annotationMode: pdfjs.AnnotationMode.ENABLE,
     }).promise;

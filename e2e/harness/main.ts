@@ -105,7 +105,7 @@ const harness = {
     const pdfjs = await loadPdfjs();
     const blob = await (await fetch(url)).blob();
     const started = performance.now();
-    // The open's own options (font data, glyph widths), so that the two readings can agree.
+    // The open's own options (font data, XFA), so that the two readings can agree.
     const { task, document: pdf } = await openPdfjsDocument(pdfjs, blob);
     const times = { document: performance.now() - started, getPage: 0, text: 0, detect: 0 };
     const pages = [];

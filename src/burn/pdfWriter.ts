@@ -153,6 +153,21 @@ export async function burnPdf(
   onProgress?: BurnProgress,
   options: BurnPdfOptions = {},
 ): Promise<Blob> {
+  const { signal } = options;
+  const drawn = (await source.openForBurn?.(signal)) ?? source;
+  try {
+    return await writePdf(drawn, boxes, onProgress, options);
+  } finally {
+    if (drawn !== source) drawn.close();
+  }
+}
+
+async function writePdf(
+  source: PdfDocument,
+  boxes: readonly RedactionBox[],
+  onProgress: BurnProgress | undefined,
+  options: BurnPdfOptions,
+): Promise<Blob> {
   const pdf = await PDFDocument.create();
   const total = source.numPages;
   const { signal } = options;

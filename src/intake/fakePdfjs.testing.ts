@@ -30,7 +30,11 @@ export interface FakePdfjs {
   /** Bytes handed to `getDocument`. */
   received: Uint8Array[];
   /** What each `render` was given. */
-  renders: { canvasContext: unknown; viewport: { width: number }; annotationMode?: number }[];
+  renders: {
+    canvas: { getContext(kind: "2d"): unknown };
+    viewport: { width: number };
+    annotationMode?: number;
+  }[];
 }
 
 export interface FakeWorker {

@@ -18,16 +18,43 @@ import type { PdfPage } from "./types";
 const WIDTH = 612;
 const HEIGHT = 792;
 
-/** One Letter page whose content is `operators`, with Helvetica as /F1 and Courier as /F2. */
-async function operatorPdf(operators: string, rotate = 0): Promise<Uint8Array> {
+/**
+ * Letter pages whose contents are `operators` (one string a page), with Helvetica as /F1,
+ * Courier as /F2 and a Type3 font that draws every glyph as a bar as /F3.
+ */
+async function operatorPdf(operators: string | string[], rotate = 0): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   const helvetica = await pdf.embedFont(StandardFonts.Helvetica);
   const courier = await pdf.embedFont(StandardFonts.Courier);
-  const page = pdf.addPage([WIDTH, HEIGHT]);
-  page.node.setFontDictionary(PDFName.of("F1"), helvetica.ref);
-  page.node.setFontDictionary(PDFName.of("F2"), courier.ref);
-  page.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(operators)));
-  if (rotate) page.node.set(PDFName.of("Rotate"), pdf.context.obj(rotate));
+  const bar = pdf.context.register(
+    pdf.context.flateStream("500 0 0 0 450 700 d1 0 0 450 700 re f"),
+  );
+  const digits = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"];
+  const names = ["space", "hyphen", ...digits, "N", "S"];
+  const type3 = pdf.context.register(
+    pdf.context.obj({
+      Type: "Font",
+      Subtype: "Type3",
+      FontBBox: [0, 0, 500, 700],
+      FontMatrix: [0.001, 0, 0, 0.001, 0, 0],
+      CharProcs: Object.fromEntries(names.map((name) => [name, bar])),
+      Encoding: {
+        Type: "Encoding",
+        Differences: [32, "space", 45, "hyphen", 48, ...digits, 78, "N", 83, "S"],
+      },
+      FirstChar: 32,
+      LastChar: 83,
+      Widths: new Array(52).fill(500),
+    }),
+  );
+  for (const content of Array.isArray(operators) ? operators : [operators]) {
+    const page = pdf.addPage([WIDTH, HEIGHT]);
+    page.node.setFontDictionary(PDFName.of("F1"), helvetica.ref);
+    page.node.setFontDictionary(PDFName.of("F2"), courier.ref);
+    page.node.setFontDictionary(PDFName.of("F3"), type3);
+    page.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(content)));
+    if (rotate) page.node.set(PDFName.of("Rotate"), pdf.context.obj(rotate));
+  }
   return pdf.save();
 }
 
@@ -69,7 +96,7 @@ function popplerWords(bytes: Uint8Array, name: string, turned: boolean): Word[] 
 }
 
 async function readPage(bytes: Uint8Array) {
-  const task = getDocument({ data: bytes.slice(), fontExtraProperties: true, verbosity: 0 });
+  const task = getDocument({ data: bytes.slice(), verbosity: 0 });
   const pdf = await task.promise;
   const page = await pdf.getPage(1);
   const layout = await pdfjsPageText(page as unknown as PDFPageProxy);
@@ -209,5 +236,87 @@ it("gives each of several values in one item its own box", { timeout: 60_000 }, 
     expect(box.bbox.x).toBeLessThan(values[i].left);
     expect(box.bbox.x + box.bbox.w).toBeGreaterThan(values[i].right - 1);
     expect(box.bbox.x + box.bbox.w).toBeLessThan(values[i].right + REACH_PCT);
+  });
+});
+
+/** A page as the engine reads it, with every list of what it draws counted under `pageNumber`. */
+function countingLists(page: PDFPageProxy, pageNumber: number, listed: number[]) {
+  return {
+    getViewport: (options: { scale: number }) => page.getViewport(options),
+    getTextContent: () => page.getTextContent(),
+    getAnnotations: (options: { intent: "display" }) => page.getAnnotations(options),
+    commonObjs: page.commonObjs,
+    getOperatorList: (options: { annotationMode: number }) => {
+      listed.push(pageNumber);
+      return page.getOperatorList(options);
+    },
+    cleanup: () => page.cleanup(),
+  } as unknown as PDFPageProxy;
+}
+
+/** Every page's text layout, read one after another or all at once, and the pages listed. */
+async function readPages(bytes: Uint8Array, atOnce = false) {
+  const task = getDocument({ data: bytes.slice(), verbosity: 0 });
+  const pdf = await task.promise;
+  const pages: PDFPageProxy[] = [];
+  for (let n = 1; n <= pdf.numPages; n++) pages.push((await pdf.getPage(n)) as PDFPageProxy);
+  const listed: number[] = [];
+  const read = (page: PDFPageProxy, i: number) => pdfjsPageText(countingLists(page, i + 1, listed));
+  const layouts = [];
+  if (atOnce) layouts.push(...(await Promise.all(pages.map(read))));
+  else for (const [i, page] of pages.entries()) layouts.push(await read(page, i));
+  await task.destroy();
+  return { layouts, listed: listed.sort((a, b) => a - b) };
+}
+
+describe("glyph widths across the pages of a document", { timeout: 60_000 }, () => {
+  const line = "BT /F1 11 Tf 72 700 Td (Write to jane.doe@example.com before May) Tj ET";
+
+  it("boxes a value whose characters no page before drew as tightly as on a page of its own", async () => {
+    const { layouts, listed } = await readPages(
+      await operatorPdf(["BT /F1 11 Tf 72 700 Td (Statement) Tj ET", line]),
+    );
+    const alone = await readPage(await operatorPdf(line));
+    expect(listed).toEqual([1, 2]);
+    expect(layouts[1].items[0].glyphs).toBeDefined();
+    expect(detectOnPage(layouts[1].items, 1, "blackout").map((box) => box.bbox)).toEqual(
+      detectOnPage(alone.items, 1, "blackout").map((box) => box.bbox),
+    );
+  });
+
+  // Every page brings two characters that no page before it drew, as CJK text would.
+  const pool = [...Array(94)]
+    .map((_, i) => String.fromCharCode(33 + i))
+    .filter((char) => !"()\\Ref 219-09-9999".includes(char));
+  const newEveryPage = [...Array(40)].map(
+    (_, i) => `BT /F1 11 Tf 72 700 Td (Ref ${pool[2 * i]}${pool[2 * i + 1]} 219-09-9999) Tj ET`,
+  );
+
+  it("lists only some of the pages that bring new characters, and boxes the others' items whole", async () => {
+    const { layouts, listed } = await readPages(await operatorPdf(newEveryPage));
+    expect(listed[0]).toBe(1);
+    expect(listed.length).toBeGreaterThan(2);
+    expect(listed.length).toBeLessThan(layouts.length / 3);
+    layouts.forEach((layout, i) => {
+      expect(layout.items).toHaveLength(1);
+      expect(!!layout.items[0].glyphs, `page ${i + 1}`).toBe(listed.includes(i + 1));
+    });
+  });
+
+  it("reads the same pages, listed or not, whether they are read one by one or all at once", async () => {
+    const bytes = await operatorPdf(newEveryPage);
+    const [oneByOne, atOnce] = [await readPages(bytes), await readPages(bytes, true)];
+    expect(atOnce.listed).toEqual(oneByOne.listed);
+    expect(atOnce.layouts).toEqual(oneByOne.layouts);
+  });
+
+  it("boxes the text of a Type3 font whole, as its glyphs are pictures", async () => {
+    const layout = await readPage(
+      await operatorPdf("BT /F3 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
+    );
+    expect(layout.items.map((item) => item.str)).toEqual(["SSN 219-09-9999"]);
+    expect(layout.items[0].glyphs).toBeUndefined();
+    const [box] = detectOnPage(layout.items, 1, "blackout");
+    expect(box.bbox.x).toBeLessThan(layout.items[0].leftPct);
   });
 });

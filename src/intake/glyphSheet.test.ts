@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { placedSpan } from "../detection/geometry";
 import { pdfjsLinePieces } from "./pdfjsPageItems";
 import { joinLineRuns } from "./runs";
-import type { FontWidths } from "./glyphSpans";
+import type { WidthTable } from "./glyphSpans";
 import type { Matrix, PageView } from "./textPlacement";
 
 const VIEW: PageView = { transform: [1, 0, 0, -1, 0, 792] as Matrix, width: 612, height: 792 };
@@ -26,11 +26,11 @@ const GLYPHS: [string, number][] = [
   [" ", 278],
 ];
 
-const FONT: FontWidths = {
-  toUnicode: { _map: GLYPHS.map(([text]) => text) },
-  widths: GLYPHS.map(([, width]) => width),
-  fontMatrix: [0.001, 0, 0, 0.001, 0, 0],
-};
+/** The font's widths as the page's drawing gives them: in font sizes, ligatures as one glyph. */
+const TABLE: WidthTable = Object.assign(
+  new Map(GLYPHS.map(([text, width]) => [text, width / 1000] as const)),
+  { longest: 3 },
+);
 
 const widthOf = (text: string) => GLYPHS.find(([t]) => t === text)![1] * (SIZE / 1000);
 
@@ -49,7 +49,7 @@ function contentOf(items: { str: string; x: number; glyphs: string[] }[]) {
   };
 }
 
-const fontOf = (name: string) => (name === "F1" ? FONT : undefined);
+const widthsOf = (name: string) => (name === "F1" ? TABLE : undefined);
 
 describe("glyph spans placed on request", () => {
   it.each([
@@ -67,7 +67,7 @@ describe("glyph spans placed on request", () => {
     },
     { name: "a character beyond Latin-1", str: "€5x", glyphs: ["€", "5", "x"], chars: [1, 1, 1] },
   ])("$name", ({ str, glyphs, chars }) => {
-    const [piece] = pdfjsLinePieces(contentOf([{ str, x: 100, glyphs }]), VIEW, { fontOf });
+    const [piece] = pdfjsLinePieces(contentOf([{ str, x: 100, glyphs }]), VIEW, { widthsOf });
     const span = placedSpan(piece.item.glyphs![0]);
     const expected: number[] = [];
     let at = 0;
@@ -91,7 +91,7 @@ describe("glyph spans placed on request", () => {
         { str: "€5", x: 100 + 23.9 + 2.78, glyphs: ["€", "5"] },
       ]),
       VIEW,
-      { fontOf },
+      { widthsOf },
     );
     const [run] = joinLineRuns(pieces);
     expect(run.str).toBe("office €5");

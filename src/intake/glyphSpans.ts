@@ -1,24 +1,12 @@
 // Where each character of a text item lies along its baseline. pdf.js reports an item's text, its
-// transform and its whole advance, and (once a page using the font has been drawn or listed) the
-// font's glyph widths. Between glyphs the item's advance also holds what the text state and the
-// producer added: character and word spacing, kerning in TJ arrays, and the gaps that pdf.js
-// wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at all). What
-// the widths leave of the advance is spread over those gaps; how exactly that fits is the span's
-// slack, which a box over some of the characters is widened by.
+// transform and its whole advance; the list of what a page draws gives the widths of the glyphs
+// its fonts drew (drawnWidths.ts). Between glyphs the item's advance also holds what the text
+// state and the producer added: character and word spacing, kerning in TJ arrays, and the gaps
+// that pdf.js wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at
+// all). What the widths leave of the advance is spread over those gaps; how exactly that fits is
+// the span's slack, which a box over some of the characters is widened by.
 import type { Matrix, PageView } from "./textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan } from "../model/records";
-
-/** What pdf.js exports of a font with `fontExtraProperties`, as far as widths go. */
-export interface FontWidths {
-  toUnicode?: { _map?: unknown[] };
-  widths?: Record<number, number | null | undefined> | (number | null | undefined)[];
-  defaultWidth?: number;
-  fontMatrix?: number[];
-  cMap?: { _map?: unknown[] } | null;
-  composite?: boolean;
-  vertical?: boolean;
-  isType3Font?: boolean;
-}
 
 export interface RawGlyphItem {
   str: string;
@@ -35,46 +23,27 @@ const BLANK_GAP_MAX_EM = 0.6;
 const SLACK_EM = 0.1;
 /** Tracking below this (font sizes per gap) is read as rounding, not as character spacing. */
 const TRACKING_NOISE_EM = 0.03;
-/** Longest text one glyph stands for (ligatures such as "ffi"). */
-const MAX_CLUSTER = 3;
+/**
+ * Glyph advance (in font sizes) of every text a font's glyphs stand for, as far as known; NaN
+ * where the font drew one text at two widths. The table grows as more pages are listed:
+ * `version` counts its changes.
+ */
+export type WidthTable = Map<string, number> & { longest?: number; version?: number };
 
-/** Glyph width (thousandths of the font size) of every text a font's glyphs stand for. */
-export type WidthTable = Map<string, number> & { longest?: number };
+/**
+ * The table as it stands now, unchanged by later pages: a page's spans are placed (when a value
+ * falls inside one) long after the page was read, from the widths they were read with.
+ */
+const settledTables = new WeakMap<WidthTable, { version: number; table: WidthTable }>();
 
-const tables = new WeakMap<object, WidthTable | null>();
-
-/** The widths by the text each glyph stands for; null when the font cannot tell them. */
-export function widthTableOf(font: FontWidths): WidthTable | null {
-  const cached = tables.get(font);
-  if (cached !== undefined) return cached;
-  const table = buildWidthTable(font);
-  tables.set(font, table);
-  return table;
-}
-
-function buildWidthTable(font: FontWidths): WidthTable | null {
-  const unicode = font.toUnicode?._map;
-  if (!Array.isArray(unicode) || font.vertical || font.isType3Font || !font.widths) return null;
-  const scale = font.fontMatrix?.[0] ?? 0.001;
-  if (!(scale > 0)) return null;
-  // A composite font's widths are by CID; an identity map (no entries) makes the code the CID.
-  const cids = font.composite && Array.isArray(font.cMap?._map) ? font.cMap._map : [];
-  const widths = font.widths as Record<number, number | null | undefined>;
-  const table: WidthTable = new Map();
-  unicode.forEach((text, code) => {
-    if (typeof text !== "string" || text.length === 0) return;
-    const cid = cids.length > 0 ? cids[code] : code;
-    if (typeof cid !== "number") return;
-    const width = widths[cid];
-    const thousandths = (typeof width === "number" ? width : (font.defaultWidth ?? 0)) * scale;
-    // Two codes for one text (an encoding's duplicates) keep the lowest; pdf.js checks every
-    // item's advance against the widths below, so a wrong pick leaves that item boxed whole.
-    for (const form of new Set([text, text.normalize("NFKC")])) {
-      if (!table.has(form)) table.set(form, thousandths);
-      table.longest = Math.max(table.longest ?? 1, Math.min(form.length, MAX_CLUSTER));
-    }
-  });
-  return table;
+function settled(table: WidthTable): WidthTable {
+  const version = table.version ?? 0;
+  const known = settledTables.get(table);
+  if (known && known.version === version) return known.table;
+  const copy: WidthTable = new Map(table);
+  copy.longest = table.longest;
+  settledTables.set(table, { version, table: copy });
+  return copy;
 }
 
 const linear = (m: Matrix, x: number, y: number): [number, number] => [
@@ -132,6 +101,22 @@ function glyphAt(str: string, i: number, table: WidthTable, latin: LatinWidths):
     }
   }
   return 0;
+}
+
+/** Whether the table knows every glyph of `text`, so that an item of it can be placed. */
+export function knowsText(widths: WidthTable, text: string): boolean {
+  const table = settled(widths);
+  const latin = latinWidthsOf(table);
+  for (let i = 0; i < text.length;) {
+    if (text[i] === " ") {
+      i++;
+      continue;
+    }
+    const length = glyphAt(text, i, table, latin);
+    if (length === 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 /** What came before a character along the item: nothing yet, a blank, a glyph. */
@@ -328,13 +313,12 @@ export class PageGlyphSheet {
    */
   add(
     item: RawGlyphItem,
-    font: FontWidths | undefined,
+    widths: WidthTable | null | undefined,
     rtl: boolean,
     wordBreaks?: ReadonlySet<number>,
   ): DeferredGlyphSpan | null {
-    if (!font || rtl) return null;
-    const table = widthTableOf(font);
-    if (!table) return null;
+    if (!widths || rtl) return null;
+    const table = settled(widths);
     const [a, b, c, d, e, f] = item.transform;
     const along = Math.hypot(a, b);
     const size = Math.hypot(c, d);

@@ -1,8 +1,9 @@
-// The character maps and standard fonts pdf.js needs for text that a PDF does not carry itself
-// (CJK text in predefined CMaps, the non-embedded standard 14 fonts, form check marks in
-// ZapfDingbats). Each family ships as one packed file among the page's own assets, read the
+// The binary data pdf.js reads on request: the character maps for text that a PDF does not carry
+// itself (CJK text in predefined CMaps), the standard fonts (the non-embedded standard 14, form
+// check marks in ZapfDingbats), and the WebAssembly image decoders (JPEG 2000, JBIG2 and CCITT
+// fax, ICC colour). Each family ships as one packed file among the page's own assets, read the
 // first time a document asks for one of its members and kept for the life of the page.
-import { cMapPackUrl, standardFontPackUrl } from "virtual:pdf-font-data";
+import { cMapPackUrl, standardFontPackUrl, wasmPackUrl } from "virtual:pdf-font-data";
 import { readPack } from "./fontDataPack";
 
 const packs = new Map<string, Promise<Map<string, Uint8Array>>>();
@@ -29,27 +30,33 @@ async function packedFile(url: string, name: string): Promise<Uint8Array> {
   return file.slice();
 }
 
-/** pdf.js calls `fetch` with a predefined CMap's name, such as "UniJIS-UCS2-H". */
-export class PackedCMapReaderFactory {
-  async fetch({ name }: { name: string }): Promise<{ cMapData: Uint8Array; isCompressed: true }> {
-    return { cMapData: await packedFile(cMapPackUrl, name), isCompressed: true };
-  }
-}
+/** The pack that holds each kind of file pdf.js asks for. */
+const PACK_OF_KIND: Record<string, string> = {
+  cMapUrl: cMapPackUrl,
+  standardFontDataUrl: standardFontPackUrl,
+  wasmUrl: wasmPackUrl,
+};
 
-/** pdf.js calls `fetch` with a font file's name, such as "FoxitDingbats.pfb". */
-export class PackedStandardFontDataFactory {
-  async fetch({ filename }: { filename: string }): Promise<Uint8Array> {
-    return packedFile(standardFontPackUrl, filename);
+/**
+ * pdf.js calls `fetch` with the kind of file and its name: a CMap such as "UniJIS-UCS2-H.bcmap",
+ * a font such as "FoxitDingbats.pfb", a decoder such as "openjpeg.wasm".
+ */
+export class PackedBinaryDataFactory {
+  async fetch({ kind, filename }: { kind: string; filename: string }): Promise<Uint8Array> {
+    const url = PACK_OF_KIND[kind];
+    if (!url) throw new Error(`No font data of the kind "${kind}"`);
+    return packedFile(url, filename);
   }
 }
 
 /**
  * What every `getDocument` is given besides the bytes. System fonts are off so that a standard
  * font is always drawn from the shipped data, the same on every machine, and the burned copy
- * looks like the original rather than like whatever font the system has.
+ * looks like the original rather than like whatever font the system has. The worker asks the
+ * page for every file (no fetch of its own), so the packs are read once for all workers.
  */
 export const PDFJS_FONT_DATA = {
-  CMapReaderFactory: PackedCMapReaderFactory,
-  StandardFontDataFactory: PackedStandardFontDataFactory,
+  BinaryDataFactory: PackedBinaryDataFactory,
+  useWorkerFetch: false,
   useSystemFonts: false,
 } as const;

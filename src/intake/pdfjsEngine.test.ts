@@ -255,16 +255,15 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
-    // The bytes, the packed font data readers, XFA on so that pure forms report as such, the
-    // fonts' glyph widths handed over with them, and the shared worker.
+    // The bytes, the packed font data readers, XFA on so that pure forms report as such, and the
+    // shared worker.
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
-      CMapReaderFactory: fontData.PackedCMapReaderFactory,
-      StandardFontDataFactory: fontData.PackedStandardFontDataFactory,
+      BinaryDataFactory: fontData.PackedBinaryDataFactory,
+      useWorkerFetch: false,
       useSystemFonts: false,
       enableXfa: true,
-      fontExtraProperties: true,
       worker: fake.workers[0],
     });
     expect(doc.engine).toBe("pdfjs");
@@ -464,7 +463,7 @@ describe("rendering with pdf.js", () => {
     expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
     expect(drawn).toEqual(["fill #ffffff", "rect 0 0 2898 4096"]);
     expect(fake.renders).toHaveLength(1);
-    expect(fake.renders[0].canvasContext).toBe(context);
+    expect(fake.renders[0].canvas).toBe(canvas);
     expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
   });
 
@@ -474,6 +473,36 @@ describe("rendering with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     await expect(doc.pages[0].renderPage()).rejects.toThrow("Invalid image");
     expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
+  });
+
+  it("draws a burn from a second document of the same bytes, each page once, then closes it", async () => {
+    const canvases = fakeCanvasDocument({ fillRect: () => {} });
+    const { engine, fake } = await engineWith([
+      { width: 100, height: 100, items: [run("078-05-1120", 10, 50)] },
+      { width: 200, height: 100 },
+    ]);
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const opens = fake.module.getDocument.mock.calls.length;
+    const burnCopy = await doc.openForBurn!();
+    expect(fake.module.getDocument.mock.calls.length).toBe(opens + 1);
+    expect(fake.received.at(-1)).toEqual(new Uint8Array([0x25, 0x50, 0x44, 0x46]));
+    const shape = (pages: typeof doc.pages) =>
+      pages.map((p) => [p.pageNumber, p.width, p.height, p.textItems, p.detectedBoxes]);
+    expect(shape(burnCopy.pages)).toEqual(shape(doc.pages));
+    expect(burnCopy.numPages).toBe(2);
+
+    const asked = fake.requested.length;
+    const canvas = await burnCopy.pages[1].renderPage();
+    expect(fake.requested.slice(asked)).toEqual([2]);
+    expect([canvas.width, canvas.height]).toEqual([400, 200]);
+    expect(canvases).toHaveLength(1);
+
+    const destroyed = fake.destroyed;
+    burnCopy.close();
+    burnCopy.close();
+    expect(fake.destroyed).toBe(destroyed + 1);
+    doc.close();
+    expect(fake.destroyed).toBe(destroyed + 2);
   });
 
   it("rejects without a 2D context", async () => {

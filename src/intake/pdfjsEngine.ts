@@ -8,14 +8,8 @@ import type { Matrix } from "./textPlacement";
 import type { TextItem } from "../model/records";
 import { consumeInOrder } from "./orderedPrefetch";
 import { PDFJS_FONT_DATA } from "./pdfFontData";
-import type { FontWidths } from "./glyphSpans";
-import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
-import {
-  annotationTextItems,
-  formFieldItems,
-  pdfjsLinePieces,
-  type PageGlyphs,
-} from "./pdfjsPageItems";
+import { takeDrawingTurn } from "./pdfjsPageDrawing";
+import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
 import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
@@ -94,61 +88,24 @@ export async function pdfjsPageText(
   const viewport = page.getViewport({ scale: 1 });
   const { width, height } = viewport;
   const view = { transform: viewport.transform as unknown as Matrix, width, height };
-  const [content, annotations] = await Promise.all([page.getTextContent(), readAnnotations(page)]);
-  const glyphs = await pageDrawing(page, content);
-  const items = [
-    ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
-    ...formFieldItems(annotations, view),
-    ...annotationTextItems(annotations, view),
-  ];
-  return { width, height, items };
-}
-
-/**
- * The fonts of the page's text, with their glyph widths, and where a letter-spaced item's blanks
- * are drawn ones. pdf.js hands a font over only when a page that uses it is drawn or listed, and
- * only the list of what the page draws tells its blank glyphs; so a page with a font not seen yet
- * or with letter-spaced text is listed once, and the list let go again. Without a font, its items
- * are boxed whole.
- */
-async function pageDrawing(
-  page: Partial<Pick<PDFPageProxy, "commonObjs" | "getOperatorList" | "cleanup">>,
-  content: { items: unknown[] },
-): Promise<PageGlyphs> {
-  const fonts = page.commonObjs;
-  if (!fonts) return {};
-  const names = new Set<string>();
-  let spaced = false;
-  for (const item of content.items as { fontName?: string; str?: string }[]) {
-    if (item.fontName && item.str) names.add(item.fontName);
-    if (item.str && !spaced) spaced = isLetterSpaced(item.str);
+  // The turn is taken before anything is awaited, so the pages of a document take it in order.
+  const turn = takeDrawingTurn(page);
+  try {
+    const [content, annotations] = await Promise.all([
+      page.getTextContent(),
+      readAnnotations(page),
+    ]);
+    const glyphs = await turn.glyphs(content);
+    const items = [
+      ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
+      ...formFieldItems(annotations, view),
+      ...annotationTextItems(annotations, view),
+    ];
+    return { width, height, items };
+  } finally {
+    turn.done();
   }
-  const missing = [...names].some((name) => !fonts.has(name));
-  let drawn: DrawnText | undefined;
-  if ((missing || spaced) && page.getOperatorList) {
-    try {
-      const list = await page.getOperatorList({ annotationMode: ANNOTATIONS_DRAWN });
-      if (spaced) drawn = drawnTextOf(list.argsArray);
-      page.cleanup?.();
-    } catch {
-      // The render will report what is wrong with the page; the text is boxed whole.
-    }
-  }
-  let cursor = 0;
-  return {
-    fontOf: (name) => (fonts.has(name) ? (fonts.get(name) as FontWidths) : undefined),
-    wordBreaksOf: (text) => {
-      if (!drawn) return undefined;
-      const found = drawnWordBreaks(text, drawn, cursor) ?? drawnWordBreaks(text, drawn);
-      if (!found) return undefined;
-      cursor = found.end;
-      return found.breaks;
-    },
-  };
 }
-
-/** `AnnotationMode.ENABLE`, as `renderPdfjsPage` draws the page: its annotations' fonts too. */
-const ANNOTATIONS_DRAWN = 1;
 
 /**
  * The page's annotations; a page whose annotations cannot be read still opens with its text,
@@ -191,7 +148,7 @@ export async function openPdfjsDocument(
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
   const task = getDocumentOnSharedWorker(
     pdfjs,
-    { data, ...PDFJS_FONT_DATA, enableXfa: true, fontExtraProperties: true },
+    { data, ...PDFJS_FONT_DATA, enableXfa: true },
     role,
   );
   // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content
@@ -260,9 +217,16 @@ export async function openPdfWithPdfjs(
     throw err;
   }
   readers.close();
+  return {
+    ...closeOnce(pdf.numPages, pages, task),
+    openForBurn: (signal) => openRenderCopy(pdfjs, file, pages, signal),
+  };
+}
+
+function closeOnce(numPages: number, pages: PdfPage[], task: PDFDocumentLoadingTask): PdfDocument {
   let closed = false;
   return {
-    numPages: pdf.numPages,
+    numPages,
     pages,
     engine: "pdfjs",
     close: () => {
@@ -271,6 +235,35 @@ export async function openPdfWithPdfjs(
       destroyQuietly(task);
     },
   };
+}
+
+/**
+ * A second library document of the same bytes whose pages draw the pages already read: each
+ * page is drawn once, from nothing, and released after it. pdf.js keeps decoded images, patterns
+ * and fonts between renders of a page on both sides of its worker, and a page released and
+ * drawn again can come back without some of them (a JPEG 2000 picture drawn on screen was
+ * missing from the burn); a document no render has touched has no such state.
+ */
+async function openRenderCopy(
+  pdfjs: Pdfjs,
+  file: Blob,
+  pages: readonly PdfPage[],
+  signal?: AbortSignal,
+): Promise<PdfDocument> {
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
+  const copies = pages.map((page): PdfPage => ({
+    ...page,
+    renderPage: async (scale, signal) =>
+      renderPdfjsPage(
+        pdfjs,
+        await untilCancelled(pdf.getPage(page.pageNumber), signal),
+        page.width,
+        page.height,
+        scale,
+        signal,
+      ),
+  }));
+  return closeOnce(pdf.numPages, copies, task);
 }
 
 /** A first page that is only the placeholder of a form whose content lives in its XFA stream. */
@@ -304,7 +297,7 @@ async function renderPdfjsPage(
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
   const task = page.render({
-    canvasContext: context,
+    canvas,
     viewport,
     annotationMode: pdfjs.AnnotationMode.ENABLE,
   });

@@ -1,6 +1,6 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
 // and the values of the form fields that the render draws into the page.
-import { PageGlyphSheet, type FontWidths } from "./glyphSpans";
+import { PageGlyphSheet, type WidthTable } from "./glyphSpans";
 import { isLetterSpaced } from "./letterSpacing";
 import type { LinePiece } from "./runs";
 import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
@@ -22,7 +22,7 @@ interface RawTextContent {
 
 /** What places an item's glyphs: its font's widths, and a letter-spaced item's drawn blanks. */
 export interface PageGlyphs {
-  fontOf?: (name: string) => FontWidths | undefined;
+  widthsOf?: (fontName: string) => WidthTable | null | undefined;
   wordBreaksOf?: (text: string) => ReadonlySet<number> | undefined;
 }
 
@@ -66,7 +66,7 @@ export function pdfjsLinePieces(
               transform: raw.transform as unknown as Matrix,
               width: raw.width,
             },
-            glyphs.fontOf?.(raw.fontName),
+            glyphs.widthsOf?.(raw.fontName),
             rtl,
             isLetterSpaced(raw.str as string)
               ? glyphs.wordBreaksOf?.(raw.str as string)

@@ -22,6 +22,12 @@ export interface PdfDocument {
   pages: PdfPage[];
   engine: PdfEngineName;
   close: () => void;
+  /**
+   * The same document opened once more for one burn, where the engine keeps state between
+   * renders: its pages are drawn from a state no earlier render has touched (a page drawn and
+   * released before may come back without its images). The caller closes it after the burn.
+   */
+  openForBurn?: (signal?: AbortSignal) => Promise<PdfDocument>;
 }
 
 /** How an open is watched and called off. */

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { customBox } from "../model/records.testing";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
+import { SLOW_PAGE_MS } from "./usePageRaster";
 
 interface PendingRender {
   raster: { width: number; height: number };
@@ -96,6 +97,38 @@ describe("document canvas", () => {
     const failure = new Error("broken page");
     await act(async () => one.renders[0].reject(failure));
     expect(error).toHaveBeenCalledWith("PDF page render failed:", failure);
+  });
+
+  it("says a page is still drawing once it has taken a while, and only until it is drawn", async () => {
+    vi.useFakeTimers();
+    try {
+      const pages = [pdfPage(1), pdfPage(2), pdfPage(3)];
+      const view = render(
+        <DocumentCanvas {...props({ pdfPages: pages.map((p) => p.page), currentPage: 2 })} />,
+      );
+      act(() => vi.advanceTimersByTime(SLOW_PAGE_MS - 1));
+      expect(screen.queryByText(/Still drawing/)).toBeNull();
+      act(() => vi.advanceTimersByTime(1));
+      expect(screen.getByRole("status").textContent).toBe("Still drawing page 2 of 3…");
+      await act(async () => pages[1].renders[0].resolve());
+      expect(screen.queryByText(/Still drawing/)).toBeNull();
+
+      // A page left before it was drawn takes its notice along; a quick page shows none.
+      view.rerender(
+        <DocumentCanvas {...props({ pdfPages: pages.map((p) => p.page), currentPage: 3 })} />,
+      );
+      act(() => vi.advanceTimersByTime(SLOW_PAGE_MS));
+      expect(screen.getByText("Still drawing page 3 of 3…")).toBeTruthy();
+      view.rerender(
+        <DocumentCanvas {...props({ pdfPages: pages.map((p) => p.page), currentPage: 1 })} />,
+      );
+      expect(screen.queryByText(/Still drawing/)).toBeNull();
+      await act(async () => pages[0].renders[0].resolve());
+      act(() => vi.advanceTimersByTime(SLOW_PAGE_MS * 2));
+      expect(screen.queryByText(/Still drawing/)).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("keeps the last page size when the page number has no page", () => {

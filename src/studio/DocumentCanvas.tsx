@@ -81,7 +81,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const hoveredPieces = findingPieceIds(boxes, props.hoveredBoxId ?? "");
   const selectedPieces = findingPieceIds(boxes, props.selectedBoxId ?? "");
 
-  const pageSize = usePageRaster(pageCanvas, {
+  const { pageSize, slowPage } = usePageRaster(pageCanvas, {
     document: doc,
     currentPage,
     pdfPages,
@@ -264,6 +264,14 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                   }}
                 />
               )}
+            </div>
+          )}
+          {slowPage !== null && (
+            <div
+              role="status"
+              className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
+            >
+              Still drawing page {slowPage} of {pdfPages.length}…
             </div>
           )}
           {isBurned && (

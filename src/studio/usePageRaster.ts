@@ -11,6 +11,15 @@ export interface PageRasterSource {
   zoom: number;
 }
 
+/** How long a PDF page may take to draw before the canvas says it is still drawing. */
+export const SLOW_PAGE_MS = 2000;
+
+export interface PageRaster {
+  pageSize: PageSize;
+  /** The page number whose drawing has taken longer than `SLOW_PAGE_MS` so far, or null. */
+  slowPage: number | null;
+}
+
 /**
  * Keeps the page canvas showing the page on display and returns that page's size: a PDF page
  * rendered once per page, a photo redrawn at the device pixels it covers.
@@ -18,8 +27,9 @@ export interface PageRasterSource {
 export function usePageRaster(
   pageCanvas: RefObject<HTMLCanvasElement | null>,
   { document: doc, currentPage, pdfPages, photoImageElement, zoom }: PageRasterSource,
-): PageSize {
+): PageRaster {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
+  const [slowPage, setSlowPage] = useState<number | null>(null);
   const pdfPage =
     doc?.type === "pdf" ? pdfPages.find((page) => page.pageNumber === currentPage) : undefined;
 
@@ -36,8 +46,14 @@ export function usePageRaster(
   useEffect(() => {
     if (!doc || doc.type !== "pdf" || !pdfPage) return;
     let cancelled = false;
+    const slow = window.setTimeout(() => setSlowPage(pdfPage.pageNumber), SLOW_PAGE_MS);
+    const settled = () => {
+      window.clearTimeout(slow);
+      setSlowPage(null);
+    };
     pdfPage.renderPage(2).then(
       (raster) => {
+        if (!cancelled) settled();
         const canvas = pageCanvas.current;
         if (cancelled || !canvas) {
           // A page that is no longer on display: drop its raster's memory now, not at some GC.
@@ -56,11 +72,14 @@ export function usePageRaster(
         raster.height = 0;
       },
       (error: unknown) => {
-        if (!cancelled) console.error("PDF page render failed:", error);
+        if (cancelled) return;
+        settled();
+        console.error("PDF page render failed:", error);
       },
     );
     return () => {
       cancelled = true;
+      settled();
     };
   }, [doc, pdfPage, pageCanvas]);
 
@@ -120,5 +139,5 @@ export function usePageRaster(
     drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
   }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight, pageCanvas]);
 
-  return pageSize;
+  return { pageSize, slowPage };
 }
