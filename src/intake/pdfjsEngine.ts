@@ -25,7 +25,9 @@ import {
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
-import type { OpenPdfOptions, PageScan, PdfDocument, PdfPage } from "./types";
+import { drawFallbacks } from "./fallbackDrawing";
+import type { OpenPdfOptions, PageCanvas, PageScan, PdfDocument, PdfPage } from "./types";
+import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -326,7 +328,7 @@ async function renderPdfjsPage(
   height: number,
   requested = DEFAULT_RENDER_SCALE,
   signal?: AbortSignal,
-): Promise<HTMLCanvasElement> {
+): Promise<PageCanvas> {
   throwIfCancelled(signal);
   const viewport = page.getViewport({ scale: clampRenderScale(width, height, requested) });
   const canvas = document.createElement("canvas");
@@ -339,16 +341,26 @@ async function renderPdfjsPage(
   // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
+  const watch = watchDrawing(pdfjs.OPS);
   const task = page.render({
     canvas,
     viewport,
     annotationMode: pdfjs.AnnotationMode.ENABLE,
+    operationsFilter: watch.see,
   });
   const cancel = () => task.cancel();
   signal?.addEventListener("abort", cancel, { once: true });
+  const raster: PageCanvas = canvas;
   try {
     await task.promise;
     throwIfCancelled(signal);
+    // What the drawing left out is read from its objects before the cleanup lets them go.
+    const shortfalls = watch.shortfalls(page.objs, page.commonObjs);
+    const annotations = (await readAnnotations(page)) as AnnotationLook[];
+    throwIfCancelled(signal);
+    const plan = planAnnotations(annotations, watch.drawnAnnotations);
+    drawFallbacks(context, viewport.transform, plan.drawings);
+    raster.undrawn = [...shortfalls, ...plan.undrawn];
     // The caller owns the raster now; drop the page's parsed drawing state so an open
     // document does not keep every page ever drawn (it is parsed again if drawn again).
     page.cleanup?.();
@@ -359,5 +371,5 @@ async function renderPdfjsPage(
   } finally {
     signal?.removeEventListener("abort", cancel);
   }
-  return canvas;
+  return raster;
 }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
-import type { PdfPage } from "../intake/types";
+import type { PdfPage, UndrawnPart } from "../intake/types";
 import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { DEFAULT_PAGE_SIZE, photoPageSize, type PageSize } from "./zoom";
 
@@ -18,7 +18,11 @@ export interface PageRaster {
   pageSize: PageSize;
   /** The page number whose drawing has taken longer than `SLOW_PAGE_MS` so far, or null. */
   slowPage: number | null;
+  /** What the drawing of the PDF page on display left out; empty while it draws, and for photos. */
+  undrawn: readonly UndrawnPart[];
 }
+
+const NOTHING_UNDRAWN: readonly UndrawnPart[] = [];
 
 /**
  * Keeps the page canvas showing the page on display and returns that page's size: a PDF page
@@ -30,6 +34,7 @@ export function usePageRaster(
 ): PageRaster {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [slowPage, setSlowPage] = useState<number | null>(null);
+  const [undrawn, setUndrawn] = useState(NOTHING_UNDRAWN);
   const pdfPage =
     doc?.type === "pdf" ? pdfPages.find((page) => page.pageNumber === currentPage) : undefined;
 
@@ -46,6 +51,7 @@ export function usePageRaster(
   useEffect(() => {
     if (!doc || doc.type !== "pdf" || !pdfPage) return;
     let cancelled = false;
+    setUndrawn(NOTHING_UNDRAWN);
     const slow = window.setTimeout(() => setSlowPage(pdfPage.pageNumber), SLOW_PAGE_MS);
     const settled = () => {
       window.clearTimeout(slow);
@@ -61,6 +67,7 @@ export function usePageRaster(
           raster.height = 0;
           return;
         }
+        setUndrawn(raster.undrawn?.length ? raster.undrawn : NOTHING_UNDRAWN);
         canvas.width = raster.width;
         canvas.height = raster.height;
         const context = canvas.getContext("2d");
@@ -139,5 +146,5 @@ export function usePageRaster(
     drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
   }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight, pageCanvas]);
 
-  return { pageSize, slowPage };
+  return { pageSize, slowPage, undrawn: doc?.type === "pdf" ? undrawn : NOTHING_UNDRAWN };
 }
