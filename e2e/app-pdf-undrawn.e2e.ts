@@ -137,14 +137,13 @@ async function undrawnPdf(): Promise<Uint8Array> {
   );
   page.node.set(PDFName.of("Resources"), pdf.context.obj({ XObject: { Im0: broken } }));
   setContents(pdf, page, `q 200 0 0 200 100 400 cm /Im0 Do Q`);
-  const group = pdf.context.register(pdf.context.obj({ FT: "Btn", Ff: 1 << 15, T: "size", V: "L" }));
+  const group = pdf.context.register(
+    pdf.context.obj({ FT: "Btn", Ff: 1 << 15, T: "size", V: "L" }),
+  );
   const [radio] = addAnnotations(pdf, page, [
     { Subtype: "Widget", Parent: group, Rect: [100, 200, 130, 230], MK: { BC: [0, 0, 0] } },
   ]);
-  pdf.context.lookup(group, PDFDict).set(
-    PDFName.of("Kids"),
-    pdf.context.obj([radio]),
-  );
+  pdf.context.lookup(group, PDFDict).set(PDFName.of("Kids"), pdf.context.obj([radio]));
   pdf.catalog.set(PDFName.of("AcroForm"), pdf.context.obj({ Fields: [group] }));
   return pdf.save();
 }
@@ -238,12 +237,21 @@ describe("a form whose fields and link have no appearance streams", () => {
       // The link: a blue border 3 points wide, nothing inside it.
       const link = displayed(LINK, rotate);
       // (Poppler shrinks the burned raster by half, which blurs each edge by half a pixel.)
-      expect(drawn.share([link[0], link[1] + 0.5, link[2], link[1] + 3], blue), where).toBeGreaterThan(0.8);
-      expect(drawn.share([link[0] + 0.5, link[1], link[0] + 3, link[3]], blue), where).toBeGreaterThan(0.8);
+      expect(
+        drawn.share([link[0], link[1] + 0.5, link[2], link[1] + 3], blue),
+        where,
+      ).toBeGreaterThan(0.8);
+      expect(
+        drawn.share([link[0] + 0.5, link[1], link[0] + 3, link[3]], blue),
+        where,
+      ).toBeGreaterThan(0.8);
       expect(drawn.share(inset(link, 5), white), `${where}: inside the link`).toBe(1);
       // The field: a green frame 2 points wide, white inside.
       const field = displayed(EMPTY_FIELD, rotate);
-      expect(drawn.share([field[0], field[3] - 1.5, field[2], field[3]], green), where).toBeGreaterThan(0.8);
+      expect(
+        drawn.share([field[0], field[3] - 1.5, field[2], field[3]], green),
+        where,
+      ).toBeGreaterThan(0.8);
       expect(drawn.share(inset(field, 4), white), `${where}: inside the field`).toBe(1);
       // Outside every annotation the page stays white.
       expect(drawn.share([420, 20, 600, 100], white), `${where}: margin`).toBe(1);

@@ -165,10 +165,7 @@ export async function burnPdf(
 }
 
 /** The document with pages that tell `report` what their drawing left out. */
-function reportingUndrawn(
-  source: PdfDocument,
-  report: BurnPdfOptions["onUndrawn"],
-): PdfDocument {
+function reportingUndrawn(source: PdfDocument, report: BurnPdfOptions["onUndrawn"]): PdfDocument {
   if (!report) return source;
   const pages = source.pages.map((page) => ({
     ...page,

@@ -16,8 +16,8 @@ export function UndrawnPagesNotice({ pages }: { pages: readonly UndrawnPage[] })
         <AlertTriangle size={14} className="text-amber-600" /> Compare before sharing
       </div>
       <p className="mt-1">
-        Part of {pages.length === 1 ? "this page" : "these pages"} could not be drawn, so the
-        burned copy differs from the original there:
+        Part of {pages.length === 1 ? "this page" : "these pages"} could not be drawn, so the burned
+        copy differs from the original there:
       </p>
       <ul className="mt-1.5 list-disc pl-5">
         {pages.map(({ page, parts }) => (

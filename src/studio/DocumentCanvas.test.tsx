@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PdfPage } from "../intake/types";
+import type { PdfPage, UndrawnPart } from "../intake/types";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
 import { SLOW_PAGE_MS } from "./usePageRaster";
 
@@ -234,5 +234,50 @@ describe("document canvas", () => {
     );
     expect(screen.getByText("✓ Cryptographically Burned (Safe)")).toBeTruthy();
     expect(document.querySelector("[data-box-id]")).toBeNull();
+  });
+});
+
+describe("what the page on display could not show", () => {
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
+
+  function drawnWith(undrawn: UndrawnPart[]) {
+    const page = pdfPage(1);
+    vi.mocked(page.page.renderPage).mockImplementation(async () =>
+      Object.assign(document.createElement("canvas"), { undrawn }),
+    );
+    return page.page;
+  }
+
+  it("names it over the page once drawn, and says nothing over a page drawn whole", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const view = render(<DocumentCanvas {...props({ pdfPages: [drawnWith(["image"])] })} />);
+    expect(await screen.findByRole("note")).toHaveProperty(
+      "textContent",
+      "Not drawn here: a picture. The burned copy differs on this page; compare it with the original before sharing.",
+    );
+    view.rerender(<DocumentCanvas {...props({ pdfPages: [drawnWith([])] })} />);
+    await act(async () => {});
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
+  it("keeps naming it over the burned page, whose own drawing is whole", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const burned = { isBurned: true, pdfPages: [drawnWith([])] };
+    const view = render(
+      <DocumentCanvas
+        {...props({ ...burned, burnUndrawnPages: [{ page: 1, parts: ["shading"] }] })}
+      />,
+    );
+    await act(async () => {});
+    expect(screen.getByRole("note").textContent).toMatch(/^Not drawn here: a shaded area\./);
+    view.rerender(
+      <DocumentCanvas
+        {...props({ ...burned, burnUndrawnPages: [{ page: 2, parts: ["font"] }] })}
+      />,
+    );
+    expect(screen.queryByRole("note")).toBeNull();
   });
 });

@@ -92,9 +92,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   });
 
   const notice = undrawnPageNotice(
-    isBurned
-      ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts
-      : undrawn,
+    isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
   );
 
   const digest = doc?.originalSha256;
