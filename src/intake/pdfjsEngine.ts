@@ -166,6 +166,19 @@ async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations"
 }
 
 /**
+ * The page's annotations as its drawing sees them. Without them the page is drawn as the
+ * library drew it, with nothing added and nothing named.
+ */
+async function drawnAnnotationLooks(page: PDFPageProxy): Promise<AnnotationLook[]> {
+  try {
+    return (await page.getAnnotations({ intent: "display" })) as AnnotationLook[];
+  } catch (err) {
+    console.warn("Annotations could not be read for drawing:", err);
+    return [];
+  }
+}
+
+/**
  * Destroys a loading task and its document, ignoring any failure. After a failed open the
  * shared worker ends too, unless another document still runs on it.
  */
@@ -356,7 +369,7 @@ async function renderPdfjsPage(
     throwIfCancelled(signal);
     // What the drawing left out is read from its objects before the cleanup lets them go.
     const shortfalls = watch.shortfalls(page.objs, page.commonObjs);
-    const annotations = (await readAnnotations(page)) as AnnotationLook[];
+    const annotations = await drawnAnnotationLooks(page);
     throwIfCancelled(signal);
     const plan = planAnnotations(annotations, watch.drawnAnnotations);
     drawFallbacks(context, viewport.transform, plan.drawings);
