@@ -26,12 +26,24 @@ describe("which annotations the page's drawing left out are drawn, and which are
       [],
     ],
     [
-      "an unticked check box without colours, in a plain frame",
-      checkBox("Off"),
-      [{ shape: "box", mark: null, border: { width: 1, color: [118, 118, 118] } }],
+      "a ticked check box without colours, in a plain frame",
+      checkBox("Yes"),
+      [{ shape: "box", mark: "tick", border: { width: 1, color: [118, 118, 118] } }],
       [],
     ],
-    ["a check box whose value is another state than its own", checkBox("No"), [{ mark: null }], []],
+    ["an unticked check box without colours: nothing to draw", checkBox("Off"), [], []],
+    [
+      "an unticked check box with a background",
+      checkBox("Off", { backgroundColor: [200, 200, 200] }),
+      [{ mark: null, fill: [200, 200, 200], border: null }],
+      [],
+    ],
+    [
+      "a check box whose value is another state than its own",
+      checkBox("No", { borderColor: BLACK }),
+      [{ mark: null }],
+      [],
+    ],
     [
       "a radio button whose state is known",
       {
@@ -49,8 +61,14 @@ describe("which annotations the page's drawing left out are drawn, and which are
     [
       "a radio button of a chosen group, with no state of its own: the choice is named",
       { id: "r", annotationType: 20, rect: RECT, radioButton: true, fieldValue: "L" },
-      [{ shape: "circle", mark: null }],
+      [{ shape: "circle", mark: null, border: { color: [118, 118, 118] } }],
       ["field"],
+    ],
+    [
+      "a radio button of a group with nothing chosen, without colours: nothing to draw",
+      { id: "r", annotationType: 20, rect: RECT, radioButton: true, fieldValue: null },
+      [],
+      [],
     ],
     [
       "an empty text field with a dashed frame and a background",

@@ -61,7 +61,7 @@ export interface AnnotationPlan {
   undrawn: UndrawnPart[];
 }
 
-/** The frame of a check box or radio button that has no colours of its own: a thin grey line. */
+/** The frame round a tick or a dot whose button has no colours of its own: a thin grey line. */
 const PLAIN_FRAME: FallbackBorder = { width: 1, color: [118, 118, 118], style: "solid", dash: [] };
 
 function rgbOf(color: ArrayLike<number> | null | undefined): Rgb | null {
@@ -124,16 +124,23 @@ export function planAnnotations(
       case WIDGET:
         if (look.checkBox) {
           const checked = hasValue(look.fieldValue) && look.fieldValue === look.exportValue;
-          const border = borderOf(look, 1) ?? PLAIN_FRAME;
-          drawings.push({ rect, shape: "box", fill, border, mark: checked ? "tick" : null });
+          // A box without colours of its own is framed only round its tick: many forms draw
+          // nothing at all for a box that is off.
+          const border = borderOf(look, 1) ?? (checked ? PLAIN_FRAME : null);
+          if (checked || fill || border) {
+            drawings.push({ rect, shape: "box", fill, border, mark: checked ? "tick" : null });
+          }
         } else if (look.radioButton) {
-          const border = borderOf(look, 1) ?? PLAIN_FRAME;
           // Without an appearance a button names no state of its own, so a group's value
-          // cannot say which of its buttons is the chosen one.
+          // cannot say which of its buttons is the chosen one; the button is shown and named.
           const known = typeof look.buttonValue === "string";
           const checked = known && look.fieldValue === look.buttonValue;
-          if (!known && hasValue(look.fieldValue)) undrawn.add("field");
-          drawings.push({ rect, shape: "circle", fill, border, mark: checked ? "dot" : null });
+          const lost = !known && hasValue(look.fieldValue);
+          if (lost) undrawn.add("field");
+          const border = borderOf(look, 1) ?? (checked || lost ? PLAIN_FRAME : null);
+          if (checked || fill || border) {
+            drawings.push({ rect, shape: "circle", fill, border, mark: checked ? "dot" : null });
+          }
         } else if (look.fieldType === "Tx" || look.fieldType === "Ch") {
           const border = borderOf(look, 1);
           if (fill || border) drawings.push({ rect, shape: "box", fill, border, mark: null });
