@@ -99,7 +99,8 @@ const SHADED = [100, 300, 400, 300];
 /**
  * Page 1 is drawn whole: a function-based shading the engine reads. Page 2's shading has a
  * function that is none, page 3's picture is no JPEG at all, and page 3 also carries a radio
- * button whose group's choice cannot be shown without its appearance.
+ * button whose group's choice cannot be shown without its appearance; page 4's text is in a
+ * font that cannot be read.
  */
 async function undrawnPdf(): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
@@ -145,6 +146,15 @@ async function undrawnPdf(): Promise<Uint8Array> {
   ]);
   pdf.context.lookup(group, PDFDict).set(PDFName.of("Kids"), pdf.context.obj([radio]));
   pdf.catalog.set(PDFName.of("AcroForm"), pdf.context.obj({ Fields: [group] }));
+  // A composite font without the font it is made of cannot be read at all.
+  const textPage = pdf.addPage(PAGE);
+  textPage.node.set(
+    PDFName.of("Resources"),
+    pdf.context.obj({
+      Font: { F1: { Type: "Font", Subtype: "Type0", BaseFont: "Lost", Encoding: "Identity-H" } },
+    }),
+  );
+  setContents(pdf, textPage, "BT /F1 24 Tf 100 700 Td <00410042> Tj ET");
   return pdf.save();
 }
 
@@ -259,7 +269,7 @@ describe("a form whose fields and link have no appearance streams", () => {
   });
 });
 
-describe("a PDF with a shading and a picture the engine cannot read", () => {
+describe("a PDF with a shading, a picture and a font the engine cannot read", () => {
   it("names them on their pages in the studio and the result dialog, and nothing on the page drawn whole", async () => {
     const source = await undrawnPdf();
     const session = await openApp(browser);
@@ -274,6 +284,8 @@ describe("a PDF with a shading and a picture the engine cannot read", () => {
     const third = await studioNotice(page, 3);
     expect(third).toMatch(/a picture and a form field's value/);
     expect(third).not.toMatch(/shaded/);
+    await page.getByRole("button", { name: "Next page" }).click();
+    expect(await studioNotice(page, 4)).toMatch(/text in a font that did not load/);
 
     const burned = await burnAndSave(session);
     const dialog = page.getByTestId("undrawn-pages");
@@ -281,10 +293,11 @@ describe("a PDF with a shading and a picture the engine cannot read", () => {
     expect(await dialog.locator("li").allInnerTexts()).toEqual([
       "Page 2: a shaded area",
       "Page 3: a picture and a form field's value",
+      "Page 4: text in a font that did not load",
     ]);
     // The burned pages on display keep their notice while the burn is current.
     await page.getByRole("button", { name: "Close" }).click();
-    expect(await studioNotice(page, 3)).toMatch(/a picture/);
+    expect(await studioNotice(page, 4)).toMatch(/text in a font/);
     await finish(session);
 
     // Page 1's shading is in the burn as poppler draws it from the source.
