@@ -210,16 +210,26 @@ async function burnAndSave(session: AppSession) {
   return (await session.nextDownload()).bytes;
 }
 
-/** The notice on the page on display once its drawing is in, or null. */
-async function studioNotice(page: Page, pageNumber: number): Promise<string | null> {
-  // The page number shown is the drawn one once the canvas holds a raster of the page's shape.
-  await page.waitForFunction((n) => {
-    const canvas = document.querySelector<HTMLCanvasElement>("[data-testid=page-canvas]");
-    return !!canvas && canvas.width > 0 && document.body.innerText.includes(`${n} / `);
-  }, pageNumber);
-  await page.waitForFunction(() => !document.body.innerText.includes("Still drawing"));
-  const notice = page.getByTestId("undrawn-notice");
-  return (await notice.count()) ? notice.innerText() : null;
+/**
+ * Whether the first page on display carries a notice, once its drawing is in: the page canvas
+ * takes the raster's size (a letter page at scale 2) as the notice is set, and React shows it
+ * by the next frames.
+ */
+async function firstPageNoticed(page: Page): Promise<boolean> {
+  await page.waitForFunction(
+    () => document.querySelector<HTMLCanvasElement>("[data-testid=page-canvas]")?.width === 1224,
+  );
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+  return (await page.getByTestId("undrawn-notice").count()) > 0;
+}
+
+/** The page on display comes to carry a notice that matches `text`; its whole text. */
+async function noticeOn(page: Page, text: RegExp): Promise<string> {
+  const notice = page.getByTestId("undrawn-notice").filter({ hasText: text });
+  await notice.waitFor({ timeout: 30_000 });
+  return notice.innerText();
 }
 
 describe("a form whose fields and link have no appearance streams", () => {
@@ -228,7 +238,7 @@ describe("a form whose fields and link have no appearance streams", () => {
     const session = await openApp(browser);
     await dropFile(session.page, "form.pdf", "application/pdf", source);
     await waitForStudio(session.page);
-    expect(await session.page.getByTestId("undrawn-notice").count()).toBe(0);
+    expect(await firstPageNoticed(session.page)).toBe(false);
     const burned = await burnAndSave(session);
     await session.page.getByRole("dialog").waitFor();
     expect(await session.page.getByTestId("undrawn-pages").count()).toBe(0);
@@ -277,15 +287,17 @@ describe("a PDF with a shading, a picture and a font the engine cannot read", ()
     await dropFile(page, "undrawn.pdf", "application/pdf", source);
     await waitForStudio(page);
 
-    expect(await studioNotice(page, 1)).toBeNull();
+    expect(await firstPageNoticed(page)).toBe(false);
     await page.getByRole("button", { name: "Next page" }).click();
-    expect(await studioNotice(page, 2)).toMatch(/a shaded area.*burned copy differs/);
+    expect(await noticeOn(page, /a shaded area/)).toMatch(/burned copy differs on this page/);
     await page.getByRole("button", { name: "Next page" }).click();
-    const third = await studioNotice(page, 3);
+    const third = await noticeOn(page, /a picture/);
     expect(third).toMatch(/a picture and a form field's value/);
     expect(third).not.toMatch(/shaded/);
     await page.getByRole("button", { name: "Next page" }).click();
-    expect(await studioNotice(page, 4)).toMatch(/text in a font that did not load/);
+    expect(await noticeOn(page, /font/)).toMatch(
+      /^Not drawn here: text in a font that did not load\./,
+    );
 
     const burned = await burnAndSave(session);
     const dialog = page.getByTestId("undrawn-pages");
@@ -297,7 +309,7 @@ describe("a PDF with a shading, a picture and a font the engine cannot read", ()
     ]);
     // The burned pages on display keep their notice while the burn is current.
     await page.getByRole("button", { name: "Close" }).click();
-    expect(await studioNotice(page, 4)).toMatch(/text in a font/);
+    await noticeOn(page, /text in a font that did not load/);
     await finish(session);
 
     // Page 1's shading is in the burn as poppler draws it from the source.

@@ -258,7 +258,9 @@ describe("what the page on display could not show", () => {
       "textContent",
       "Not drawn here: a picture. The burned copy differs on this page; compare it with the original before sharing.",
     );
+    // The next page shows nothing of the last one's notice, also while it is being drawn.
     view.rerender(<DocumentCanvas {...props({ pdfPages: [drawnWith([])] })} />);
+    expect(screen.queryByRole("note")).toBeNull();
     await act(async () => {});
     expect(screen.queryByRole("note")).toBeNull();
   });

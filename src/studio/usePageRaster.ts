@@ -34,7 +34,10 @@ export function usePageRaster(
 ): PageRaster {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [slowPage, setSlowPage] = useState<number | null>(null);
-  const [undrawn, setUndrawn] = useState(NOTHING_UNDRAWN);
+  // Kept with the page it belongs to, so a page just turned to never shows the last one's.
+  const [undrawn, setUndrawn] = useState<{ page: PdfPage; parts: readonly UndrawnPart[] } | null>(
+    null,
+  );
   const pdfPage =
     doc?.type === "pdf" ? pdfPages.find((page) => page.pageNumber === currentPage) : undefined;
 
@@ -51,7 +54,6 @@ export function usePageRaster(
   useEffect(() => {
     if (!doc || doc.type !== "pdf" || !pdfPage) return;
     let cancelled = false;
-    setUndrawn(NOTHING_UNDRAWN);
     const slow = window.setTimeout(() => setSlowPage(pdfPage.pageNumber), SLOW_PAGE_MS);
     const settled = () => {
       window.clearTimeout(slow);
@@ -67,7 +69,7 @@ export function usePageRaster(
           raster.height = 0;
           return;
         }
-        setUndrawn(raster.undrawn?.length ? raster.undrawn : NOTHING_UNDRAWN);
+        setUndrawn({ page: pdfPage, parts: raster.undrawn ?? NOTHING_UNDRAWN });
         canvas.width = raster.width;
         canvas.height = raster.height;
         const context = canvas.getContext("2d");
@@ -146,5 +148,6 @@ export function usePageRaster(
     drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
   }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight, pageCanvas]);
 
-  return { pageSize, slowPage, undrawn: doc?.type === "pdf" ? undrawn : NOTHING_UNDRAWN };
+  const shown = doc?.type === "pdf" && undrawn && undrawn.page === pdfPage;
+  return { pageSize, slowPage, undrawn: shown ? undrawn.parts : NOTHING_UNDRAWN };
 }
