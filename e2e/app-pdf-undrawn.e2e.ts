@@ -254,6 +254,10 @@ describe("a form whose fields and link have no appearance streams", () => {
       // The tick: dark ink in the middle of the box, and a frame round it.
       const box = displayed(TICKED_BOX, rotate);
       expect(drawn.share(inset(box, 8), dark), `${where}: tick`).toBeGreaterThan(0.08);
+      const inked = (rgb: Rgb) => !white(rgb);
+      // (pdf.js strokes the box's own 1-point frame on its edge: one row of the two inked.)
+      const frame = [box[0], box[1] - 1.5, box[2], box[1] + 1.5];
+      expect(drawn.share(frame, inked), `${where}: frame`).toBeGreaterThan(0.4);
       // The link: a blue border 3 points wide, nothing inside it.
       const link = displayed(LINK, rotate);
       // (Poppler shrinks the burned raster by half, which blurs each edge by half a pixel.)
