@@ -178,6 +178,25 @@ describe("burn sequence", () => {
     expect(engine.closed).toBe(0);
   });
 
+  it("records the pages the writer could not draw whole, in page order, and none for a photo", async () => {
+    const { burn } = setup(
+      { doc: pdfDoc, engineDocument: fakePdfDocument("engine") },
+      {
+        burnPdf: vi.fn(async (_doc, _boxes, _progress, options) => {
+          options?.onUndrawn?.(3, ["image", "font"]);
+          options?.onUndrawn?.(1, ["shading"]);
+          return new Blob(["%PDF-burned"], { type: "application/pdf" });
+        }),
+      },
+    );
+    expect((await burn())!.undrawnPages).toEqual([
+      { page: 1, parts: ["shading"] },
+      { page: 3, parts: ["image", "font"] },
+    ]);
+    const photo = setup({ doc: photoDoc, photoOnDisplay: image("display") });
+    expect((await photo.burn())!.undrawnPages).toEqual([]);
+  });
+
   it("closes the first burned document and revokes its URL on the second burn", async () => {
     const { burn, studio, opened, revoked } = setup({
       doc: pdfDoc,

@@ -11,7 +11,7 @@ import { sha256Hex } from "../foundation/sha256";
 import { sanitizeExifChunk } from "../intake/exif";
 import { openScannedPdf } from "../detection/loadServices";
 import { injectExifChunk } from "../intake/photo";
-import type { OpenPdf, PdfDocument } from "../intake/types";
+import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
@@ -178,6 +178,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
       let mediaType: string | undefined;
       let metadataWritten = false;
       let display: { kind: "pdf" } | { kind: "photo"; photo: HTMLImageElement; photoUrl: string };
+      const undrawnPages: UndrawnPage[] = [];
 
       if (doc.type === "pdf" && start.engineDocument) {
         progress(PDF_PROGRESS);
@@ -186,7 +187,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
             start.engineDocument,
             applied,
             (page, total) => progress(pageProgress(page, total)),
-            { signal },
+            { signal, onUndrawn: (page, parts) => undrawnPages.push({ page, parts }) },
           ),
         );
         const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
@@ -244,6 +245,7 @@ export function createBurnSession(deps: BurnDependencies): BurnSession {
         durationMs,
         certificateJson: serializeCertificate(certificate),
         timestamp: now().toLocaleTimeString(),
+        undrawnPages: undrawnPages.sort((a, b) => a.page - b.page),
       };
 
       if (signal.aborted) return { status: "cancelled" };

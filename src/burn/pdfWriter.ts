@@ -16,7 +16,7 @@ import {
 } from "pdf-lib";
 import { throwIfCancelled } from "../foundation/abort";
 import type { RedactionBox } from "../model/records";
-import type { PdfDocument } from "../intake/types";
+import type { PdfDocument, UndrawnPart } from "../intake/types";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
@@ -43,6 +43,8 @@ export interface BurnPdfOptions {
   pageEncoding?: PageEncoding;
   /** Aborting stops the page being drawn, and the burn with it. */
   signal?: AbortSignal;
+  /** Told of every page whose drawing left something out, as it is drawn. */
+  onUndrawn?: (page: number, parts: readonly UndrawnPart[]) => void;
 }
 
 /**
@@ -156,10 +158,24 @@ export async function burnPdf(
   const { signal } = options;
   const drawn = (await source.openForBurn?.(signal)) ?? source;
   try {
-    return await writePdf(drawn, boxes, onProgress, options);
+    return await writePdf(reportingUndrawn(drawn, options.onUndrawn), boxes, onProgress, options);
   } finally {
     if (drawn !== source) drawn.close();
   }
+}
+
+/** The document with pages that tell `report` what their drawing left out. */
+function reportingUndrawn(source: PdfDocument, report: BurnPdfOptions["onUndrawn"]): PdfDocument {
+  if (!report) return source;
+  const pages = source.pages.map((page) => ({
+    ...page,
+    renderPage: async (scale?: number, signal?: AbortSignal) => {
+      const canvas = await page.renderPage(scale, signal);
+      if (canvas.undrawn?.length) report(page.pageNumber, canvas.undrawn);
+      return canvas;
+    },
+  }));
+  return { ...source, pages };
 }
 
 async function writePdf(

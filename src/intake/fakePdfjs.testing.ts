@@ -10,12 +10,32 @@ export interface FakePage {
   fails?: boolean;
   /** Drawing this page fails. */
   renderFails?: boolean;
+  /** The operators its drawing goes through, and the objects they name once it is done. */
+  drawing?: { fnArray: number[]; argsArray: unknown[]; objects?: Record<string, unknown> };
+  /** Its annotation records. */
+  annotations?: unknown[];
 }
+
+/** The operator numbers of pdf.js that the engine reads. */
+export const FAKE_OPS = {
+  setFont: 37,
+  showText: 44,
+  showSpacedText: 45,
+  nextLineShowText: 46,
+  nextLineSetSpacingShowText: 47,
+  setStrokeColorN: 53,
+  setFillColorN: 55,
+  shadingFill: 62,
+  beginAnnotation: 80,
+  paintImageXObject: 85,
+  paintImageXObjectRepeat: 88,
+};
 
 export interface FakePdfjs {
   module: {
     GlobalWorkerOptions: { workerSrc: string };
     AnnotationMode: { ENABLE: number; ENABLE_FORMS: number };
+    OPS: typeof FAKE_OPS;
     getDocument: ReturnType<typeof vi.fn>;
     PDFWorker: new () => FakeWorker;
   };
@@ -34,6 +54,10 @@ export interface FakePdfjs {
     canvas: { getContext(kind: "2d"): unknown };
     viewport: { width: number };
     annotationMode?: number;
+    operationsFilter?: (
+      index: number,
+      list: { fnArray: number[]; argsArray: unknown[] },
+    ) => boolean;
   }[];
 }
 
@@ -55,6 +79,7 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
     module: {
       GlobalWorkerOptions: { workerSrc: "" },
       AnnotationMode: { ENABLE: 1, ENABLE_FORMS: 2 },
+      OPS: FAKE_OPS,
       PDFWorker: class implements FakeWorker {
         destroyed = false;
         promise = Promise.resolve();
@@ -89,9 +114,19 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
 }
 
 function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
+  const objects = new Map(Object.entries(page.drawing?.objects ?? {}));
+  const pool = {
+    has: (id: string) => objects.has(id),
+    get: (id: string) => objects.get(id),
+  };
   return {
+    objs: pool,
+    commonObjs: pool,
+    getAnnotations: async () => page.annotations ?? [],
     render: (params: FakePdfjs["renders"][number]) => {
       fake.renders.push(params);
+      const list = page.drawing;
+      if (list) list.fnArray.forEach((_, i) => params.operationsFilter?.(i, list));
       return {
         promise: page.renderFails ? Promise.reject(new Error("Invalid image")) : Promise.resolve(),
       };

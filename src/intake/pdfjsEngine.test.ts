@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PDFPageProxy } from "pdfjs-dist";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle } from "../model/records";
-import { fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
+import { FAKE_OPS, fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
 import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
 import type { PageScan } from "./types";
 
@@ -465,6 +465,52 @@ describe("rendering with pdf.js", () => {
     expect(fake.renders).toHaveLength(1);
     expect(fake.renders[0].canvas).toBe(canvas);
     expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
+  });
+
+  it("names what the drawing left out and draws a link's border through the page's transform", async () => {
+    const calls: string[] = [];
+    const record =
+      (name: string) =>
+      (...args: unknown[]) =>
+        calls.push(`${name} ${args.join(" ")}`.trim());
+    const context = new Proxy(
+      {},
+      {
+        get: (_, name: string) => record(name),
+        set: (_, name: string, value) => (calls.push(`${name}=${value}`), true),
+      },
+    );
+    fakeCanvasDocument(context);
+    const link = {
+      id: "9R",
+      annotationType: 2,
+      rect: [10, 20, 60, 40],
+      borderColor: [0, 0, 255],
+      borderStyle: { width: 2, style: 1 },
+    };
+    const drawnCheckBox = { ...link, id: "4R", annotationType: 20, checkBox: true };
+    const { engine } = await engineWith([
+      {
+        width: 100,
+        height: 100,
+        annotations: [link, drawnCheckBox],
+        drawing: {
+          fnArray: [FAKE_OPS.paintImageXObject, FAKE_OPS.beginAnnotation],
+          argsArray: [["img_p0_1"], ["4R"]],
+          objects: { img_p0_1: null },
+        },
+      },
+      { width: 100, height: 100 },
+    ]);
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const canvas = await doc.pages[0].renderPage(1);
+    expect(canvas.undrawn).toEqual(["image"]);
+    // The scale-1 viewport of an upright page of 100 points: y flips about the page's height.
+    expect(calls).toContain("setTransform 1 0 0 -1 0 100");
+    expect(calls).toContain("rect 11 21 48 18");
+    expect(calls).toContain("strokeStyle=rgb(0, 0, 255)");
+    expect(calls.filter((call) => call.startsWith("rect"))).toHaveLength(1);
+    expect((await doc.pages[1].renderPage(1)).undrawn).toEqual([]);
   });
 
   it("passes a failed draw on and releases the canvas nobody will get", async () => {

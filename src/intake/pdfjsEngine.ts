@@ -19,7 +19,9 @@ import {
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
-import type { OpenPdfOptions, PageScan, PdfDocument, PdfPage } from "./types";
+import { drawFallbacks } from "./fallbackDrawing";
+import type { OpenPdfOptions, PageCanvas, PageScan, PdfDocument, PdfPage } from "./types";
+import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
@@ -116,6 +118,19 @@ async function readAnnotations(page: Partial<Pick<PDFPageProxy, "getAnnotations"
     return page.getAnnotations ? await page.getAnnotations({ intent: "display" }) : [];
   } catch (err) {
     console.warn("Form fields could not be read, page text only:", err);
+    return [];
+  }
+}
+
+/**
+ * The page's annotations as its drawing sees them. Without them the page is drawn as the
+ * library drew it, with nothing added and nothing named.
+ */
+async function drawnAnnotationLooks(page: PDFPageProxy): Promise<AnnotationLook[]> {
+  try {
+    return (await page.getAnnotations({ intent: "display" })) as AnnotationLook[];
+  } catch (err) {
+    console.warn("Annotations could not be read for drawing:", err);
     return [];
   }
 }
@@ -283,7 +298,7 @@ async function renderPdfjsPage(
   height: number,
   requested = DEFAULT_RENDER_SCALE,
   signal?: AbortSignal,
-): Promise<HTMLCanvasElement> {
+): Promise<PageCanvas> {
   throwIfCancelled(signal);
   const viewport = page.getViewport({ scale: clampRenderScale(width, height, requested) });
   const canvas = document.createElement("canvas");
@@ -296,16 +311,26 @@ async function renderPdfjsPage(
   // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
+  const watch = watchDrawing(pdfjs.OPS);
   const task = page.render({
     canvas,
     viewport,
     annotationMode: pdfjs.AnnotationMode.ENABLE,
+    operationsFilter: watch.see,
   });
   const cancel = () => task.cancel();
   signal?.addEventListener("abort", cancel, { once: true });
+  const raster: PageCanvas = canvas;
   try {
     await task.promise;
     throwIfCancelled(signal);
+    // What the drawing left out is read from its objects before the cleanup lets them go.
+    const shortfalls = watch.shortfalls(page.objs, page.commonObjs);
+    const annotations = await drawnAnnotationLooks(page);
+    throwIfCancelled(signal);
+    const plan = planAnnotations(annotations, watch.drawnAnnotations);
+    drawFallbacks(context, viewport.transform, plan.drawings);
+    raster.undrawn = [...shortfalls, ...plan.undrawn];
     // The caller owns the raster now; drop the page's parsed drawing state so an open
     // document does not keep every page ever drawn (it is parsed again if drawn again).
     page.cleanup?.();
@@ -316,5 +341,5 @@ async function renderPdfjsPage(
   } finally {
     signal?.removeEventListener("abort", cancel);
   }
-  return canvas;
+  return raster;
 }

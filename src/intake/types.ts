@@ -1,5 +1,20 @@
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
+/**
+ * Something a page's drawing could not show: a shaded area, a picture, text in a font that
+ * failed, a form field's value or state, or a note's icon.
+ */
+export type UndrawnPart = "shading" | "image" | "font" | "field" | "note";
+
+/** A page whose drawing left something out, and what. */
+export interface UndrawnPage {
+  page: number;
+  parts: readonly UndrawnPart[];
+}
+
+/** A page's raster; `undrawn` names what its drawing left out (nothing, when absent or empty). */
+export type PageCanvas = HTMLCanvasElement & { undrawn?: readonly UndrawnPart[] };
+
 /** One page of an open PDF. Sizes are points at scale 1, the page's own rotation applied. */
 export interface PdfPage {
   pageNumber: number;
@@ -11,7 +26,7 @@ export interface PdfPage {
    * A new canvas on every call, owned by the caller (release it by zeroing width and height).
    * Aborting `signal` stops a render under way where the engine can, which then rejects.
    */
-  renderPage: (scale?: number, signal?: AbortSignal) => Promise<HTMLCanvasElement>;
+  renderPage: (scale?: number, signal?: AbortSignal) => Promise<PageCanvas>;
 }
 
 export type PdfEngineName = "native" | "pdfjs";

@@ -21,6 +21,7 @@ import { visibleFormatControls } from "../foundation/displayText";
 import { getNativeCapabilities, isInShell } from "../foundation/nativeBridge";
 import { handOutFile, saveToDevice, type SaveResult } from "../foundation/shareSave";
 import { useTimeouts } from "../studio/hooks";
+import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
@@ -207,6 +208,8 @@ export function ExportModal({
             ms
           </p>
         </div>
+
+        <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
 
         <div className={`mt-5 rounded-2xl border p-4 font-mono text-xs ${tone.digests}`}>
           <div className="mb-1 uppercase opacity-70">Original SHA-256:</div>

@@ -153,6 +153,7 @@ export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEdito
                 activeTool={store.activeTool}
                 zoom={store.zoom}
                 isBurned={store.isBurned}
+                burnUndrawnPages={store.sanitizedResult?.undrawnPages}
                 theme={theme}
                 onZoomChange={store.setZoom}
                 onTransformStart={store.pushHistorySnapshot}

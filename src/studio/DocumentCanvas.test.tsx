@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PdfPage } from "../intake/types";
+import type { PdfPage, UndrawnPart } from "../intake/types";
 import { customBox } from "../model/records.testing";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
 import { SLOW_PAGE_MS } from "./usePageRaster";
@@ -258,5 +258,52 @@ describe("document canvas", () => {
       .filter((element) => element.className.includes("ring-cyan-400"))
       .map((element) => element.getAttribute("data-box-id"));
     expect(ringed).toEqual(lit);
+  });
+});
+
+describe("what the page on display could not show", () => {
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
+
+  function drawnWith(undrawn: UndrawnPart[]) {
+    const page = pdfPage(1);
+    vi.mocked(page.page.renderPage).mockImplementation(async () =>
+      Object.assign(document.createElement("canvas"), { undrawn }),
+    );
+    return page.page;
+  }
+
+  it("names it over the page once drawn, and says nothing over a page drawn whole", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const view = render(<DocumentCanvas {...props({ pdfPages: [drawnWith(["image"])] })} />);
+    expect(await screen.findByRole("note")).toHaveProperty(
+      "textContent",
+      "Not drawn here: a picture. The burned copy differs on this page; compare it with the original before sharing.",
+    );
+    // The next page shows nothing of the last one's notice, also while it is being drawn.
+    view.rerender(<DocumentCanvas {...props({ pdfPages: [drawnWith([])] })} />);
+    expect(screen.queryByRole("note")).toBeNull();
+    await act(async () => {});
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+
+  it("keeps naming it over the burned page, whose own drawing is whole", async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const burned = { isBurned: true, pdfPages: [drawnWith([])] };
+    const view = render(
+      <DocumentCanvas
+        {...props({ ...burned, burnUndrawnPages: [{ page: 1, parts: ["shading"] }] })}
+      />,
+    );
+    await act(async () => {});
+    expect(screen.getByRole("note").textContent).toMatch(/^Not drawn here: a shaded area\./);
+    view.rerender(
+      <DocumentCanvas
+        {...props({ ...burned, burnUndrawnPages: [{ page: 2, parts: ["font"] }] })}
+      />,
+    );
+    expect(screen.queryByRole("note")).toBeNull();
   });
 });

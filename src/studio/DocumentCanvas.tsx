@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState, type PointerEvent } from "react";
 import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
-import type { PdfPage } from "../intake/types";
+import type { PdfPage, UndrawnPage } from "../intake/types";
 import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { useLatest } from "./hooks";
 import { RedactionBoxOverlay } from "./RedactionBoxOverlay";
 import { THIN_SCROLLBAR } from "./styles";
 import { useOverlayHandlers } from "./useOverlayHandlers";
+import { undrawnPageNotice } from "./undrawnNotice";
 import { usePageRaster } from "./usePageRaster";
 import { fitZoom } from "./zoom";
 
@@ -27,6 +28,11 @@ export interface DocumentCanvasProps {
   activeTool: Tool;
   zoom: number;
   isBurned: boolean;
+  /**
+   * The source pages the last burn could not draw whole. The burned pages on display are
+   * pictures drawn whole, so while the burn is current their notice comes from here.
+   */
+  burnUndrawnPages?: readonly UndrawnPage[];
   theme: "light" | "dark";
   onZoomChange: (zoom: number) => void;
   onTransformStart?: () => void;
@@ -81,13 +87,17 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const hoveredPieces = findingPieceIds(boxes, props.hoveredBoxId ?? "");
   const selectedPieces = findingPieceIds(boxes, props.selectedBoxId ?? "");
 
-  const { pageSize, slowPage } = usePageRaster(pageCanvas, {
+  const { pageSize, slowPage, undrawn } = usePageRaster(pageCanvas, {
     document: doc,
     currentPage,
     pdfPages,
     photoImageElement,
     zoom,
   });
+
+  const notice = undrawnPageNotice(
+    isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
+  );
 
   const digest = doc?.originalSha256;
   const hasDocument = !!doc;
@@ -272,6 +282,15 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
               className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
             >
               Still drawing page {slowPage} of {pdfPages.length}…
+            </div>
+          )}
+          {notice && (
+            <div
+              role="note"
+              data-testid="undrawn-notice"
+              className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+            >
+              {notice}
             </div>
           )}
           {isBurned && (

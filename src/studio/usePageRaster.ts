@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
-import type { PdfPage } from "../intake/types";
+import type { PdfPage, UndrawnPart } from "../intake/types";
 import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { DEFAULT_PAGE_SIZE, photoPageSize, type PageSize } from "./zoom";
 
@@ -18,7 +18,11 @@ export interface PageRaster {
   pageSize: PageSize;
   /** The page number whose drawing has taken longer than `SLOW_PAGE_MS` so far, or null. */
   slowPage: number | null;
+  /** What the drawing of the PDF page on display left out; empty while it draws, and for photos. */
+  undrawn: readonly UndrawnPart[];
 }
+
+const NOTHING_UNDRAWN: readonly UndrawnPart[] = [];
 
 /**
  * Keeps the page canvas showing the page on display and returns that page's size: a PDF page
@@ -30,6 +34,10 @@ export function usePageRaster(
 ): PageRaster {
   const [pageSize, setPageSize] = useState<PageSize>(DEFAULT_PAGE_SIZE);
   const [slowPage, setSlowPage] = useState<number | null>(null);
+  // Kept with the page it belongs to, so a page just turned to never shows the last one's.
+  const [undrawn, setUndrawn] = useState<{ page: PdfPage; parts: readonly UndrawnPart[] } | null>(
+    null,
+  );
   const pdfPage =
     doc?.type === "pdf" ? pdfPages.find((page) => page.pageNumber === currentPage) : undefined;
 
@@ -61,6 +69,7 @@ export function usePageRaster(
           raster.height = 0;
           return;
         }
+        setUndrawn({ page: pdfPage, parts: raster.undrawn ?? NOTHING_UNDRAWN });
         canvas.width = raster.width;
         canvas.height = raster.height;
         const context = canvas.getContext("2d");
@@ -139,5 +148,6 @@ export function usePageRaster(
     drawScaledSmoothly(context, photoAtPageSize(photoImageElement, pageSize), pageSize, raster);
   }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight, pageCanvas]);
 
-  return { pageSize, slowPage };
+  const shown = doc?.type === "pdf" && undrawn && undrawn.page === pdfPage;
+  return { pageSize, slowPage, undrawn: shown ? undrawn.parts : NOTHING_UNDRAWN };
 }

@@ -7,7 +7,7 @@ import type {
   Tool,
 } from "../../model/records";
 import type { LoadFailure, LoadOutcome, StudioDocument } from "../../intake/loadSequence";
-import type { PdfPage } from "../../intake/types";
+import type { PdfPage, UndrawnPage } from "../../intake/types";
 
 export type Theme = "light" | "dark";
 
@@ -27,6 +27,8 @@ export interface SanitizedResult {
   durationMs: number;
   certificateJson: string;
   timestamp: string;
+  /** The pages of a burned PDF whose drawing left something out, in page order; [] for photos. */
+  undrawnPages: readonly UndrawnPage[];
 }
 
 /**

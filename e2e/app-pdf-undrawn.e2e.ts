@@ -1,0 +1,334 @@
+// What the engine cannot draw is named, and what it can is drawn: form fields and links
+// without appearance streams come out framed and ticked in the burned copy, upright and turned
+// pages alike; a page with a shading or a picture the engine cannot read carries a notice in the
+// studio and in the result dialog, and a page drawn whole carries none.
+import { execFileSync } from "node:child_process";
+import { PDFArray, PDFDict, PDFDocument, PDFName, PDFRawStream, type PDFPage } from "pdf-lib";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { dropFile, finish, openApp, waitForStudio, withFile, type AppSession } from "./appSession";
+import { launchBrowser } from "./browser";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+type Rgb = [number, number, number];
+const PAGE: [number, number] = [612, 792];
+
+function setContents(pdf: PDFDocument, page: PDFPage, operators: string) {
+  page.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(operators)));
+}
+
+function addAnnotations(pdf: PDFDocument, page: PDFPage, annotations: Record<string, unknown>[]) {
+  const refs = annotations.map((annotation) =>
+    pdf.context.register(pdf.context.obj({ Type: "Annot", F: 4, ...annotation } as never)),
+  );
+  page.node.set(PDFName.of("Annots"), pdf.context.obj(refs));
+  return refs;
+}
+
+/** Where the form page puts its fields and its link, in PDF points (y upwards). */
+const TICKED_BOX = [100, 600, 140, 640];
+const LINK = [200, 500, 400, 540];
+const EMPTY_FIELD = [100, 400, 300, 430];
+
+/**
+ * Two pages of one form, the second turned a quarter: a ticked check box, a link with a blue
+ * border and an empty text field with a green frame, none of them with an appearance stream.
+ */
+async function formPdf(): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  const fields = PDFArray.withContext(pdf.context);
+  for (const rotate of [0, 90]) {
+    const page = pdf.addPage(PAGE);
+    if (rotate) page.node.set(PDFName.of("Rotate"), pdf.context.obj(rotate));
+    setContents(pdf, page, "BT /F1 12 Tf ET");
+    const refs = addAnnotations(pdf, page, [
+      {
+        Subtype: "Widget",
+        FT: "Btn",
+        T: `agree${rotate}`,
+        V: "Yes",
+        AS: "Yes",
+        Rect: TICKED_BOX,
+        MK: { BC: [0, 0, 0] },
+      },
+      {
+        Subtype: "Link",
+        Rect: LINK,
+        Border: [0, 0, 3],
+        C: [0, 0, 1],
+        A: { S: "URI", URI: pdf.context.obj("https://example.org/") },
+      },
+      {
+        Subtype: "Widget",
+        FT: "Tx",
+        T: `name${rotate}`,
+        Rect: EMPTY_FIELD,
+        MK: { BC: [0, 0.6, 0] },
+        BS: { W: 2 },
+        DA: pdf.context.obj("/Helv 12 Tf 0 g"),
+      },
+    ]);
+    fields.push(refs[0]);
+    fields.push(refs[2]);
+  }
+  pdf.catalog.set(PDFName.of("AcroForm"), pdf.context.obj({ Fields: fields }));
+  return pdf.save();
+}
+
+/** A function-based shading over `area`, red growing left to right and green bottom to top. */
+function shading(pdf: PDFDocument, area: number[], fn: unknown) {
+  const [x, y, w, h] = area;
+  return pdf.context.obj({
+    ShadingType: 1,
+    ColorSpace: "DeviceRGB",
+    Domain: [0, 1, 0, 1],
+    Matrix: [w, 0, 0, h, x, y],
+    Function: fn as never,
+  });
+}
+
+const SHADED = [100, 300, 400, 300];
+
+/**
+ * Page 1 is drawn whole: a function-based shading the engine reads. Page 2's shading has a
+ * function that is none, page 3's picture is no JPEG at all, and page 3 also carries a radio
+ * button whose group's choice cannot be shown without its appearance; page 4's text is in a
+ * font that cannot be read.
+ */
+async function undrawnPdf(): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  const calculator = pdf.context.register(
+    pdf.context.stream("{ 0.5 }", {
+      FunctionType: 4,
+      Domain: [0, 1, 0, 1],
+      Range: [0, 1, 0, 1, 0, 1],
+    }),
+  );
+  const [x, y, w, h] = SHADED;
+  const painted = `q ${x} ${y} ${w} ${h} re W n /Sh0 sh Q`;
+  for (const fn of [calculator, pdf.context.obj(7)]) {
+    const page = pdf.addPage(PAGE);
+    page.node.set(
+      PDFName.of("Resources"),
+      pdf.context.obj({ Shading: { Sh0: shading(pdf, SHADED, fn) } }),
+    );
+    setContents(pdf, page, painted);
+  }
+  const page = pdf.addPage(PAGE);
+  const broken = pdf.context.register(
+    PDFRawStream.of(
+      pdf.context.obj({
+        Type: "XObject",
+        Subtype: "Image",
+        Width: 64,
+        Height: 64,
+        ColorSpace: "DeviceRGB",
+        BitsPerComponent: 8,
+        Filter: "DCTDecode",
+      }),
+      new Uint8Array(400).fill(0x5a),
+    ),
+  );
+  page.node.set(PDFName.of("Resources"), pdf.context.obj({ XObject: { Im0: broken } }));
+  setContents(pdf, page, `q 200 0 0 200 100 400 cm /Im0 Do Q`);
+  const group = pdf.context.register(
+    pdf.context.obj({ FT: "Btn", Ff: 1 << 15, T: "size", V: "L" }),
+  );
+  const [radio] = addAnnotations(pdf, page, [
+    { Subtype: "Widget", Parent: group, Rect: [100, 200, 130, 230], MK: { BC: [0, 0, 0] } },
+  ]);
+  pdf.context.lookup(group, PDFDict).set(PDFName.of("Kids"), pdf.context.obj([radio]));
+  pdf.catalog.set(PDFName.of("AcroForm"), pdf.context.obj({ Fields: [group] }));
+  // A composite font without the font it is made of cannot be read at all.
+  const textPage = pdf.addPage(PAGE);
+  textPage.node.set(
+    PDFName.of("Resources"),
+    pdf.context.obj({
+      Font: { F1: { Type: "Font", Subtype: "Type0", BaseFont: "Lost", Encoding: "Identity-H" } },
+    }),
+  );
+  setContents(pdf, textPage, "BT /F1 24 Tf 100 700 Td <00410042> Tj ET");
+  return pdf.save();
+}
+
+/** Page `n` as poppler draws it at 1 pixel a point, read at points given on the page as displayed. */
+function popplerPage(bytes: Uint8Array, n: number) {
+  const ppm = withFile(bytes, "in.pdf", (path) =>
+    execFileSync("pdftoppm", ["-r", "72", "-f", `${n}`, "-l", `${n}`, path], {
+      maxBuffer: 64 * 1024 * 1024,
+    }),
+  );
+  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const offset = ppm.length - width * height * 3;
+  const at = (x: number, y: number): Rgb => {
+    const i = offset + (Math.floor(y) * width + Math.floor(x)) * 3;
+    return [ppm[i], ppm[i + 1], ppm[i + 2]];
+  };
+  /** Pixels of a rectangle (left, top, right, bottom on the page as displayed) matching `test`. */
+  const share = (rect: number[], test: (rgb: Rgb) => boolean) => {
+    let hits = 0;
+    let all = 0;
+    for (let y = Math.ceil(rect[1]); y < Math.floor(rect[3]); y++) {
+      for (let x = Math.ceil(rect[0]); x < Math.floor(rect[2]); x++) {
+        if (test(at(x, y))) hits++;
+        all++;
+      }
+    }
+    return hits / all;
+  };
+  return { width, height, at, share };
+}
+
+/** A rectangle in PDF points as displayed (left, top, right, bottom), upright or turned 90°. */
+function displayed(rect: number[], rotate: 0 | 90): number[] {
+  const [x1, y1, x2, y2] = rect;
+  return rotate === 0 ? [x1, PAGE[1] - y2, x2, PAGE[1] - y1] : [y1, x1, y2, x2];
+}
+
+/** The rectangle `inset` points in from each side; a negative inset grows it. */
+const inset = ([l, t, r, b]: number[], by: number) => [l + by, t + by, r - by, b - by];
+
+const dark = ([r, g, b]: Rgb) => r < 100 && g < 100 && b < 100;
+const blue = ([r, g, b]: Rgb) => b > 160 && r < 100 && g < 100;
+const green = ([r, g, b]: Rgb) => g > 90 && r < 80 && b < 80;
+const white = ([r, g, b]: Rgb) => r > 235 && g > 235 && b > 235;
+
+async function burnAndSave(session: AppSession) {
+  const { page } = session;
+  await page.getByRole("button", { name: /^Burn \(\d+\)$/ }).click();
+  await page.getByRole("button", { name: "Burned ✓" }).waitFor();
+  await page.getByRole("button", { name: "Export" }).first().click();
+  await page.getByRole("button", { name: "Save to Files" }).click();
+  return (await session.nextDownload()).bytes;
+}
+
+/**
+ * Whether the first page on display carries a notice, once its drawing is in: the page canvas
+ * takes the raster's size (a letter page at scale 2) as the notice is set, and React shows it
+ * by the next frames.
+ */
+async function firstPageNoticed(page: Page): Promise<boolean> {
+  await page.waitForFunction(
+    () => document.querySelector<HTMLCanvasElement>("[data-testid=page-canvas]")?.width === 1224,
+  );
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+  return (await page.getByTestId("undrawn-notice").count()) > 0;
+}
+
+/** The page on display comes to carry a notice that matches `text`; its whole text. */
+async function noticeOn(page: Page, text: RegExp): Promise<string> {
+  const notice = page.getByTestId("undrawn-notice").filter({ hasText: text });
+  await notice.waitFor({ timeout: 30_000 });
+  return notice.innerText();
+}
+
+describe("a form whose fields and link have no appearance streams", () => {
+  it("burns the tick, the field's frame and the link's border in place on upright and turned pages", async () => {
+    const source = await formPdf();
+    const session = await openApp(browser);
+    await dropFile(session.page, "form.pdf", "application/pdf", source);
+    await waitForStudio(session.page);
+    expect(await firstPageNoticed(session.page)).toBe(false);
+    const burned = await burnAndSave(session);
+    await session.page.getByRole("dialog").waitFor();
+    expect(await session.page.getByTestId("undrawn-pages").count()).toBe(0);
+    await finish(session);
+
+    for (const [n, rotate] of [
+      [1, 0],
+      [2, 90],
+    ] as const) {
+      const drawn = popplerPage(burned, n);
+      const where = `page ${n}`;
+      expect([drawn.width, drawn.height]).toEqual(rotate ? [792, 612] : [612, 792]);
+      // The tick: dark ink in the middle of the box, and a frame round it.
+      const box = displayed(TICKED_BOX, rotate);
+      expect(drawn.share(inset(box, 8), dark), `${where}: tick`).toBeGreaterThan(0.08);
+      const inked = (rgb: Rgb) => !white(rgb);
+      // (pdf.js strokes the box's own 1-point frame on its edge: one row of the two inked.)
+      const frame = [box[0], box[1] - 1.5, box[2], box[1] + 1.5];
+      expect(drawn.share(frame, inked), `${where}: frame`).toBeGreaterThan(0.4);
+      // The link: a blue border 3 points wide, nothing inside it.
+      const link = displayed(LINK, rotate);
+      // (Poppler shrinks the burned raster by half, which blurs each edge by half a pixel.)
+      expect(
+        drawn.share([link[0], link[1] + 0.5, link[2], link[1] + 3], blue),
+        where,
+      ).toBeGreaterThan(0.8);
+      expect(
+        drawn.share([link[0] + 0.5, link[1], link[0] + 3, link[3]], blue),
+        where,
+      ).toBeGreaterThan(0.8);
+      expect(drawn.share(inset(link, 5), white), `${where}: inside the link`).toBe(1);
+      // The field: a green frame 2 points wide, white inside.
+      const field = displayed(EMPTY_FIELD, rotate);
+      expect(
+        drawn.share([field[0], field[3] - 1.5, field[2], field[3]], green),
+        where,
+      ).toBeGreaterThan(0.8);
+      expect(drawn.share(inset(field, 4), white), `${where}: inside the field`).toBe(1);
+      // Outside every annotation the page stays white.
+      expect(drawn.share([420, 20, 600, 100], white), `${where}: margin`).toBe(1);
+    }
+  });
+});
+
+describe("a PDF with a shading, a picture and a font the engine cannot read", () => {
+  it("names them on their pages in the studio and the result dialog, and nothing on the page drawn whole", async () => {
+    const source = await undrawnPdf();
+    const session = await openApp(browser);
+    const { page } = session;
+    await dropFile(page, "undrawn.pdf", "application/pdf", source);
+    await waitForStudio(page);
+
+    expect(await firstPageNoticed(page)).toBe(false);
+    await page.getByRole("button", { name: "Next page" }).click();
+    expect(await noticeOn(page, /a shaded area/)).toMatch(/burned copy differs on this page/);
+    await page.getByRole("button", { name: "Next page" }).click();
+    const third = await noticeOn(page, /a picture/);
+    expect(third).toMatch(/a picture and a form field's value/);
+    expect(third).not.toMatch(/shaded/);
+    await page.getByRole("button", { name: "Next page" }).click();
+    expect(await noticeOn(page, /font/)).toMatch(
+      /^Not drawn here: text in a font that did not load\./,
+    );
+
+    const burned = await burnAndSave(session);
+    const dialog = page.getByTestId("undrawn-pages");
+    expect(await dialog.innerText()).toContain("Compare before sharing");
+    expect(await dialog.locator("li").allInnerTexts()).toEqual([
+      "Page 2: a shaded area",
+      "Page 3: a picture and a form field's value",
+      "Page 4: text in a font that did not load",
+    ]);
+    // The burned pages on display keep their notice while the burn is current.
+    await page.getByRole("button", { name: "Close" }).click();
+    await noticeOn(page, /text in a font that did not load/);
+    await finish(session);
+
+    // Page 1's shading is in the burn as poppler draws it from the source.
+    const [burnedShade, sourceShade] = [popplerPage(burned, 1), popplerPage(source, 1)];
+    for (const [px, py] of [
+      [150, 350],
+      [450, 350],
+      [300, 450],
+      [150, 150 + 300],
+    ]) {
+      const [a, b] = [burnedShade.at(px, py), sourceShade.at(px, py)];
+      a.forEach((channel, c) => expect(Math.abs(channel - b[c]), `${px},${py}`).toBeLessThan(24));
+    }
+    // The radio button without its appearance still shows where it is.
+    const radio = popplerPage(burned, 3);
+    expect(radio.share([100, 792 - 230, 130, 792 - 200], dark)).toBeGreaterThan(0.05);
+  });
+});

@@ -1,0 +1,251 @@
+import { describe, expect, it } from "vitest";
+import { FAKE_OPS } from "./fakePdfjs.testing";
+import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
+
+const RECT = [10, 20, 50, 40];
+const BLACK = [0, 0, 0];
+
+const checkBox = (value: string, extra: Partial<AnnotationLook> = {}): AnnotationLook => ({
+  id: "cb",
+  annotationType: 20,
+  rect: RECT,
+  fieldType: "Btn",
+  checkBox: true,
+  fieldValue: value,
+  exportValue: "Yes",
+  borderColor: null,
+  ...extra,
+});
+
+describe("which annotations the page's drawing left out are drawn, and which are named", () => {
+  it.each<[string, AnnotationLook, object[], string[]]>([
+    [
+      "a ticked check box, framed in its own colour and width",
+      checkBox("Yes", { borderColor: BLACK, borderStyle: { width: 2, style: 1 } }),
+      [{ shape: "box", mark: "tick", border: { width: 2, color: BLACK, style: "solid" } }],
+      [],
+    ],
+    [
+      "a ticked check box without colours, in a plain frame",
+      checkBox("Yes"),
+      [{ shape: "box", mark: "tick", border: { width: 1, color: [118, 118, 118] } }],
+      [],
+    ],
+    ["an unticked check box without colours: nothing to draw", checkBox("Off"), [], []],
+    [
+      "an unticked check box with a background",
+      checkBox("Off", { backgroundColor: [200, 200, 200] }),
+      [{ mark: null, fill: [200, 200, 200], border: null }],
+      [],
+    ],
+    [
+      "a check box whose value is another state than its own",
+      checkBox("No", { borderColor: BLACK }),
+      [{ mark: null }],
+      [],
+    ],
+    [
+      "a radio button whose state is known",
+      {
+        id: "r",
+        annotationType: 20,
+        rect: RECT,
+        radioButton: true,
+        fieldValue: "L",
+        buttonValue: "L",
+        backgroundColor: [255, 255, 0],
+      },
+      [{ shape: "circle", mark: "dot", fill: [255, 255, 0] }],
+      [],
+    ],
+    [
+      "a radio button of a chosen group, with no state of its own: the choice is named",
+      { id: "r", annotationType: 20, rect: RECT, radioButton: true, fieldValue: "L" },
+      [{ shape: "circle", mark: null, border: { color: [118, 118, 118] } }],
+      ["field"],
+    ],
+    [
+      "a radio button of a group with nothing chosen, without colours: nothing to draw",
+      { id: "r", annotationType: 20, rect: RECT, radioButton: true, fieldValue: null },
+      [],
+      [],
+    ],
+    [
+      "an empty text field with a dashed frame and a background",
+      {
+        id: "t",
+        annotationType: 20,
+        rect: RECT,
+        fieldType: "Tx",
+        fieldValue: "",
+        borderColor: [0, 128, 0],
+        backgroundColor: [240, 240, 255],
+        borderStyle: { width: 1, style: 2, dashArray: [2, 1] },
+      },
+      [{ shape: "box", fill: [240, 240, 255], border: { style: "dashed", dash: [2, 1] } }],
+      [],
+    ],
+    [
+      "a text field whose value was not drawn, without colours: named, nothing drawn",
+      { id: "t", annotationType: 20, rect: RECT, fieldType: "Tx", fieldValue: "Jane Doe" },
+      [],
+      ["field"],
+    ],
+    [
+      "a list whose choices were not drawn",
+      { id: "c", annotationType: 20, rect: RECT, fieldType: "Ch", fieldValue: ["", "Red"] },
+      [],
+      ["field"],
+    ],
+    [
+      "a link with an underline border",
+      {
+        id: "l",
+        annotationType: 2,
+        rect: RECT,
+        borderColor: [0, 0, 255],
+        borderStyle: { width: 1, style: 5 },
+      },
+      [{ shape: "box", fill: null, border: { style: "underline", color: [0, 0, 255] } }],
+      [],
+    ],
+    [
+      "a link without a border, or without a colour",
+      {
+        id: "l",
+        annotationType: 2,
+        rect: RECT,
+        borderColor: [0, 0, 255],
+        borderStyle: { width: 0 },
+      },
+      [],
+      [],
+    ],
+    ["a note's icon", { id: "n", annotationType: 1, rect: RECT }, [], ["note"]],
+    ["a file attachment's icon", { id: "f", annotationType: 17, rect: RECT }, [], ["note"]],
+    ["a hidden note", { id: "n", annotationType: 1, rect: RECT, annotationFlags: 0x02 }, [], []],
+    [
+      "a push button",
+      { id: "p", annotationType: 20, rect: RECT, pushButton: true, fieldType: "Btn" },
+      [],
+      [],
+    ],
+    ["a square without appearance", { id: "s", annotationType: 5, rect: RECT }, [], []],
+    ["an annotation with no area", { id: "n", annotationType: 1, rect: [10, 10, 10, 40] }, [], []],
+  ])("%s", (_, look, drawings, undrawn) => {
+    const plan = planAnnotations([look], new Set());
+    expect(plan.drawings).toHaveLength(drawings.length);
+    drawings.forEach((drawing, i) => expect(plan.drawings[i]).toMatchObject(drawing));
+    expect(plan.undrawn).toEqual(undrawn);
+  });
+
+  it("leaves alone what the drawing drew, and names each kind once", () => {
+    const note = (id: string): AnnotationLook => ({ id, annotationType: 1, rect: RECT });
+    const plan = planAnnotations(
+      [checkBox("Yes"), note("n1"), note("n2"), { ...checkBox("Yes"), id: "cb2" }],
+      new Set(["cb"]),
+    );
+    expect(plan.drawings).toHaveLength(1);
+    expect(plan.undrawn).toEqual(["note"]);
+  });
+
+  it("puts the rectangle corners in order, whichever way the file gave them", () => {
+    const plan = planAnnotations([checkBox("Yes", { rect: [50, 40, 10, 20] })], new Set());
+    expect(plan.drawings[0].rect).toEqual([10, 20, 50, 40]);
+  });
+});
+
+/** Feeds the operators through a watch as a render would, and asks it what was left out. */
+function watched(ops: [number, unknown[]][], objects: Record<string, unknown>) {
+  const watch = watchDrawing(FAKE_OPS);
+  const list = { fnArray: ops.map(([fn]) => fn), argsArray: ops.map(([, args]) => args) };
+  // The canvas asks again for an operator it paused at.
+  list.fnArray.forEach((_, i) => {
+    watch.see(i, list);
+    if (i === 1) watch.see(i, list);
+  });
+  const pool = new Map(Object.entries(objects));
+  const objs = { has: (id: string) => pool.has(id), get: (id: string) => pool.get(id) };
+  return { watch, shortfalls: watch.shortfalls(objs, objs) };
+}
+
+const O = FAKE_OPS;
+
+describe("what a drawing's operators and objects say it left out", () => {
+  it.each<[string, [number, unknown[]][], Record<string, unknown>, string[]]>([
+    [
+      "a page drawn whole",
+      [
+        [O.setFont, ["g_d0_f1", 12]],
+        [O.showText, [[]]],
+        [O.paintImageXObject, ["img_p0_1", 10, 10]],
+        [O.shadingFill, ["pattern_p0_1"]],
+      ],
+      { g_d0_f1: { loadedName: "g_d0_f1" }, img_p0_1: { width: 10 }, pattern_p0_1: ["Mesh"] },
+      [],
+    ],
+    [
+      "a picture that could not be decoded, page-own or shared",
+      [
+        [O.paintImageXObject, ["img_p0_1"]],
+        [O.paintImageXObjectRepeat, ["g_d0_img_p0_2"]],
+      ],
+      { img_p0_1: { width: 1 }, g_d0_img_p0_2: null },
+      ["image"],
+    ],
+    [
+      "a shading painted as a placeholder, filled or as a pattern colour",
+      [[O.setFillColorN, ["Shading", "pattern_p0_2", null]]],
+      { pattern_p0_2: ["Dummy"] },
+      ["shading"],
+    ],
+    [
+      "text in a font that arrived as its error",
+      [
+        [O.setFont, ["g_font_error", 12]],
+        [O.showSpacedText, [[]]],
+      ],
+      { g_font_error: 'Font "F9" is not available.' },
+      ["font"],
+    ],
+    [
+      "a failed font that shows no text",
+      [
+        [O.setFont, ["g_font_error", 12]],
+        [O.setFont, ["g_d0_f1", 12]],
+        [O.showText, [[]]],
+      ],
+      { g_font_error: "broken", g_d0_f1: { loadedName: "g_d0_f1" } },
+      [],
+    ],
+    [
+      "an object that never arrived is not taken for a failure",
+      [[O.paintImageXObject, ["img_p0_9"]]],
+      {},
+      [],
+    ],
+    [
+      "everything at once, in a fixed order",
+      [
+        [O.setFont, ["g_font_error", 12]],
+        [O.nextLineShowText, [[]]],
+        [O.shadingFill, ["pattern_p0_1"]],
+        [O.paintImageXObject, ["img_p0_1"]],
+      ],
+      { g_font_error: "broken", pattern_p0_1: ["Dummy"], img_p0_1: null },
+      ["image", "shading", "font"],
+    ],
+  ])("%s", (_, ops, objects, expected) => {
+    expect(watched(ops, objects).shortfalls).toEqual(expected);
+  });
+
+  it("collects the annotations the drawing drew and lets every operator through", () => {
+    const watch = watchDrawing(FAKE_OPS);
+    const list = {
+      fnArray: [O.beginAnnotation, O.showText, O.beginAnnotation],
+      argsArray: [["12R", [0, 0, 1, 1]], [[]], ["7R", [0, 0, 1, 1]]],
+    };
+    expect(list.fnArray.map((_, i) => watch.see(i, list))).toEqual([true, true, true]);
+    expect([...watch.drawnAnnotations]).toEqual(["12R", "7R"]);
+  });
+});

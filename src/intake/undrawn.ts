@@ -1,0 +1,243 @@
+// What a page's drawing left out. pdf.js draws into the canvas only what has a usable
+// appearance and what its worker could read; the rest it leaves to its HTML layers, which a
+// burned picture has none of, or drops with a console warning. Both are read back here from
+// the drawing's own operators and objects and from the page's annotation records: frames,
+// check marks and link borders are drawn in their stead, the rest is named.
+import type { UndrawnPart } from "./types";
+
+/** Annotation kinds, as pdf.js numbers them. */
+const TEXT_NOTE = 1;
+const LINK = 2;
+const FILE_ATTACHMENT = 17;
+const WIDGET = 20;
+/** Annotation flags that keep an annotation off the screen. */
+const HIDDEN = 0x02;
+const NO_VIEW = 0x20;
+/** pdf.js's border styles. */
+const DASHED = 2;
+const UNDERLINE = 5;
+
+/** The fields of a pdf.js annotation record that decide how it looks. */
+export interface AnnotationLook {
+  id: string;
+  annotationType: number;
+  annotationFlags?: number;
+  rect?: readonly number[] | null;
+  hasAppearance?: boolean;
+  fieldType?: string | null;
+  checkBox?: boolean;
+  radioButton?: boolean;
+  pushButton?: boolean;
+  fieldValue?: unknown;
+  exportValue?: unknown;
+  buttonValue?: unknown;
+  borderStyle?: { width: number; style?: number; dashArray?: readonly number[] } | null;
+  borderColor?: ArrayLike<number> | null;
+  backgroundColor?: ArrayLike<number> | null;
+}
+
+export type Rgb = readonly [number, number, number];
+
+export interface FallbackBorder {
+  /** In points. */
+  width: number;
+  color: Rgb;
+  /** "underline" draws the lower edge only; the dash pattern is in points. */
+  style: "solid" | "dashed" | "underline";
+  dash: readonly number[];
+}
+
+/** One widget or link drawn from its own properties, in PDF page space. */
+export interface FallbackDrawing {
+  rect: readonly [number, number, number, number];
+  shape: "box" | "circle";
+  fill: Rgb | null;
+  border: FallbackBorder | null;
+  mark: "tick" | "dot" | null;
+}
+
+export interface AnnotationPlan {
+  drawings: FallbackDrawing[];
+  undrawn: UndrawnPart[];
+}
+
+/** The frame round a tick or a dot whose button has no colours of its own: a thin grey line. */
+const PLAIN_FRAME: FallbackBorder = { width: 1, color: [118, 118, 118], style: "solid", dash: [] };
+
+function rgbOf(color: ArrayLike<number> | null | undefined): Rgb | null {
+  return color && color.length >= 3 ? [color[0], color[1], color[2]] : null;
+}
+
+function borderOf(look: AnnotationLook, fallbackWidth: number): FallbackBorder | null {
+  const color = rgbOf(look.borderColor);
+  const width = look.borderStyle?.width || fallbackWidth;
+  if (!color || width <= 0) return null;
+  const style = look.borderStyle?.style;
+  const dash = style === DASHED ? (look.borderStyle?.dashArray ?? [3]) : [];
+  return {
+    width,
+    color,
+    style: style === DASHED ? "dashed" : style === UNDERLINE ? "underline" : "solid",
+    dash: [...dash],
+  };
+}
+
+function hasValue(value: unknown): boolean {
+  if (Array.isArray(value)) return value.some((entry) => hasValue(entry));
+  return typeof value === "string" && value !== "" && value !== "Off";
+}
+
+function pageRect(look: AnnotationLook): FallbackDrawing["rect"] | null {
+  const rect = look.rect;
+  if (!rect || rect.length !== 4 || !rect.every(Number.isFinite)) return null;
+  const [x1, y1, x2, y2] = rect;
+  const box = [Math.min(x1, x2), Math.min(y1, y2), Math.max(x1, x2), Math.max(y1, y2)] as const;
+  return box[2] > box[0] && box[3] > box[1] ? box : null;
+}
+
+/**
+ * What to draw, and what to name, for the annotations the drawing left out (`drawn` holds the
+ * ids it drew). A field whose value cannot be shown and a note whose icon lives only in the
+ * HTML layer are named; frames, states and link borders are drawn.
+ */
+export function planAnnotations(
+  annotations: readonly AnnotationLook[],
+  drawn: ReadonlySet<string>,
+): AnnotationPlan {
+  const drawings: FallbackDrawing[] = [];
+  const undrawn = new Set<UndrawnPart>();
+  for (const look of annotations) {
+    if (drawn.has(look.id) || (look.annotationFlags ?? 0) & (HIDDEN | NO_VIEW)) continue;
+    const rect = pageRect(look);
+    if (!rect) continue;
+    const fill = rgbOf(look.backgroundColor);
+    switch (look.annotationType) {
+      case LINK: {
+        const border = borderOf(look, 0);
+        if (border) drawings.push({ rect, shape: "box", fill: null, border, mark: null });
+        break;
+      }
+      case TEXT_NOTE:
+      case FILE_ATTACHMENT:
+        undrawn.add("note");
+        break;
+      case WIDGET:
+        if (look.checkBox) {
+          const checked = hasValue(look.fieldValue) && look.fieldValue === look.exportValue;
+          // A box without colours of its own is framed only round its tick: many forms draw
+          // nothing at all for a box that is off.
+          const border = borderOf(look, 1) ?? (checked ? PLAIN_FRAME : null);
+          if (checked || fill || border) {
+            drawings.push({ rect, shape: "box", fill, border, mark: checked ? "tick" : null });
+          }
+        } else if (look.radioButton) {
+          // Without an appearance a button names no state of its own, so a group's value
+          // cannot say which of its buttons is the chosen one; the button is shown and named.
+          const known = typeof look.buttonValue === "string";
+          const checked = known && look.fieldValue === look.buttonValue;
+          const lost = !known && hasValue(look.fieldValue);
+          if (lost) undrawn.add("field");
+          const border = borderOf(look, 1) ?? (checked || lost ? PLAIN_FRAME : null);
+          if (checked || fill || border) {
+            drawings.push({ rect, shape: "circle", fill, border, mark: checked ? "dot" : null });
+          }
+        } else if (look.fieldType === "Tx" || look.fieldType === "Ch") {
+          const border = borderOf(look, 1);
+          if (fill || border) drawings.push({ rect, shape: "box", fill, border, mark: null });
+          if (hasValue(look.fieldValue)) undrawn.add("field");
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return { drawings, undrawn: [...undrawn] };
+}
+
+/** The operator numbers the watch reads (pdf.js's `OPS`). */
+export interface DrawingOps {
+  setFont: number;
+  showText: number;
+  showSpacedText: number;
+  nextLineShowText: number;
+  nextLineSetSpacingShowText: number;
+  setFillColorN: number;
+  setStrokeColorN: number;
+  shadingFill: number;
+  beginAnnotation: number;
+  paintImageXObject: number;
+  paintImageXObjectRepeat: number;
+}
+
+/** A pool of pdf.js objects: the page's own, or the document's shared ones ("g_" ids). */
+export interface ObjectPool {
+  has(id: string): boolean;
+  get(id: string): unknown;
+}
+
+export interface DrawingWatch {
+  /** The render's operator filter: it sees every operator and lets every one through. */
+  see: (index: number, list: { fnArray: number[]; argsArray: unknown[] }) => boolean;
+  /** The ids of the annotations the drawing drew. */
+  drawnAnnotations: Set<string>;
+  /** What the drawn objects say once the render is done: pictures, shadings, fonts missing. */
+  shortfalls: (objects: ObjectPool, shared: ObjectPool) => UndrawnPart[];
+}
+
+/** Watches one render's operators; ask `shortfalls` after it finished, before the page's cleanup. */
+export function watchDrawing(ops: DrawingOps): DrawingWatch {
+  let next = 0;
+  const images = new Set<string>();
+  const patterns = new Set<string>();
+  const fontsShown = new Set<string>();
+  const drawnAnnotations = new Set<string>();
+  const showing = new Set([
+    ops.showText,
+    ops.showSpacedText,
+    ops.nextLineShowText,
+    ops.nextLineSetSpacingShowText,
+  ]);
+  let font: string | null = null;
+  const see: DrawingWatch["see"] = (index, list) => {
+    // The canvas asks again for an operator it paused at; each is read once.
+    if (index < next) return true;
+    next = index + 1;
+    const fn = list.fnArray[index];
+    const args = (list.argsArray[index] ?? []) as unknown[];
+    if (fn === ops.setFont && typeof args[0] === "string") font = args[0];
+    else if (showing.has(fn) && font) fontsShown.add(font);
+    else if (fn === ops.paintImageXObject || fn === ops.paintImageXObjectRepeat) {
+      if (typeof args[0] === "string") images.add(args[0]);
+    } else if (fn === ops.shadingFill) {
+      if (typeof args[0] === "string") patterns.add(args[0]);
+    } else if (fn === ops.setFillColorN || fn === ops.setStrokeColorN) {
+      if (args[0] === "Shading" && typeof args[1] === "string") patterns.add(args[1]);
+    } else if (fn === ops.beginAnnotation && typeof args[0] === "string") {
+      drawnAnnotations.add(args[0]);
+    }
+    return true;
+  };
+  const shortfalls = (objects: ObjectPool, shared: ObjectPool) => {
+    const read = (id: string) => {
+      const pool = id.startsWith("g_") ? shared : objects;
+      return pool.has(id) ? { value: pool.get(id) } : null;
+    };
+    const found: UndrawnPart[] = [];
+    // An image the worker could not decode arrives as nothing and is skipped.
+    const missing = (id: string) => {
+      const entry = read(id);
+      return entry !== null && entry.value == null;
+    };
+    if ([...images].some(missing)) found.push("image");
+    // A shading it cannot read becomes a placeholder, which the canvas paints as a flat colour.
+    const placeholder = (id: string) => {
+      const ir = read(id)?.value;
+      return Array.isArray(ir) && ir[0] === "Dummy";
+    };
+    if ([...patterns].some(placeholder)) found.push("shading");
+    // A font that failed arrives as its error text instead of a font, and its text is not drawn.
+    if ([...fontsShown].some((id) => typeof read(id)?.value === "string")) found.push("font");
+    return found;
+  };
+  return { see, drawnAnnotations, shortfalls };
+}
