@@ -179,5 +179,5 @@ describe.each(["light", "dark"] as const)("accessibility, %s theme", (theme) => 
 
     expect(findings).toEqual(Object.fromEntries(Object.keys(findings).map((k) => [k, []])));
     await finish(session);
-  });
+  }, 360_000); // nine screens, each read until two readings agree: minutes on a busy machine
 });

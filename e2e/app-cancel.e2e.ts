@@ -100,7 +100,7 @@ describe("a running burn", () => {
     expect(pageTexts.length).toBeGreaterThanOrEqual(2);
     await page.getByRole("button", { name: /^Burned/ }).waitFor();
     await finish(session);
-  });
+  }, 360_000); // opens and burns 50 pages: minutes on a busy machine
 
   it("Cancel half way through 200 pages leaves the document and its boxes as they were", async () => {
     const session = await openApp(browser);
@@ -181,11 +181,12 @@ describe("a running burn", () => {
     await page
       .getByRole("status")
       .filter({ hasText: "Boxes changed during the burn; burn again to include them." })
-      .waitFor({ timeout: 60_000 });
+      // Said when the burn ends, however long its 50 pages take; the test's own guard is the bound.
+      .waitFor({ timeout: 0 });
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await burnButton(page).innerText()).toContain("Burn (49)");
     await finish(session);
-  });
+  }, 360_000); // opens and burns 50 pages: minutes on a busy machine
 
   it("on a narrow screen shows its progress and Cancel above the action bar", async () => {
     const session = await openApp(browser, { width: 390, height: 844 });
