@@ -111,10 +111,8 @@ TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
         SCOPED_TRACE(named);
         // The table holds each file as the build compressed it; the same compression finds it.
         std::string file = fileText(fs::path(VELMORA_DIST_DIR) / named.substr(1));
-        std::vector<std::uint8_t> stream =
-            embed::compress(std::span(reinterpret_cast<const std::uint8_t*>(file.data()),
-                                      file.size()),
-                            named);
+        std::vector<std::uint8_t> stream = embed::compress(
+            std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), named);
         ASSERT_GT(stream.size(), 64u);
         std::string middle(stream.begin() + static_cast<long>(stream.size() / 2) - 16,
                            stream.begin() + static_cast<long>(stream.size() / 2) + 16);
@@ -125,25 +123,27 @@ TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
         for (std::size_t i = 0; i < middle.size(); ++i) damaged[at + i] ^= 0x5A;
 
         char pattern[] = "/tmp/velmora-damaged-XXXXXX";
-        const fs::path folder = mkdtemp(pattern);
-        const fs::path copy = folder / "velmora-studio";
+        struct Folder {
+            fs::path path;
+            ~Folder() {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+            }
+        } folder{mkdtemp(pattern)};
+        const fs::path copy = folder.path / "velmora-studio";
         std::ofstream(copy, std::ios::binary) << damaged;
         fs::permissions(copy, fs::perms::owner_all);
         DesktopSession::Options options;
         options.binary = copy.string();
         options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
                         R"({"read":"start-failure"}]})";
-        {
-            DesktopSession host(options);
-            auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
-            ASSERT_TRUE(read.has_value()) << host.standardError();
-            EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
-                                 " is damaged."),
-                      std::string::npos)
-                << *read;
-        }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        DesktopSession host(options);
+        auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
+        ASSERT_TRUE(read.has_value()) << host.standardError();
+        EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
+                             " is damaged."),
+                  std::string::npos)
+            << *read;
     }
 }
 #endif
