@@ -1,11 +1,11 @@
-import { useEffect, useRef, useState, type PointerEvent } from "react";
+import { useEffect, useRef, type PointerEvent } from "react";
 import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage, UndrawnPage } from "../intake/types";
-import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { useLatest } from "./hooks";
 import { RedactionBoxOverlay } from "./RedactionBoxOverlay";
 import { THIN_SCROLLBAR } from "./styles";
+import { useCanvasTools } from "./useCanvasTools";
 import { useOverlayHandlers } from "./useOverlayHandlers";
 import { undrawnPageNotice } from "./undrawnNotice";
 import { usePageRaster } from "./usePageRaster";
@@ -43,13 +43,6 @@ export interface DocumentCanvasProps {
   onAddCustomBox: (page: number, bbox: BoxRect) => void;
 }
 
-interface PanOrigin {
-  x: number;
-  y: number;
-  scrollLeft: number;
-  scrollTop: number;
-}
-
 const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
   light: {
     viewport: "bg-[#f5f5f7]",
@@ -74,14 +67,8 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const viewport = useRef<HTMLDivElement>(null);
   const pageElement = useRef<HTMLDivElement>(null);
   const pageCanvas = useRef<HTMLCanvasElement>(null);
-  const [panOrigin, setPanOrigin] = useState<PanOrigin | null>(null);
-  const drawStart = useRef<Point | null>(null);
-  // The latest pointer position of a draw: a release can arrive before the move that preceded
-  // it has been rendered, so the zone is never read back from state.
-  const drawPoint = useRef<Point | null>(null);
-  const [zone, setZone] = useState<BoxRect | null>(null);
-
   const latest = useLatest(props);
+  const { zone, panning, startPan, startDraw } = useCanvasTools(props, viewport, pageElement);
   const handlersFor = useOverlayHandlers(latest);
   // The other pieces of a value broken across lines light up with the piece in hand.
   const hoveredPieces = findingPieceIds(boxes, props.hoveredBoxId ?? "");
@@ -118,19 +105,10 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const displayHeight = pageSize.height * zoom;
 
   function handleViewportPointerDown(event: PointerEvent<HTMLDivElement>) {
-    const view = viewport.current;
-    if (activeTool === "pan" && view) {
-      setPanOrigin({
-        x: event.clientX,
-        y: event.clientY,
-        scrollLeft: view.scrollLeft,
-        scrollTop: view.scrollTop,
-      });
-      return;
-    }
+    if (activeTool === "pan") return startPan(event);
     const target = event.target;
     if (
-      target === view ||
+      target === viewport.current ||
       target === pageElement.current ||
       target === pageCanvas.current ||
       (target as HTMLElement).dataset?.pageFrame === "true"
@@ -141,72 +119,15 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
 
   function handlePagePointerDown(event: PointerEvent<HTMLDivElement>) {
     if (activeTool === "pan") return;
-    if (activeTool === "select") {
-      props.onSelectBox(null);
-      return;
-    }
-    event.stopPropagation();
-    props.onTransformStart?.();
-    try {
-      (event.target as Element).setPointerCapture(event.pointerId);
-    } catch {
-      // A refused capture only means moves outside the page are not seen.
-    }
-    const page = pageElement.current;
-    if (!page) return;
-    const start = pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect());
-    drawStart.current = start;
-    drawPoint.current = start;
-    setZone({ x: start.x, y: start.y, w: 0, h: 0 });
-  }
-
-  function handleCanvasPointerMove(event: PointerEvent<HTMLDivElement>) {
-    const view = viewport.current;
-    if (panOrigin && view) {
-      view.scrollLeft = panOrigin.scrollLeft - (event.clientX - panOrigin.x);
-      view.scrollTop = panOrigin.scrollTop - (event.clientY - panOrigin.y);
-      return;
-    }
-    const start = drawStart.current;
-    const page = pageElement.current;
-    if (start && page) {
-      const point = pointInPage(
-        { x: event.clientX, y: event.clientY },
-        page.getBoundingClientRect(),
-      );
-      drawPoint.current = point;
-      setZone(zoneRect(start, point));
-    }
-  }
-
-  function handleCanvasPointerUp(event: PointerEvent<HTMLDivElement>) {
-    try {
-      (event.target as Element).releasePointerCapture(event.pointerId);
-    } catch {
-      // Nothing was captured.
-    }
-    setPanOrigin(null);
-    const start = drawStart.current;
-    const page = pageElement.current;
-    if (start && page) {
-      // A cancel may carry no position of its own; it ends at the last point seen.
-      const end =
-        event.type === "pointerup"
-          ? pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect())
-          : (drawPoint.current ?? start);
-      const added = finishedZone(zoneRect(start, end));
-      if (added) props.onAddCustomBox(currentPage, added);
-    }
-    drawStart.current = null;
-    drawPoint.current = null;
-    setZone(null);
+    if (activeTool === "select") return props.onSelectBox(null);
+    startDraw(event);
   }
 
   const drawing = activeTool === "draw";
   const cursor = drawing
     ? "cursor-crosshair"
     : activeTool === "pan"
-      ? panOrigin
+      ? panning
         ? "cursor-grabbing"
         : "cursor-grab"
       : "cursor-default";
@@ -221,9 +142,6 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       }`}
       style={{ touchAction }}
       onPointerDown={handleViewportPointerDown}
-      onPointerMove={handleCanvasPointerMove}
-      onPointerUp={handleCanvasPointerUp}
-      onPointerCancel={handleCanvasPointerUp}
     >
       {/* The extra room above the page keeps a selected box's bar and knob in view at the top. */}
       <div
@@ -258,6 +176,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                     }
                     containerWidth={displayWidth}
                     containerHeight={displayHeight}
+                    activeTool={activeTool}
                     {...handlersFor(box.id)}
                   />
                 ) : null,
