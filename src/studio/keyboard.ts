@@ -45,12 +45,20 @@ function isTypingTarget(target: EventTarget | null): boolean {
 }
 
 /**
- * Space on a focused button, link or list presses it, as the browser does; holding Space pans only
- * from elsewhere (the page, the canvas, the body).
+ * Space on a button, link or list reached by keyboard presses it, as the browser does. One the
+ * pointer last pressed keeps the focus but shows no focus ring; there, as elsewhere, Space pans.
  */
 function pressesControl(target: EventTarget | null): boolean {
   const tag = (target as { tagName?: unknown } | null)?.tagName;
-  return typeof tag === "string" && ["BUTTON", "A", "SELECT"].includes(tag.toUpperCase());
+  if (typeof tag !== "string" || !["BUTTON", "A", "SELECT"].includes(tag.toUpperCase())) {
+    return false;
+  }
+  try {
+    return (target as Element).matches?.(":focus-visible") ?? true;
+  } catch {
+    // An engine without the selector: leave the key to the control.
+    return true;
+  }
 }
 
 function holdTool(
