@@ -1,4 +1,4 @@
-import { useEffect, useRef, type PointerEvent } from "react";
+import { useEffect, useRef, type PointerEvent, type RefObject } from "react";
 import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage, UndrawnPage } from "../intake/types";
@@ -51,6 +51,83 @@ const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }>
   dark: { viewport: "bg-[#0b0c10]", page: "shadow-2xl ring-1 ring-white/10" },
 };
 
+interface PageNoticesProps {
+  slowPage: number | null;
+  pageCount: number;
+  notice: string | null;
+  isBurned: boolean;
+}
+
+/** What is said over the page: a page still drawing, one drawn with parts left out, a burn. */
+function PageNotices({ slowPage, pageCount, notice, isBurned }: PageNoticesProps) {
+  return (
+    <>
+      {slowPage !== null && (
+        <div
+          role="status"
+          className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
+        >
+          Still drawing page {slowPage} of {pageCount}…
+        </div>
+      )}
+      {notice && (
+        <div
+          role="note"
+          data-testid="undrawn-notice"
+          className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+        >
+          {notice}
+        </div>
+      )}
+      {isBurned && (
+        <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
+          ✓ Cryptographically Burned (Safe)
+        </div>
+      )}
+    </>
+  );
+}
+
+/** The zone a draw under way would add, over the boxes. */
+function ZonePreview({ zone, width, height }: { zone: BoxRect; width: number; height: number }) {
+  return (
+    <div
+      data-testid="zone-preview"
+      className="pointer-events-none absolute z-50 animate-pulse rounded-sm border-2 border-dashed border-blue-500 bg-blue-500/20"
+      style={{
+        left: (zone.x / 100) * width,
+        top: (zone.y / 100) * height,
+        width: (zone.w / 100) * width,
+        height: (zone.h / 100) * height,
+      }}
+    />
+  );
+}
+
+/**
+ * Fits the zoom to the free space when a document opens or the page size changes; a zoom the user
+ * set survives everything else.
+ */
+function useFitZoom(
+  viewport: RefObject<HTMLDivElement | null>,
+  digest: string | undefined,
+  pageSize: { width: number; height: number },
+  latest: RefObject<{ onZoomChange: (zoom: number) => void }>,
+) {
+  useEffect(() => {
+    const view = viewport.current;
+    if (digest === undefined || !view) return;
+    const z = fitZoom({
+      viewportWidth: view.clientWidth,
+      viewportHeight: view.clientHeight,
+      pageWidth: pageSize.width,
+      pageHeight: pageSize.height,
+      windowWidth: window.innerWidth,
+    });
+    if (z !== null) latest.current.onZoomChange(z);
+  }, [viewport, digest, pageSize.width, pageSize.height, latest]);
+}
+
 /** The page on display with its boxes, and the select, draw and pan tools. */
 export function DocumentCanvas(props: DocumentCanvasProps) {
   const {
@@ -86,20 +163,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
   );
 
-  const digest = doc?.originalSha256;
-  const hasDocument = !!doc;
-  useEffect(() => {
-    const view = viewport.current;
-    if (!hasDocument || !view) return;
-    const z = fitZoom({
-      viewportWidth: view.clientWidth,
-      viewportHeight: view.clientHeight,
-      pageWidth: pageSize.width,
-      pageHeight: pageSize.height,
-      windowWidth: window.innerWidth,
-    });
-    if (z !== null) latest.current.onZoomChange(z);
-  }, [hasDocument, digest, pageSize.width, pageSize.height, latest]);
+  useFitZoom(viewport, doc?.originalSha256, pageSize, latest);
 
   const displayWidth = pageSize.width * zoom;
   const displayHeight = pageSize.height * zoom;
@@ -181,42 +245,15 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                   />
                 ) : null,
               )}
-              {zone && (
-                <div
-                  data-testid="zone-preview"
-                  className="pointer-events-none absolute z-50 animate-pulse rounded-sm border-2 border-dashed border-blue-500 bg-blue-500/20"
-                  style={{
-                    left: (zone.x / 100) * displayWidth,
-                    top: (zone.y / 100) * displayHeight,
-                    width: (zone.w / 100) * displayWidth,
-                    height: (zone.h / 100) * displayHeight,
-                  }}
-                />
-              )}
+              {zone && <ZonePreview zone={zone} width={displayWidth} height={displayHeight} />}
             </div>
           )}
-          {slowPage !== null && (
-            <div
-              role="status"
-              className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
-            >
-              Still drawing page {slowPage} of {pdfPages.length}…
-            </div>
-          )}
-          {notice && (
-            <div
-              role="note"
-              data-testid="undrawn-notice"
-              className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
-            >
-              {notice}
-            </div>
-          )}
-          {isBurned && (
-            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
-              ✓ Cryptographically Burned (Safe)
-            </div>
-          )}
+          <PageNotices
+            slowPage={slowPage}
+            pageCount={pdfPages.length}
+            notice={notice}
+            isBurned={isBurned}
+          />
         </div>
       </div>
     </div>
