@@ -120,6 +120,22 @@ describe("holding Space", () => {
     expect(props.onSetTool).not.toHaveBeenCalled();
   });
 
+  it("on the button the pointer last pressed pans, on any other button presses it", () => {
+    const props = { ...setup(), activeTool: "draw" as const };
+    const clicked = { tagName: "BUTTON" } as unknown as EventTarget;
+    const held: HeldTool = { returnTo: null, pointerControl: clicked };
+    const space = (target: EventTarget) => {
+      const event = { key: " ", ctrlKey: false, metaKey: false, shiftKey: false, target };
+      const preventDefault = vi.fn();
+      handleShortcutKey({ ...event, preventDefault }, props, held);
+      return preventDefault.mock.calls.length > 0;
+    };
+    expect(space({ tagName: "BUTTON" } as unknown as EventTarget)).toBe(false);
+    expect(props.onSetTool).not.toHaveBeenCalled();
+    expect(space(clicked)).toBe(true);
+    expect(props.onSetTool).toHaveBeenCalledWith("pan");
+  });
+
   it.each(["BUTTON", "A", "SELECT", "INPUT", "TEXTAREA"])(
     "on a focused %s is left to the browser",
     (tagName) => {

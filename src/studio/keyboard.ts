@@ -34,6 +34,8 @@ export interface ShortcutKeyEvent {
 /** The tool to go back to when the key of a held tool is let go; null while none is held. */
 export interface HeldTool {
   returnTo: Tool | null;
+  /** The button, link or list the pointer last pressed, if any. */
+  pointerControl?: EventTarget | null;
 }
 
 /** Typing into any input (text, search, colour, checkbox, file) or text area is never a shortcut. */
@@ -44,21 +46,18 @@ function isTypingTarget(target: EventTarget | null): boolean {
   );
 }
 
+const CONTROLS = "button, a, select";
+
 /**
- * Space on a button, link or list reached by keyboard presses it, as the browser does. One the
- * pointer last pressed keeps the focus but shows no focus ring; there, as elsewhere, Space pans.
+ * Space on a focused button, link or list presses it, as the browser does, unless the pointer
+ * was what last pressed that control: a clicked button keeps the focus, and Space there pans.
  */
-function pressesControl(target: EventTarget | null): boolean {
+function pressesControl(target: EventTarget | null, held: HeldTool): boolean {
   const tag = (target as { tagName?: unknown } | null)?.tagName;
   if (typeof tag !== "string" || !["BUTTON", "A", "SELECT"].includes(tag.toUpperCase())) {
     return false;
   }
-  try {
-    return (target as Element).matches?.(":focus-visible") ?? true;
-  } catch {
-    // An engine without the selector: leave the key to the control.
-    return true;
-  }
+  return target !== held.pointerControl;
 }
 
 function holdTool(
@@ -67,7 +66,7 @@ function holdTool(
   held: HeldTool,
   tool: Tool,
 ): void {
-  if (pressesControl(event.target)) return;
+  if (pressesControl(event.target, held)) return;
   // Space would otherwise scroll the page under the hand.
   event.preventDefault();
   if (event.repeat || held.returnTo !== null || props.activeTool === tool) return;
@@ -135,10 +134,15 @@ export function useKeyboardShortcuts(props: KeyboardShortcutsProps): void {
       if (toolForKey(event.key)?.held) releaseHeldTool(latest.current, held);
     };
     const onBlur = () => releaseHeldTool(latest.current, held);
+    const onPointerDown = (event: PointerEvent) => {
+      held.pointerControl = (event.target as Element | null)?.closest?.(CONTROLS) ?? null;
+    };
     window.addEventListener("keydown", onKeyDown);
     window.addEventListener("keyup", onKeyUp);
     window.addEventListener("blur", onBlur);
+    window.addEventListener("pointerdown", onPointerDown, true);
     return () => {
+      window.removeEventListener("pointerdown", onPointerDown, true);
       window.removeEventListener("keydown", onKeyDown);
       window.removeEventListener("keyup", onKeyUp);
       window.removeEventListener("blur", onBlur);
