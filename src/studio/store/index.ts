@@ -11,7 +11,6 @@ export { createInitialState, type StudioState } from "./state";
 export { HISTORY_LIMIT } from "./history";
 export { closeAllDocuments } from "./studioOperations";
 export {
-  STUDIO_STORE_KEYS,
   type BurnOptions,
   type BurnOutcome,
   type SanitizedResult,
