@@ -305,17 +305,23 @@ TEST(CallAdmission, TicketsBeyondTheInFlightCapDropTheOldest) {
     EXPECT_EQ(repliedWith(calls.send("plugin:echo|say", double(tickets.back()), "{}")), "{}");
 }
 
+// The rule at 1 MiB, so that the test does not fill 256 MiB twice; the shipped limit is the
+// one the page's own check and its refusal name.
 TEST(CallAdmission, ArgumentsOverTheLimitAreRefusedBeforeTheHandler) {
+    constexpr std::size_t kLimit = 1024 * 1024;
     Calls calls;
-    const std::size_t limit = shell::kArgumentLimitBytes;
+    calls.admission = shell::CallAdmission(kLimit);
     EXPECT_EQ(
         repliedWith(calls.send("plugin:echo|size", double(calls.ticketFor("plugin:echo|size")),
-                               std::string(limit, ' '))),
-        std::to_string(limit));
+                               std::string(kLimit, ' '))),
+        std::to_string(kLimit));
     auto answer = calls.send("plugin:echo|size", double(calls.ticketFor("plugin:echo|size")),
-                             std::string(limit + 1, ' '));
-    EXPECT_EQ(refusedWith(answer), "command refused: the arguments are larger than 256 MB");
+                             std::string(kLimit + 1, ' '));
+    EXPECT_EQ(refusedWith(answer), "command refused: the arguments are larger than 1 MB");
     EXPECT_EQ(calls.handlerCalls(), 1u);
+    EXPECT_EQ(shell::argumentsTooLargeText(),
+              "command refused: the arguments are larger than 256 MB");
+    EXPECT_EQ(shell::kArgumentLimitBytes, 256u * 1024 * 1024);
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ std::optional<std::uint64_t> ticketOf(double number) {
 
 }  // namespace
 
-std::string argumentsTooLargeText() {
+std::string argumentsTooLargeText(std::size_t limitBytes) {
     return "command refused: the arguments are larger than " +
-           std::to_string(kArgumentLimitBytes / (1024 * 1024)) + " MB";
+           std::to_string(limitBytes / (1024 * 1024)) + " MB";
 }
 
 CallAnswer CallAdmission::answer(const CallMessage& message, WindowHost& host,
@@ -57,8 +57,8 @@ CallAnswer CallAdmission::complete(const CallMessage& message, std::uint64_t tic
     // The size is held against the limit only for a handler that is about to get them.
     Result<std::string> outcome = host.invoke(
         message.command,
-        [&json]() -> Result<std::string> {
-            if (json.size() > kArgumentLimitBytes) return Error{argumentsTooLargeText()};
+        [&json, limit = argumentLimit_]() -> Result<std::string> {
+            if (json.size() > limit) return Error{argumentsTooLargeText(limit)};
             return json;
         },
         caller);

@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/shell.hpp"
 
 namespace velmora::shell {
@@ -39,14 +40,18 @@ struct CallRefused {
 
 using CallAnswer = std::variant<CallTicket, CallReply, CallRefused>;
 
-/// The refusal of arguments above `kArgumentLimitBytes`.
-std::string argumentsTooLargeText();
+/// The refusal of arguments above `limitBytes`.
+std::string argumentsTooLargeText(std::size_t limitBytes = kArgumentLimitBytes);
 
 /// The calls of one window: the tickets handed out and the arguments they still wait for.
 class CallAdmission {
 public:
     /// Admitted calls waiting for their arguments beyond this many drop the oldest ticket.
     static constexpr std::size_t kMostPendingCalls = 64;
+
+    /// `argumentLimitBytes`: the shipped limit; a test may hold the same rule at a smaller size.
+    explicit CallAdmission(std::size_t argumentLimitBytes = kArgumentLimitBytes)
+        : argumentLimit_(argumentLimitBytes) {}
 
     CallAnswer answer(const CallMessage& message, WindowHost& host, const Caller& caller);
 
@@ -59,6 +64,7 @@ private:
 
     std::map<std::uint64_t, std::string> pending_;  // by ticket: the command it was issued for
     std::uint64_t nextTicket_ = 1;
+    std::size_t argumentLimit_;
 };
 
 }  // namespace velmora::shell
