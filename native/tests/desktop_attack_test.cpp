@@ -141,7 +141,7 @@ TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
     auto done = host.waitForReport("\"network-done\"", 30s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find(R"("leaked":false,"bridge":"object")"), std::string::npos) << *done;
-    // Time for a late request to arrive.
+    // Nothing to wait on: a late request is given a second to arrive, to show that none does.
     std::this_thread::sleep_for(1s);
     std::vector<std::string> hits = trap.hits();
     std::string seen;
@@ -367,6 +367,7 @@ TEST(DesktopAttack, NavigationsAndFramesToInPageDataWriteNothing) {
     auto done = host.waitForReport("\"data-done\"", 30s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *done;
+    // Nothing to wait on: a late download is given a second to land, to show that none does.
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(folderNames(host.downloadFolder()).empty())
         << folderNames(host.downloadFolder()).front();
@@ -656,7 +657,6 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
 }
 
 TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
-    if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
     std::ifstream binary(VELMORA_RELEASE_STUDIO, std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(binary)), std::istreambuf_iterator<char>());
     // The probe's variable, channel, lines and code, by their texts and names.

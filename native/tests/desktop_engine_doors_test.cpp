@@ -83,7 +83,6 @@ bool hasWebProcess(pid_t root) {
 }
 
 TEST(DesktopEngineDoors, EachDebuggingVariableIsClearedBeforeTheEngineStarts) {
-    if (std::string(VELMORA_RELEASE_STUDIO).empty()) GTEST_SKIP() << "no shipped program here";
     const int port = freeLoopbackPort();
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const std::vector<std::pair<std::string, std::string>> doors = {

@@ -40,6 +40,19 @@ json exportedSample() {
     });
 }
 
+/// The sample's image saved where the save fails: what the dialog says, and again after longer
+/// than any confirmation stays. That pause has nothing to wait on: it shows that nothing comes
+/// later to replace the failure.
+json failedSaveSteps() {
+    json steps = exportedSample();
+    steps.push_back({{"click", "Save Image"}});
+    steps.push_back({{"text", "Could not save: "}});
+    steps.push_back({{"read", "save-button"}});
+    steps.push_back({{"pause", 6000}});
+    steps.push_back({{"read", "save-button"}});
+    return steps;
+}
+
 std::string readStep(const DesktopSession& host, const std::string& testId, std::size_t nth = 0) {
     for (const auto& line : host.reports()) {
         json report = json::parse(line, nullptr, false);
@@ -62,6 +75,14 @@ std::vector<std::string> filesIn(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// After `failedSaveSteps`: the failure with its reason, both times, and no file left behind.
+void expectTheFailureStays(DesktopSession& host, const std::string& reason) {
+    runSteps(host);
+    EXPECT_EQ(readStep(host, "save-button"), "Could not save: " + reason) << host.standardError();
+    EXPECT_EQ(readStep(host, "save-button", 1), "Could not save: " + reason);
+    EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
 }
 
 /// Makes a folder refuse new files for as long as it lives, for root too (which ignores the
@@ -93,36 +114,19 @@ private:
 };
 
 TEST(DesktopSaveReport, AFolderThatRefusesTheFileReadsAsAFailureWithItsReason) {
-    json steps = exportedSample();
-    steps.push_back({{"click", "Save Image"}});
-    steps.push_back({{"text", "Could not save: "}});
-    steps.push_back({{"read", "save-button"}});
-    // Longer than any confirmation stays: the failure is still there.
-    steps.push_back({{"pause", 6000}});
-    steps.push_back({{"read", "save-button"}});
-    DesktopSession host(hostOptions(steps));
+    DesktopSession host(hostOptions(failedSaveSteps()));
     RefusingFolder refusing(host.downloadFolder());
     if (!refusing.refuses()) GTEST_SKIP() << "no way to make a folder refuse root here";
 
-    runSteps(host);
-    const std::string said = readStep(host, "save-button");
-    EXPECT_EQ(said, "Could not save: the download folder is read-only");
-    EXPECT_EQ(readStep(host, "save-button", 1), said);
+    expectTheFailureStays(host, "the download folder is read-only");
     auto failed = waitForReports(host, "\"download-failed\"", 1, 20s);
     EXPECT_EQ(failed.size(), 1u) << host.standardError();
     EXPECT_EQ(waitForReports(host, "\"download-finished\"", 0, 0s).size(), 0u);
-    EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
 }
 
 // A download folder on a file system with no room for the file: the host knows it was room.
 TEST(DesktopSaveReport, AFullDiskSaysSoAndTheFailureStays) {
-    json steps = exportedSample();
-    steps.push_back({{"click", "Save Image"}});
-    steps.push_back({{"text", "Could not save: "}});
-    steps.push_back({{"read", "save-button"}});
-    steps.push_back({{"pause", 6000}});
-    steps.push_back({{"read", "save-button"}});
-    DesktopSession host(hostOptions(steps));
+    DesktopSession host(hostOptions(failedSaveSteps()));
     fs::create_directories(host.downloadFolder());
     if (::geteuid() != 0 ||
         ::mount("velmora-full", host.downloadFolder().c_str(), "tmpfs", 0, "size=16k") != 0)
@@ -132,11 +136,7 @@ TEST(DesktopSaveReport, AFullDiskSaysSoAndTheFailureStays) {
         ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
     } unmount{host.downloadFolder()};
 
-    runSteps(host);
-    EXPECT_EQ(readStep(host, "save-button"), "Could not save: no room left on the disk")
-        << host.standardError();
-    EXPECT_EQ(readStep(host, "save-button", 1), "Could not save: no room left on the disk");
-    EXPECT_EQ(filesIn(host.downloadFolder()), std::vector<std::string>{});
+    expectTheFailureStays(host, "no room left on the disk");
 }
 
 TEST(DesktopSaveReport, TwoSavesPressedTogetherBothLandAndTheSuccessNamesTheFileThatLanded) {

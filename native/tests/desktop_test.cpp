@@ -225,45 +225,17 @@ TEST(DesktopHost, KeepsADownloadWithPathTricksInsideTheDownloadFolder) {
 // scheme only when the scheme is CORS-enabled and the worker is served as JavaScript.
 TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
     std::string worker;
-    if (haveRealHost() && fs::exists(std::string(VELMORA_DIST_DIR) + "/assets"))
-        for (const auto& entry : fs::directory_iterator(std::string(VELMORA_DIST_DIR) + "/assets"))
-            if (entry.path().filename().string().rfind("pdf.worker", 0) == 0 &&
-                entry.path().extension() == ".mjs")
-                worker = "/assets/" + entry.path().filename().string();
+    for (const auto& entry : fs::directory_iterator(std::string(VELMORA_DIST_DIR) + "/assets"))
+        if (entry.path().filename().string().rfind("pdf.worker", 0) == 0 &&
+            entry.path().extension() == ".mjs")
+            worker = "/assets/" + entry.path().filename().string();
+    ASSERT_FALSE(worker.empty()) << "the built front end has no PDF module worker";
 
-    DesktopSession::Options options;
-    std::string fixture;
-    if (!worker.empty()) {
-        options = desktopHost(R"({"worker":")" + worker + "\"}");
-    } else {
-        // A fixture front end: the built page plus the PDF library and its worker.
-        fixture = fs::temp_directory_path() / ("velmora-pdfjs-" + std::to_string(::getpid()));
-        fs::create_directories(fixture + "/pdfjs");
-        fs::copy(VELMORA_DIST_DIR, fixture,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (const char* file : {"pdf.min.mjs", "pdf.worker.min.mjs"})
-            fs::copy_file(std::string(VELMORA_PDFJS_DIR) + "/" + file, fixture + "/pdfjs/" + file,
-                          fs::copy_options::overwrite_existing);
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = fixture;
-        options.probe =
-            R"({"worker":"/pdfjs/pdf.worker.min.mjs","pdfjs":{"lib":"/pdfjs/pdf.min.mjs","worker":"/pdfjs/pdf.worker.min.mjs"}})";
-    }
-    {
-        DesktopSession host(options);
-        auto loaded = host.waitForReport("\"worker\"", 40s);
-        ASSERT_TRUE(loaded.has_value()) << host.standardError();
-        EXPECT_NE(loaded->find(R"("ok":true)"), std::string::npos) << *loaded;
-        EXPECT_NE(loaded->find(R"("action":"ready")"), std::string::npos) << *loaded;
-        if (!fixture.empty()) {
-            auto opened = host.waitForReport("\"pdfjs\"", 40s);
-            ASSERT_TRUE(opened.has_value()) << host.standardError();
-            EXPECT_NE(opened->find(R"("ok":true,"pages":1,"width":200,"height":100)"),
-                      std::string::npos)
-                << *opened;
-        }
-    }
-    if (!fixture.empty()) fs::remove_all(fixture);
+    DesktopSession host(desktopHost(R"({"worker":")" + worker + "\"}"));
+    auto loaded = host.waitForReport("\"worker\"", 40s);
+    ASSERT_TRUE(loaded.has_value()) << host.standardError();
+    EXPECT_NE(loaded->find(R"("ok":true)"), std::string::npos) << *loaded;
+    EXPECT_NE(loaded->find(R"("action":"ready")"), std::string::npos) << *loaded;
 }
 
 TEST(DesktopHost, EndsWithStatus0OnTheSystemsQuitRequest) {

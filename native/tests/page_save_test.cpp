@@ -82,6 +82,72 @@ TEST(PageSave, AFolderLacksRoomWhenWhatIsLeftCannotHoldTheFile) {
         EXPECT_EQ(lacksRoomFor(available, wanted), lacks) << available << " " << wanted;
 }
 
+// A blob the network process has not heard of yet is tried again, later each time, until the
+// attempts run out; no other failure is.
+TEST(PageSave, OnlyAMissingBlobIsTriedAgainAndNeverPastTheLastAttempt) {
+    std::vector<unsigned> waits;
+    for (unsigned attempt = 0; auto delay = saveRetryDelayMs(DownloadFault::blobMissing, attempt);
+         ++attempt)
+        waits.push_back(*delay);
+    EXPECT_EQ(waits, (std::vector<unsigned>{50, 100, 200, 400, 800, 1600, 3200}));
+    EXPECT_EQ(waits.size() + 1, kBlobAttempts) << "the first attempt and every retry";
+    for (DownloadFault fault :
+         {DownloadFault::cancelledByUser, DownloadFault::network, DownloadFault::other})
+        EXPECT_EQ(saveRetryDelayMs(fault, 0), std::nullopt) << static_cast<int>(fault);
+}
+
+TEST(PageSave, AFailedDownloadReadsAsItsOwnFaultOrWhatTheFolderShows) {
+    struct Case {
+        const char* name;
+        DownloadFault fault;
+        FolderState folder;
+        SaveFailure expected;
+    };
+    const FolderState roomy{0, 1u << 30, 400000};
+    const Case cases[] = {
+        {"cancelled, whatever the folder",
+         DownloadFault::cancelledByUser,
+         {EROFS, 0, 0},
+         SaveFailure::cancelled},
+        {"the data could not be read", DownloadFault::network, roomy, SaveFailure::unreadable},
+        {"a read-only folder",
+         DownloadFault::other,
+         {EROFS, 1u << 30, 0},
+         SaveFailure::readOnlyFolder},
+        {"a folder this user may not write",
+         DownloadFault::other,
+         {EACCES, 1u << 30, 0},
+         SaveFailure::readOnlyFolder},
+        {"a full disk", DownloadFault::other, {0, 12288, 400000}, SaveFailure::diskFull},
+        {"a disk with nothing left, size unknown",
+         DownloadFault::other,
+         {0, 0, 0},
+         SaveFailure::diskFull},
+        {"room unknown", DownloadFault::other, {0, std::nullopt, 400000}, SaveFailure::failed},
+        {"blob still missing after the last attempt", DownloadFault::blobMissing, roomy,
+         SaveFailure::failed},
+        {"nothing to show for it", DownloadFault::other, roomy, SaveFailure::failed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(saveFailureOf(c.fault, c.folder), c.expected) << c.name;
+}
+
+TEST(PageSave, TheFolderIsReadAsItStands) {
+    TempFolder temp;
+    FolderState writable = folderStateOf(temp.path.string(), 42);
+    EXPECT_EQ(writable.writeError, 0);
+    ASSERT_TRUE(writable.available.has_value());
+    EXPECT_GT(*writable.available, 0u);
+    EXPECT_EQ(writable.wanted, 42u);
+    FolderState missing = folderStateOf((temp.path / "gone").string(), 0);
+    EXPECT_EQ(missing.writeError, ENOENT);
+    EXPECT_EQ(missing.available, std::nullopt);
+    EXPECT_EQ(saveFailureOf(DownloadFault::other, missing), SaveFailure::failed);
+    if (geteuid() == 0) return;  // permissions do not bind the superuser
+    fs::permissions(temp.path, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(saveFailureOf(DownloadFault::other, folderStateOf(temp.path.string(), 0)),
+              SaveFailure::readOnlyFolder);
+}
+
 TEST(PageSave, TheOutcomeIsOneEventWithItsDetailAsJson) {
     SaveOutcome landed{"blob:velmora://localhost/1", true, "sanitized_a (2).pdf", ""};
     EXPECT_EQ(saveOutcomeJson(landed),

@@ -4,6 +4,7 @@
 // the canvas down by skipping pixels shows the statement's small print jagged and far off.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,24 +67,46 @@ std::pair<unsigned, unsigned> longestPaperRun(unsigned from, unsigned to, Pixel 
     return {bestStart, bestLength};
 }
 
+/// The newest PNG in the folder once it is written to its end: a finished download has its
+/// final name while the host may still be closing the file.
+fs::path savedPhoto(const fs::path& folder, std::chrono::seconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(folder, missing))
+            if (entry.path().extension() == ".png" && endsWithPngTrailer(entry.path()))
+                return entry.path();
+        if (std::chrono::steady_clock::now() > deadline) return {};
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 TEST(PhotoSmoothing, TheFittedSampleLooksLikeAHighQualityShrinkOfTheSavedPhoto) {
+    // The photo is saved first; with the result dialog closed the studio shows the burned page
+    // at the fitted zoom for as long as the window is photographed.
     const json steps = json::array({
         {{"click", "Try Sample Document"}},
         {{"text", "4 of 4 suggestions active"}},
         {{"click", "Fit Page"}},
         {{"click", "Burn ("}},
         {{"text", "Burned \xE2\x9C\x93"}},
-        // The window is photographed during this pause.
-        {{"pause", 9000}},
         {{"click", "Export"}},
         {{"click", "Save Image"}},
+        {{"text", "Saved to Downloads as "}},
+        {{"click", "Close"}},
     });
     DesktopSession host(hostOptions({{"steps", steps}}));
     auto window = host.waitForWindow("Velmora Studio", 30s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
-    // The report of the step that saw "Burned ✓".
-    auto burned = host.waitForReport("\"index\":4,", 90s);
-    ASSERT_TRUE(burned.has_value()) << host.standardError();
+    auto done = host.waitForReport("\"kind\":\"steps-", 120s);
+    ASSERT_TRUE(done.has_value()) << host.standardError();
+    ASSERT_NE(done->find("steps-done"), std::string::npos) << *done;
+    const fs::path saved = savedPhoto(host.downloadFolder(), 60s);
+    ASSERT_FALSE(saved.empty()) << "the burned photo was not saved";
+    const PixelBlock photo = imageSize(saved);
+    ASSERT_EQ(photo.width, 680u);
+    ASSERT_EQ(photo.height, 900u);
+
     // The screen, not the window: a capture of the window alone can return an older frame of a
     // composited web view. The window's place on the screen comes from xwininfo.
     unsigned windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
@@ -102,12 +125,12 @@ TEST(PhotoSmoothing, TheFittedSampleLooksLikeAHighQualityShrinkOfTheSavedPhoto) 
     const std::string shot = host.home() + "/window.png";
 
     // The page is the paper-white sheet right of the review panel: its width from a blank row
-    // near its foot, its height from a blank column in its left margin. A slow display may show
-    // the burned page a little after the page reported it, so the screen is read until it does.
+    // near its foot, its height from a blank column in its left margin. The screen is read until
+    // it shows the page whole (the dialog gone, the fitted page keeping the photo's shape).
     PixelBlock pixels;
     unsigned left = 0, width = 0, top = 0, height = 0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        std::this_thread::sleep_for(800ms);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
         ASSERT_EQ(
             std::system(("import -window root -crop " + crop + " +repage '" + shot + "'").c_str()),
             0);
@@ -119,32 +142,12 @@ TEST(PhotoSmoothing, TheFittedSampleLooksLikeAHighQualityShrinkOfTheSavedPhoto) 
         const unsigned marginColumn = left + width * 3 / 100;
         std::tie(top, height) = longestPaperRun(
             0, windowHeight, [&](unsigned y) { return at(pixels, marginColumn, y); });
-        // The fitted page keeps the photo's shape.
         if (width > 200 && std::abs(static_cast<double>(height) / width - 900.0 / 680.0) < 0.02)
             break;
     }
     ASSERT_GT(width, 200u) << left << "," << top << " " << width << "x" << height;
     ASSERT_NEAR(static_cast<double>(height) / width, 900.0 / 680.0, 0.02)
         << left << "," << top << " " << width << "x" << height;
-
-    auto done = host.waitForReport("\"kind\":\"steps-", 60s);
-    ASSERT_TRUE(done.has_value()) << host.standardError();
-    ASSERT_NE(done->find("steps-done"), std::string::npos) << *done;
-    fs::path saved;
-    for (int i = 0; i < 200 && saved.empty(); ++i) {
-        std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(host.downloadFolder(), missing))
-            if (entry.path().extension() == ".png") saved = entry.path();
-        if (saved.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(saved.empty()) << "the burned photo was not saved";
-    // A finished download has its final name; the host may still be closing the file, so it is
-    // read once it ends in the PNG trailer.
-    for (int i = 0; i < 600 && !endsWithPngTrailer(saved); ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(endsWithPngTrailer(saved)) << saved;
-    const PixelBlock photo = imageSize(saved);
-    ASSERT_EQ(photo.width, 680u);
-    ASSERT_EQ(photo.height, 900u);
 
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "!";
     const std::string reference = host.home() + "/reference.png";

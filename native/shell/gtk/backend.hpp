@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,9 +15,16 @@
 #include <vector>
 
 #include "gobject_ptr.hpp"
+#include "velmora/shell/call_admission.hpp"
 #include "velmora/shell/shell.hpp"
 
 namespace velmora::shell::gtk {
+
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<&webkit_user_script_unref>>;
+using ContentFilterPtr =
+    std::unique_ptr<WebKitUserContentFilter, FreeWith<&webkit_user_content_filter_unref>>;
+using ProxySettingsPtr =
+    std::unique_ptr<WebKitNetworkProxySettings, FreeWith<&webkit_network_proxy_settings_free>>;
 
 class GtkBackend;
 struct NetworkBlock;
@@ -41,9 +47,7 @@ struct Window {
     gint64 lastReload = 0;
     // Saves the page asked for whose download has not started yet.
     std::vector<std::pair<std::string, PendingSave>> pendingSaves;  // by address
-    // Admitted calls whose arguments the page has yet to send, by ticket.
-    std::map<std::uint64_t, std::string> pendingCalls;
-    std::uint64_t nextTicket = 1;
+    CallAdmission calls;
 };
 
 class GtkBackend final : public Backend {
@@ -118,7 +122,6 @@ private:
 void applyIcon(GtkWindow* widget, const RgbaImage& icon);
 void applyWindowSettings(GtkWindow* widget, const WindowConfig& config);
 void applyWebViewSettings(WebKitWebView* view, const WindowConfig& config, bool probing);
-void onWindowDestroyed(GtkWidget*, gpointer data);
 
 // scheme.cpp: serving the front end, and the block on every other address.
 void registerLocalScheme(Window& window);
@@ -135,7 +138,7 @@ struct NetworkBlock {
     // refused at once, and no other program can take it over.
     int closedPort = -1;
     int closedPortSocket = -1;
-    WebKitUserContentFilter* filter = nullptr;
+    ContentFilterPtr filter;
     std::string error;
     std::string folder;
     GObjectPtr<WebKitUserContentFilterStore> store;

@@ -1,13 +1,12 @@
 // Downloads: only the saves the top document asked for, each one its own WebKit download
 // under the name the page gave, into a fresh file; the page hears how each one ended.
 #include <glib/gstdio.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "backend.hpp"
+#include "signal.hpp"
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/page_policy.hpp"
 #include "velmora/shell/page_save.hpp"
@@ -20,24 +19,27 @@ void startDownload(Window& window, const std::string& url, const std::string& na
 namespace {
 
 struct Save {
-    Window* window;
-    GObjectPtr<WebKitDownload> download;
-    std::string url;
-    std::string name;
-    std::string folder;
-    std::string path;  // the reserved file, once there is one
-    bool told = false;
+    Window* window = nullptr;
+    std::string url{};
+    std::string name{};
+    std::string folder{};
+    std::string path{};  // the reserved file, once there is one
     unsigned attempt = 0;
-    bool retrying = false;
+    bool told = false;
+    std::optional<unsigned> retryInMs{};  // set when the failure is to be tried again
+    std::vector<gulong> handlers{};
 };
 
-// An object URL reaches the network process from the web process, while the download is asked
-// for by this process: a large blob's registration can arrive after the download's request.
-// Such a miss is tried again a few times before it counts.
-constexpr unsigned kBlobAttempts = 8;
-
-bool isBlobMiss(GError* error) {
-    return error && g_strcmp0(g_quark_to_string(error->domain), "WebKitBlobResource") == 0;
+DownloadFault faultOf(const GError* error) {
+    if (!error) return DownloadFault::other;
+    if (g_strcmp0(g_quark_to_string(error->domain), "WebKitBlobResource") == 0)
+        return DownloadFault::blobMissing;
+    if (error->domain == WEBKIT_DOWNLOAD_ERROR) {
+        if (error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)
+            return DownloadFault::cancelledByUser;
+        if (error->code == WEBKIT_DOWNLOAD_ERROR_NETWORK) return DownloadFault::network;
+    }
+    return DownloadFault::other;
 }
 
 std::string currentDownloadFolder() {
@@ -71,126 +73,101 @@ void tellFailure(Save& save, SaveFailure failure) {
     tell(save, SaveOutcome{{}, false, {}, std::string(saveFailureReason(failure))});
 }
 
-gboolean onDecideDestination(WebKitDownload* download, gchar*, gpointer data) {
-    auto* save = static_cast<Save*>(data);
-    save->window->backend->guarded([&] {
-        auto reserved = reserveDownloadFile(save->folder, save->name);
-        if (auto* failure = std::get_if<SaveFailure>(&reserved)) {
-            std::fprintf(stderr, "velmora-studio: no place in the download folder for \"%s\"\n",
-                         save->name.c_str());
-            tellFailure(*save, *failure);
-            webkit_download_cancel(download);
-            return;
-        }
-        save->path = std::get<std::string>(reserved);
-        GCharPtr uri(g_filename_to_uri(save->path.c_str(), nullptr, nullptr));
-        if (!uri) {
-            tellFailure(*save, SaveFailure::nameRefused);
-            webkit_download_cancel(download);
-            return;
-        }
-        // Only the empty file reserved above is replaced.
-        webkit_download_set_allow_overwrite(download, TRUE);
-        webkit_download_set_destination(download, uri.get());
-    });
-    return TRUE;
-}
-
-SaveFailure failureOf(const Save& save, GError* error) {
-    if (error && error->domain == WEBKIT_DOWNLOAD_ERROR) {
-        if (error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER) return SaveFailure::cancelled;
-        if (error->code == WEBKIT_DOWNLOAD_ERROR_NETWORK) return SaveFailure::unreadable;
+void decideDestination(Save& save, WebKitDownload* download) {
+    auto reserved = reserveDownloadFile(save.folder, save.name);
+    if (auto* failure = std::get_if<SaveFailure>(&reserved)) {
+        std::fprintf(stderr, "velmora-studio: no place in the download folder for \"%s\"\n",
+                     save.name.c_str());
+        tellFailure(save, *failure);
+        webkit_download_cancel(download);
+        return;
     }
-    if (::access(save.folder.c_str(), W_OK) != 0) return saveFailureFromErrno(errno);
-    // WebKit reports a full disk as a cancelled load, with nothing of the cause: the room left is
-    // measured against the file's size.
+    save.path = std::get<std::string>(reserved);
+    GCharPtr uri(g_filename_to_uri(save.path.c_str(), nullptr, nullptr));
+    if (!uri) {
+        tellFailure(save, SaveFailure::nameRefused);
+        webkit_download_cancel(download);
+        return;
+    }
+    // Only the empty file reserved above is replaced.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri.get());
+}
+
+void downloadFailed(Save& save, WebKitDownload* download, const GError* error) {
+    std::fprintf(stderr, "velmora-studio: download failed: %s (%s %d)\n",
+                 error ? error->message : "unknown error",
+                 error ? g_quark_to_string(error->domain) : "", error ? error->code : 0);
+    // Leave no empty or partial file behind under the reserved name.
+    if (!save.path.empty()) g_unlink(save.path.c_str());
+    const DownloadFault fault = faultOf(error);
+    if (!save.told) save.retryInMs = saveRetryDelayMs(fault, save.attempt);
+    if (save.retryInMs) return;
     guint64 wanted = 0;
-    if (WebKitURIResponse* response = webkit_download_get_response(save.download.get()))
+    if (WebKitURIResponse* response = webkit_download_get_response(download))
         wanted = webkit_uri_response_get_content_length(response);
-    struct statvfs room {};
-    if (::statvfs(save.folder.c_str(), &room) == 0 &&
-        lacksRoomFor(std::uint64_t{room.f_bavail} * room.f_frsize, wanted))
-        return SaveFailure::diskFull;
-    return SaveFailure::failed;
+    tellFailure(save, saveFailureOf(fault, folderStateOf(save.folder, wanted)));
 }
 
-void onDownloadFailed(WebKitDownload*, GError* error, gpointer data) {
-    auto* save = static_cast<Save*>(data);
-    save->window->backend->guarded([&] {
-        std::fprintf(stderr, "velmora-studio: download failed: %s (%s %d)\n",
-                     error ? error->message : "unknown error",
-                     error ? g_quark_to_string(error->domain) : "", error ? error->code : 0);
-        // Leave no empty or partial file behind under the reserved name.
-        if (!save->path.empty()) g_unlink(save->path.c_str());
-        if (isBlobMiss(error) && !save->told && save->attempt + 1 < kBlobAttempts) {
-            save->retrying = true;
-            return;
-        }
-        tellFailure(*save, failureOf(*save, error));
-    });
+// WebKit ends every download with "finished", after "failed" too.
+void downloadFinished(const std::shared_ptr<Save>& save, WebKitDownload* download) {
+    // The handlers go, and the record with them once this one returns.
+    for (gulong handler : save->handlers) g_signal_handler_disconnect(download, handler);
+    save->handlers.clear();
+    if (save->retryInMs) {
+        Window* window = save->window;
+        runLater(*window->backend, *save->retryInMs,
+                 [window, url = save->url, name = save->name, attempt = save->attempt + 1] {
+                     startDownload(*window, url, name, attempt);
+                 });
+        return;
+    }
+    tell(*save, SaveOutcome{{}, true, baseName(save->path), {}});
 }
 
-// WebKit ends every download with this signal, after "failed" too.
-void onDownloadFinished(WebKitDownload* download, gpointer data) {
-    std::unique_ptr<Save> save(static_cast<Save*>(data));
-    save->window->backend->guarded([&] {
-        g_signal_handlers_disconnect_by_data(download, save.get());
-        if (save->retrying) {
-            struct Again {
-                Window* window;
-                std::string url, name;
-                unsigned attempt;
-            };
-            auto* again = new Again{save->window, save->url, save->name, save->attempt + 1};
-            g_timeout_add_full(
-                G_PRIORITY_DEFAULT, 25u << again->attempt,
-                [](gpointer data) -> gboolean {
-                    std::unique_ptr<Again> retry(static_cast<Again*>(data));
-                    retry->window->backend->guarded([&] {
-                        startDownload(*retry->window, retry->url, retry->name, retry->attempt);
-                    });
-                    return G_SOURCE_REMOVE;
-                },
-                again, nullptr);
-            return;
-        }
-        tell(*save, SaveOutcome{{}, true, baseName(save->path), {}});
-    });
-}
-
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-    auto* window = static_cast<Window*>(data);
-    window->backend->guarded([&] {
-        WebKitURIRequest* request = webkit_download_get_request(download);
-        std::string address = request ? webkit_uri_request_get_uri(request) : "";
-        auto pending = std::find_if(window->pendingSaves.begin(), window->pendingSaves.end(),
-                                    [&](const auto& entry) { return entry.first == address; });
-        if (pending == window->pendingSaves.end()) {
-            // Not a save the page's own document asked for.
-            webkit_download_cancel(download);
-            return;
-        }
-        auto* save = new Save{window,
-                              GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))),
-                              address,
-                              pending->second.name,
-                              currentDownloadFolder(),
-                              {},
-                              false,
-                              pending->second.attempt,
-                              false};
-        window->pendingSaves.erase(pending);
-        g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), save);
-        g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), save);
-        g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), save);
-    });
+void downloadStarted(Window& window, WebKitDownload* download) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    std::string address = request ? webkit_uri_request_get_uri(request) : "";
+    auto pending = std::find_if(window.pendingSaves.begin(), window.pendingSaves.end(),
+                                [&](const auto& entry) { return entry.first == address; });
+    if (pending == window.pendingSaves.end()) {
+        // Not a save the page's own document asked for.
+        webkit_download_cancel(download);
+        return;
+    }
+    auto save = std::make_shared<Save>(Save{.window = &window,
+                                            .url = address,
+                                            .name = pending->second.name,
+                                            .folder = currentDownloadFolder(),
+                                            .attempt = pending->second.attempt});
+    window.pendingSaves.erase(pending);
+    GtkBackend& backend = *window.backend;
+    save->handlers = {
+        connectSignal<gboolean(WebKitDownload*, gchar*)>(backend, download, "decide-destination",
+                                                         [save](WebKitDownload* download, gchar*) {
+                                                             decideDestination(*save, download);
+                                                             return TRUE;
+                                                         },
+                                                         {TRUE}),
+        connectSignal<void(WebKitDownload*, GError*)>(
+            backend, download, "failed",
+            [save](WebKitDownload* download, GError* error) {
+                downloadFailed(*save, download, error);
+            }),
+        connectSignal<void(WebKitDownload*)>(
+            backend, download, "finished",
+            [save](WebKitDownload* download) { downloadFinished(save, download); }),
+    };
 }
 
 }  // namespace
 
 void watchDownloads(Window& window) {
-    g_signal_connect(window.context.get(), "download-started", G_CALLBACK(onDownloadStarted),
-                     &window);
+    connectSignal<void(WebKitWebContext*, WebKitDownload*)>(
+        *window.backend, window.context.get(), "download-started",
+        [&window](WebKitWebContext*, WebKitDownload* download) {
+            downloadStarted(window, download);
+        });
 }
 
 void startDownload(Window& window, const std::string& url, const std::string& name,
@@ -200,7 +177,7 @@ void startDownload(Window& window, const std::string& url, const std::string& na
     GObjectPtr<WebKitDownload> download(webkit_web_view_download_uri(window.view, url.c_str()));
     if (!download) {
         std::erase_if(window.pendingSaves, [&](const auto& entry) { return entry.first == url; });
-        Save failed{&window, {}, url, name, {}, {}, false, attempt, false};
+        Save failed{.window = &window, .url = url, .name = name, .attempt = attempt};
         tellFailure(failed, SaveFailure::failed);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "backend.hpp"
+#include "signal.hpp"
 #include "velmora/shell/command_check.hpp"
 #include "velmora/shell/engine_environment.hpp"
 #include "velmora/shell/page_policy.hpp"
@@ -143,28 +144,27 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     installBridge(window);
     if (probing()) installProbe(window);
 
-    GtkWidget* view =
+    GtkWidget* created =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", window.context.get(),
                                 "user-content-manager", window.content.get(), nullptr));
-    if (!view) return Error{"failed to create the web view"};
+    if (!created) return Error{"failed to create the web view"};
     // The window holds the view from here on; a failure before that must not leak it.
-    g_object_ref_sink(view);
-    window.view = WEBKIT_WEB_VIEW(view);
+    GObjectPtr<GtkWidget> view(GTK_WIDGET(g_object_ref_sink(created)));
+    window.view = WEBKIT_WEB_VIEW(view.get());
     applyWebViewSettings(window.view, config, probing());
     watchNavigation(window);
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!widget) {
-        g_object_unref(view);
         window.view = nullptr;
         return Error{"failed to create the window"};
     }
     window.widget = widget;
     applyWindowSettings(GTK_WINDOW(widget), config);
     if (icon) applyIcon(GTK_WINDOW(widget), *icon);
-    gtk_container_add(GTK_CONTAINER(widget), view);
-    g_object_unref(view);
-    g_signal_connect(widget, "destroy", G_CALLBACK(onWindowDestroyed), &window);
+    gtk_container_add(GTK_CONTAINER(widget), view.get());
+    connectSignal<void(GtkWidget*)>(*this, widget, "destroy",
+                                    [this, &window](GtkWidget*) { windowClosed(window); });
     ++openWindows_;
     webkit_web_view_load_uri(window.view, window.address.c_str());
     if (window.visible) gtk_widget_show_all(widget);

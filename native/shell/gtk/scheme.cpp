@@ -21,16 +21,18 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
         std::optional<std::string> path =
             localRequestPath(webkit_uri_scheme_request_get_uri(request));
         if (!path) {
-            g_autoptr(GError) error =
-                g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
-            webkit_uri_scheme_request_finish_error(request, error);
+            GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host"));
+            webkit_uri_scheme_request_finish_error(request, error.get());
             return;
         }
         AssetReply reply = window->host->serveAsset(*path);
-        auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
+        // The reply's bytes go to the stream as they are; GLib frees them with the stream.
+        auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(reply.body));
         GBytesPtr bytes(g_bytes_new_with_free_func(
             body->data(), body->size(),
-            [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
+            [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+            body.get()));
+        body.release();
         GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
         GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
             stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
@@ -48,23 +50,22 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
 // The compiled rule list only has to exist while it is loaded into the content manager.
 void removeFilterFolder(const std::string& folder) {
     if (folder.empty()) return;
-    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) {
+    if (GDirPtr dir{g_dir_open(folder.c_str(), 0, nullptr)}) {
+        while (const char* name = g_dir_read_name(dir.get())) {
             GCharPtr path(g_build_filename(folder.c_str(), name, nullptr));
             g_unlink(path.get());
         }
-        g_dir_close(dir);
     }
     g_rmdir(folder.c_str());
 }
 
 void onFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
     auto* block = static_cast<NetworkBlock*>(data);
-    GError* error = nullptr;
-    block->filter = webkit_user_content_filter_store_save_finish(
-        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    GError* failure = nullptr;
+    block->filter.reset(webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &failure));
+    GErrorPtr error(failure);
     if (!block->filter) block->error = error ? error->message : "the rules did not compile";
-    if (error) g_error_free(error);
     removeFilterFolder(block->folder);
     block->done = true;
 }
@@ -82,7 +83,6 @@ void registerLocalScheme(Window& window) {
 }
 
 NetworkBlock::~NetworkBlock() {
-    if (filter) webkit_user_content_filter_unref(filter);
     if (closedPortSocket >= 0) ::close(closedPortSocket);
 }
 
@@ -116,9 +116,9 @@ void NetworkBlock::start() {
     }
     GError* failure = nullptr;
     GCharPtr made(g_dir_make_tmp("velmora-filter-XXXXXX", &failure));
+    GErrorPtr madeError(failure);
     if (!made) {
-        error = failure ? failure->message : "no temporary folder";
-        if (failure) g_error_free(failure);
+        error = madeError ? madeError->message : "no temporary folder";
         done = true;
         return;
     }
@@ -136,7 +136,7 @@ Status installNetworkBlock(NetworkBlock& block, Window& window) {
     // place.
     while (!block.done) g_main_context_iteration(nullptr, TRUE);
     if (!block.filter) return Error{block.error};
-    webkit_user_content_manager_add_filter(window.content.get(), block.filter);
+    webkit_user_content_manager_add_filter(window.content.get(), block.filter.get());
 
     // Below the page, the session itself goes nowhere: the rules above are checked in the web
     // process for what the page asks to load, while WebKit also connects on its own (the
@@ -147,11 +147,9 @@ Status installNetworkBlock(NetworkBlock& block, Window& window) {
         webkit_web_context_get_website_data_manager(window.context.get());
     if (!data) return Error{"the web context has no data manager"};
     const std::string proxy = "socks5://127.0.0.1:" + std::to_string(block.closedPort);
-    WebKitNetworkProxySettings* settings =
-        webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+    ProxySettingsPtr settings(webkit_network_proxy_settings_new(proxy.c_str(), nullptr));
     webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
-                                                           settings);
-    webkit_network_proxy_settings_free(settings);
+                                                           settings.get());
     return success();
 }
 

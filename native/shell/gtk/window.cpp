@@ -83,9 +83,4 @@ void applyWebViewSettings(WebKitWebView* view, const WindowConfig& config, bool 
     }
 }
 
-void onWindowDestroyed(GtkWidget*, gpointer data) {
-    auto* window = static_cast<Window*>(data);
-    window->backend->guarded([&] { window->backend->windowClosed(*window); });
-}
-
 }  // namespace velmora::shell::gtk

@@ -1,6 +1,7 @@
 #include "velmora/shell/page_save.hpp"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,31 @@ SaveFailure saveFailureFromErrno(int error) {
         default:
             return SaveFailure::failed;
     }
+}
+
+std::optional<unsigned> saveRetryDelayMs(DownloadFault fault, unsigned attempt) {
+    if (fault != DownloadFault::blobMissing || attempt + 1 >= kBlobAttempts) return std::nullopt;
+    // Doubling from 50 ms: the seven retries wait about six seconds in all.
+    return 25u << (attempt + 1);
+}
+
+FolderState folderStateOf(const std::string& folder, std::uint64_t wanted) {
+    FolderState state;
+    state.wanted = wanted;
+    if (::access(folder.c_str(), W_OK) != 0) state.writeError = errno;
+    struct statvfs room {};
+    if (::statvfs(folder.c_str(), &room) == 0)
+        state.available = std::uint64_t{room.f_bavail} * room.f_frsize;
+    return state;
+}
+
+SaveFailure saveFailureOf(DownloadFault fault, const FolderState& folder) {
+    if (fault == DownloadFault::cancelledByUser) return SaveFailure::cancelled;
+    if (fault == DownloadFault::network) return SaveFailure::unreadable;
+    if (folder.writeError != 0) return saveFailureFromErrno(folder.writeError);
+    if (folder.available && lacksRoomFor(*folder.available, folder.wanted))
+        return SaveFailure::diskFull;
+    return SaveFailure::failed;
 }
 
 std::variant<std::string, SaveFailure> reserveDownloadFile(const std::string& folder,

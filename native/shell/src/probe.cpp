@@ -91,22 +91,6 @@ std::string probeScript(std::string_view optionsJson) {
     }
   }
 
-  if (options.pdfjs) {
-    var minimalPdf = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n" +
-      "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n" +
-      "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 100]>>endobj\n" +
-      "trailer<</Root 1 0 R>>\n%%EOF\n";
-    // A user script has no base address of its own for module names.
-    import(new URL(options.pdfjs.lib, location.href).href).then(function (pdfjs) {
-      pdfjs.GlobalWorkerOptions.workerSrc = new URL(options.pdfjs.worker, location.href).href;
-      return pdfjs.getDocument({ data: new TextEncoder().encode(minimalPdf) }).promise;
-    }).then(function (doc) {
-      return doc.getPage(1).then(function (page) {
-        report("pdfjs", { ok: true, pages: doc.numPages, width: page.view[2], height: page.view[3] });
-      });
-    }).catch(function (error) { report("pdfjs", { ok: false, error: String(error) }); });
-  }
-
   if (options.escape) {
     var popup = window.open("https://example.invalid/", "_blank");
     report("popup", { opened: popup !== null && popup !== undefined });

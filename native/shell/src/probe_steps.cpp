@@ -17,7 +17,8 @@ std::string probeStepsScript() {
     var button = function (label) {
       var buttons = document.querySelectorAll("button");
       for (var i = 0; i < buttons.length; i++) {
-        var text = squash(buttons[i].textContent);
+        // A button that shows only an icon goes by its accessible name.
+        var text = squash(buttons[i].textContent) || squash(buttons[i].getAttribute("aria-label"));
         if (!buttons[i].disabled && shown(buttons[i]) && text.indexOf(label) === 0) return buttons[i];
       }
       return null;

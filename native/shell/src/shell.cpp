@@ -1,6 +1,7 @@
 #include "velmora/shell/shell.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "velmora/shell/command_check.hpp"
 
@@ -43,9 +44,12 @@ struct App::State final : WindowHost {
         return context.assets->serve(requestPath);
     }
 
-    using WindowHost::invoke;
-    Result<std::string> invoke(std::string_view command, const ArgumentsJson& args,
-                               const Caller& caller) override {
+    // The plugin whose handler takes a call and the command it is handed, or the call's refusal.
+    struct Route {
+        const PluginDescriptor* plugin;
+        std::string command;
+    };
+    std::variant<Route, Refusal> route(std::string_view command, const Caller& caller) const {
         struct RefuseAll final : CommandAuthority {
             bool admits(std::string_view, const Caller&) const override { return false; }
         };
@@ -54,18 +58,34 @@ struct App::State final : WindowHost {
                                                 ? *context.authority
                                                 : static_cast<const CommandAuthority&>(refuseAll);
         CheckOutcome outcome = checkCommand(command, caller, authority);
-        if (auto* refusal = std::get_if<Refusal>(&outcome))
-            return Error{std::string(refusalText(*refusal))};
-        const auto& dispatch = std::get<Dispatch>(outcome);
+        if (auto* refusal = std::get_if<Refusal>(&outcome)) return *refusal;
+        auto& dispatch = std::get<Dispatch>(outcome);
         auto plugin = std::find_if(plugins.begin(), plugins.end(), [&](const PluginDescriptor& p) {
             return p.name == dispatch.plugin;
         });
         if (dispatch.plugin.empty() || plugin == plugins.end() || !plugin->handler)
-            return Error{std::string(refusalText(Refusal::notFound))};
+            return Refusal::notFound;
+        return Route{&*plugin, std::move(dispatch.command)};
+    }
+
+    Status admit(std::string_view command, const Caller& caller) const override {
+        auto routed = route(command, caller);
+        if (auto* refusal = std::get_if<Refusal>(&routed))
+            return Error{std::string(refusalText(*refusal))};
+        return success();
+    }
+
+    using WindowHost::invoke;
+    Result<std::string> invoke(std::string_view command, const ArgumentsJson& args,
+                               const Caller& caller) override {
+        auto routed = route(command, caller);
+        if (auto* refusal = std::get_if<Refusal>(&routed))
+            return Error{std::string(refusalText(*refusal))};
+        const Route& to = std::get<Route>(routed);
         Result<std::string> argsJson = args();
         if (!argsJson) return argsJson.error();
         ++handlerCallCount;
-        if (auto reply = plugin->handler(dispatch.command, *argsJson)) return std::move(*reply);
+        if (auto reply = to.plugin->handler(to.command, *argsJson)) return std::move(*reply);
         return Error{std::string(refusalText(Refusal::notFound))};
     }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "embed.hpp"
@@ -36,6 +40,33 @@ TEST(ContentSecurityHashes, Sha256MatchesKnownAnswers) {
     for (const Case& c : cases) {
         EXPECT_EQ(hex(velmora::embed::sha256(bytesOf(c.input))), c.digest) << c.input.size();
     }
+}
+
+// Lengths on either side of each padding boundary, and a file larger than one update, against
+// coreutils' sha256sum over the same bytes on disk.
+TEST(ContentSecurityHashes, Sha256AgreesWithSha256sum) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("velmora-sha256-" + std::to_string(::getpid()) + ".bin");
+    std::uint32_t state = 2463534242u;
+    for (std::size_t size : {1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 1u << 20, (1u << 20) + 7}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::uint8_t& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = static_cast<std::uint8_t>(state);
+        }
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(size));
+        std::string line(64, '\0');
+        std::FILE* tool = ::popen(("sha256sum '" + file.string() + "'").c_str(), "r");
+        ASSERT_NE(tool, nullptr);
+        const std::size_t read = std::fread(line.data(), 1, line.size(), tool);
+        ::pclose(tool);
+        ASSERT_EQ(read, line.size());
+        EXPECT_EQ(hex(velmora::embed::sha256(bytes)), line) << size;
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(ContentSecurityHashes, Base64UsesTheStandardAlphabetWithPadding) {

@@ -1,6 +1,5 @@
-// The program a desktop test runs: the real host (velmora-studio-probed) where this build makes
-// it, otherwise the shell harness with the same start-up, serving the built front end from its
-// folder. The test target defines VELMORA_STUDIO, VELMORA_HARNESS and VELMORA_DIST_DIR.
+// The program a desktop test of the user's journey runs: the real host with the test probe
+// built in (velmora-studio-probed). The test target defines VELMORA_STUDIO.
 #pragma once
 
 #include <string>
@@ -10,18 +9,11 @@
 
 namespace velmora::testing {
 
-inline bool haveRealHost() { return std::string(VELMORA_STUDIO).size() > 0; }
-
 /// Options for the host with `probe` (JSON, empty: no probe).
 inline DesktopSession::Options desktopHost(std::string probe = "") {
     DesktopSession::Options options;
     options.probe = std::move(probe);
-    if (haveRealHost()) {
-        options.binary = VELMORA_STUDIO;
-    } else {
-        options.binary = VELMORA_HARNESS;
-        options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    }
+    options.binary = VELMORA_STUDIO;
     return options;
 }
 

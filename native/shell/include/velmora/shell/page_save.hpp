@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -14,13 +15,40 @@ enum class SaveFailure { readOnlyFolder, diskFull, nameRefused, cancelled, unrea
 /// The short reason the page shows after "Could not save: ".
 std::string_view saveFailureReason(SaveFailure failure);
 
-/// What a failed file-system call's errno means for a save.
 /// Whether a folder with `available` bytes free lacks the room for a file of `wanted` bytes
 /// (0: not known). A failed download has removed its partial file, so the room it found
 /// exhausted may be back by the time anyone looks.
 bool lacksRoomFor(std::uint64_t available, std::uint64_t wanted);
 
+/// What a failed file-system call's errno means for a save.
 SaveFailure saveFailureFromErrno(int error);
+
+/// How a download ended without its file, in the terms a save cares about.
+enum class DownloadFault { blobMissing, cancelledByUser, network, other };
+
+/// An object URL reaches the network process from the web process, while the download is asked
+/// for by this process: a large blob's registration can arrive after the download's request.
+/// Such a miss is tried again, this many attempts in all, before it counts.
+inline constexpr unsigned kBlobAttempts = 8;
+
+/// How long to wait before trying again a save whose attempt `attempt` (0 for the first) ended
+/// with `fault`, in milliseconds; nothing when the failure counts.
+std::optional<unsigned> saveRetryDelayMs(DownloadFault fault, unsigned attempt);
+
+/// What the download folder says about a failed download.
+struct FolderState {
+    int writeError = 0;                      // errno of the write check; 0 when it takes files
+    std::optional<std::uint64_t> available;  // bytes free; nothing when they could not be read
+    std::uint64_t wanted = 0;                // the file's size; 0 when not known
+};
+
+/// The folder as it stands now, for a file of `wanted` bytes.
+FolderState folderStateOf(const std::string& folder, std::uint64_t wanted);
+
+/// The failure the page hears: the download's own fault where it names one, else what the
+/// folder shows. WebKit reports a full disk as a cancelled load with nothing of the cause, so
+/// the room left is measured against the file's size.
+SaveFailure saveFailureOf(DownloadFault fault, const FolderState& folder);
 
 /// Creates the folder if need be and an empty file under the sanitized, numbered name, so that
 /// nothing that exists is ever replaced: the file's whole path, or why there is none.

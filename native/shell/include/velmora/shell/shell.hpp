@@ -70,6 +70,9 @@ class WindowHost {
 public:
     virtual ~WindowHost() = default;
     virtual AssetReply serveAsset(std::string_view requestPath) const = 0;
+    /// Whether a call of `command` would reach a handler: success, or the text the call is
+    /// refused with. Nothing of the arguments is looked at.
+    virtual Status admit(std::string_view command, const Caller& caller) const = 0;
     /// The JSON reply of an admitted, handled command, or the text the call rejects with. The
     /// arguments are converted only once a handler is about to get them; a conversion that
     /// fails (too large, not copyable) is the call's rejection.
