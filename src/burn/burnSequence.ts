@@ -129,13 +129,6 @@ export interface BurnSession {
   cancel(): boolean;
 }
 
-/** Makes the store's `burnRedactions`: the result of a burn that was installed, or null. */
-export function createBurnRedactions(deps: BurnDependencies) {
-  const session = createBurnSession(deps);
-  return (options: BurnOptions = {}): Promise<SanitizedResult | null> =>
-    session.burn(options).then((outcome) => (outcome.status === "burned" ? outcome.result : null));
-}
-
 export function createBurnSession(deps: BurnDependencies): BurnSession {
   const burnPdf = deps.burnPdf ?? defaultBurnPdf;
   const burnImage = deps.burnImage ?? defaultBurnImage;
