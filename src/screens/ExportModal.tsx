@@ -21,6 +21,14 @@ import { visibleFormatControls } from "../foundation/displayText";
 import { getNativeCapabilities, isInShell } from "../foundation/nativeBridge";
 import { handOutFile, saveToDevice, type SaveResult } from "../foundation/shareSave";
 import { useTimeouts } from "../studio/hooks";
+import {
+  SAVE_IDLE,
+  SAVE_IN_PROGRESS,
+  saveFeedback,
+  handOutLasts,
+  type SaveFeedback,
+  type SaveState,
+} from "./saveFeedback";
 import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
 
 export interface ExportModalProps {
@@ -32,8 +40,6 @@ export interface ExportModalProps {
   onClose: () => void;
   onReset: () => void;
 }
-
-type SaveState = "idle" | "saving" | "saved" | "error";
 
 interface ExportTone {
   neutral: string;
@@ -77,8 +83,7 @@ export function ExportModal({
 }: ExportModalProps) {
   const tone = EXPORT_TONES[theme];
   const [copied, setCopied] = useState(false);
-  const [saveState, setSaveState] = useState<SaveState>("idle");
-  const [saveMessage, setSaveMessage] = useState<string | null>(null);
+  const [feedback, setFeedback] = useState<SaveFeedback>(SAVE_IDLE);
   // What the desktop shell reported for the last Share or certificate download.
   const [handOut, setHandOut] = useState<SaveResult | null>(null);
   // Each save counts up, so that a confirmation's timer never clears what a later save showed.
@@ -90,18 +95,18 @@ export function ExportModal({
   const isPdfName = result.filename.toLowerCase().endsWith(".pdf");
   const firmName = readFirmName();
 
-  // Only a hand-out whose end the shell reported has something to say; a browser says nothing.
-  // A failure stays until it is dismissed or the next hand-out ends.
   const showHandOut = (outcome: SaveResult) => {
-    if (!outcome.message) return;
+    const shown = handOutLasts(outcome);
+    if (!shown) return;
     setHandOut(outcome);
-    if (outcome.ok) later(5000, () => setHandOut((shown) => (shown === outcome ? null : shown)));
+    if (shown.lastsMs !== null) {
+      later(shown.lastsMs, () => setHandOut((current) => (current === outcome ? null : current)));
+    }
   };
 
   const dismissSaveFailure = () => {
     saveCount.current += 1;
-    setSaveState("idle");
-    setSaveMessage(null);
+    setFeedback(SAVE_IDLE);
   };
 
   const shareResult = async () => {
@@ -109,37 +114,25 @@ export function ExportModal({
   };
 
   const saveResult = async () => {
-    if (saveState === "saving") return;
-    const isImage = !isPdfName;
+    if (feedback.state === "saving") return;
+    const kind = isPdfName ? "pdf" : "image";
     // In the desktop shell every save reports how it ended, a PDF's too.
-    if (!isImage && !isInShell()) {
+    if (kind === "pdf" && !isInShell()) {
       await saveToDevice(result.blob, result.filename, false);
       return;
     }
     const thisSave = ++saveCount.current;
-    setSaveState("saving");
-    setSaveMessage("Saving…");
-    const outcome = await saveToDevice(result.blob, result.filename, isImage);
+    setFeedback(SAVE_IN_PROGRESS);
+    const outcome = await saveToDevice(result.blob, result.filename, kind === "image");
     if (thisSave !== saveCount.current) return;
-    if (outcome.ok && !isImage && !outcome.message) {
-      setSaveState("idle");
-      setSaveMessage(null);
-    } else if (outcome.ok) {
-      setSaveState("saved");
-      const caps = await getNativeCapabilities();
-      setSaveMessage(
-        outcome.message ?? (caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos"),
-      );
-      later(outcome.message ? 5000 : 2500, () => {
-        if (thisSave !== saveCount.current) return;
-        setSaveState("idle");
-        setSaveMessage(null);
+    const platform = outcome.ok ? (await getNativeCapabilities())?.platform : undefined;
+    if (thisSave !== saveCount.current) return;
+    const next = saveFeedback(outcome, kind, platform);
+    setFeedback(next);
+    if (next.lastsMs !== null) {
+      later(next.lastsMs, () => {
+        if (thisSave === saveCount.current) setFeedback(SAVE_IDLE);
       });
-    } else {
-      // A failure stays on the button until it is dismissed or the save is tried again: a
-      // message that goes by itself can go unread.
-      setSaveState("error");
-      setSaveMessage(outcome.message ?? "Could not save");
     }
   };
 
@@ -167,7 +160,8 @@ export function ExportModal({
     error: "bg-rose-700 text-white text-xs",
   };
   const emerald = tone.emerald;
-  const saveLabel = saveMessage ?? (isPdfName ? "Save to Files" : "Save Image");
+  const saveState = feedback.state;
+  const saveLabel = feedback.message ?? (isPdfName ? "Save to Files" : "Save Image");
 
   return (
     <div
