@@ -15,7 +15,11 @@ export interface SaveFeedback {
 export type SavedKind = "pdf" | "image";
 
 export const SAVE_IDLE: SaveFeedback = { state: "idle", message: null, lastsMs: null };
-export const SAVE_IN_PROGRESS: SaveFeedback = { state: "saving", message: "Saving…", lastsMs: null };
+export const SAVE_IN_PROGRESS: SaveFeedback = {
+  state: "saving",
+  message: "Saving…",
+  lastsMs: null,
+};
 
 /** A confirmation the shell worded (where the file went) is given longer to be read. */
 const REPORTED_SAVE_MS = 5000;
