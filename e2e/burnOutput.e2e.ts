@@ -7,6 +7,7 @@ import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox } from "../src/model/records";
+import { customBox } from "../src/model/records.testing";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
 
@@ -33,18 +34,7 @@ function box(
   bbox: RedactionBox["bbox"],
   style: RedactionBox["style"] = "blackout",
 ): RedactionBox {
-  return {
-    id: `b${page}-${bbox.x}`,
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
-    label: "Zone",
-    valuePreview: "",
-    bbox,
-    active: true,
-    page,
-    style,
-  };
+  return customBox({ id: `b${page}-${bbox.x}`, label: "Zone", bbox, page, style });
 }
 
 // Letter page, points from the bottom-left: the percent box of a rectangle given in points.

@@ -1,6 +1,7 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox, RedactionStyle } from "../src/model/records";
+import { customBox } from "../src/model/records.testing";
 import { launchBrowser, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
@@ -15,19 +16,7 @@ function box(
   bbox: RedactionBox["bbox"],
   extra: Partial<RedactionBox> = {},
 ): RedactionBox {
-  return {
-    id: "b",
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
-    label: "Zone",
-    valuePreview: "",
-    bbox,
-    active: true,
-    page: 1,
-    style: style as RedactionStyle,
-    ...extra,
-  };
+  return customBox({ label: "Zone", bbox, style: style as RedactionStyle, ...extra });
 }
 
 // 10 %, 20 %, 30 %, 40 % of 200 by 100: pixels x 20..79, y 20..59.
