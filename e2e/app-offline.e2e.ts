@@ -1,9 +1,8 @@
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { baseUrl, launchBrowser } from "./browser";
+import { describe, expect, it } from "vitest";
+import { baseUrl, browserForTests } from "./browser";
 import { dropFile, finish, openApp, pageDarkShare, waitForStudio } from "./appSession";
 import { cjkPdf, textPdf } from "./pdfFixtures";
 
@@ -147,13 +146,7 @@ describe("the production build", () => {
 });
 
 describe("offline", () => {
-  let browser: Browser;
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser?.close();
-  });
+  const browser = browserForTests();
 
   it("opens the sample and a PDF from the precache once the worker controls the page", async () => {
     const session = await openApp(browser);

@@ -1,8 +1,8 @@
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox, RedactionStyle } from "../src/model/records";
 import { customBox } from "../src/model/records.testing";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import { browserForTests, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
 
@@ -26,18 +26,16 @@ const px = (data: number[], x: number, y: number) =>
   data.slice((y * W + x) * 4, (y * W + x) * 4 + 4);
 
 describe("redaction painter in Chromium", () => {
-  let browser: Browser;
+  const browser = browserForTests();
   let dev: PageServer;
   let page: Page;
 
   beforeAll(async () => {
     dev = await servePage({ kind: "source" });
-    browser = await launchBrowser();
     page = (await openIsolatedPage(browser)).page;
     await page.goto(dev.url);
   });
   afterAll(async () => {
-    await browser?.close();
     await dev?.close();
   });
 

@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openIsolatedPage, waitForStill } from "./browser";
+import { browserForTests, openIsolatedPage, waitForStill } from "./browser";
 import { textPdf } from "./pdfFixtures";
 import { servePage, type PageServer } from "./support/pageServer";
 
@@ -15,7 +15,7 @@ interface Box {
   height: number;
 }
 
-let browser: Browser;
+const browser = browserForTests();
 let server: PageServer;
 let harnessUrl: string;
 
@@ -23,11 +23,9 @@ beforeAll(async () => {
   // The views harness is not part of the production build: only index.html is built into dist/.
   server = await servePage({ kind: "source", page: "e2e/views-harness/index.html" });
   harnessUrl = server.url;
-  browser = await launchBrowser();
 });
 
 afterAll(async () => {
-  await browser?.close();
   await server?.close();
 });
 
