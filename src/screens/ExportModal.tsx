@@ -30,6 +30,7 @@ import {
   type SaveState,
 } from "./saveFeedback";
 import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
+import { PALETTE } from "../studio/palette";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
@@ -51,24 +52,26 @@ interface ExportTone {
   divider: string;
 }
 
+const { light, dark } = PALETTE;
+
 const EXPORT_TONES: Record<"light" | "dark", ExportTone> = {
   light: {
     neutral: "bg-gray-100 hover:bg-gray-200 text-gray-900",
-    emerald: "text-emerald-700",
-    dialog: "border-gray-200 bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]",
-    hover: "hover:bg-black/5",
-    digests: "border-gray-200 bg-gray-50",
-    digest: "border-gray-200 bg-white",
-    divider: "border-gray-200",
+    emerald: light.approve,
+    dialog: `${light.rule} bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]`,
+    hover: light.hover,
+    digests: `${light.rule} bg-gray-50`,
+    digest: `${light.rule} ${light.field}`,
+    divider: light.rule,
   },
   dark: {
     neutral: "bg-white/10 hover:bg-white/15",
-    emerald: "text-emerald-400",
-    dialog: "border-white/15 bg-[#121520] text-white",
-    hover: "hover:bg-white/10",
-    digests: "border-white/10 bg-black/20",
-    digest: "border-white/10 bg-black/30",
-    divider: "border-white/10",
+    emerald: dark.approve,
+    dialog: `border-white/15 bg-[#121520] ${dark.ink}`,
+    hover: dark.hover,
+    digests: `${dark.rule} bg-black/20`,
+    digest: `${dark.rule} ${dark.field}`,
+    divider: dark.rule,
   },
 };
 

@@ -5,6 +5,7 @@ import { DropZone } from "./DropZone";
 import { LoadBusyView } from "./LoadBusyView";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 import { useStalledHint } from "./useStalledHint";
+import { PALETTE } from "../studio/palette";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
@@ -47,22 +48,24 @@ interface StartTone {
   feature: string;
 }
 
+const { light, dark } = PALETTE;
+
 const START_TONES: Record<"light" | "dark", StartTone> = {
   light: {
     zone: "border-gray-300 bg-white hover:border-blue-400",
-    screen: "bg-[#f5f5f7] text-[#1d1d1f]",
-    badge: "text-blue-700",
-    notice: "text-rose-700",
-    button: "border border-gray-200 bg-white hover:bg-gray-50",
-    feature: "border-gray-200 bg-white",
+    screen: `${light.backdrop} ${light.ink}`,
+    badge: light.link,
+    notice: light.alert,
+    button: `border ${light.rule} bg-white hover:bg-gray-50`,
+    feature: `${light.rule} bg-white`,
   },
   dark: {
     zone: "border-white/15 bg-white/[0.03] hover:border-white/30",
-    screen: "bg-[#0b0c10] text-slate-50",
-    badge: "text-blue-300",
-    notice: "text-rose-300",
-    button: "border border-white/10 bg-white/5 hover:bg-white/10",
-    feature: "border-white/10 bg-white/[0.03]",
+    screen: `${dark.backdrop} text-slate-50`,
+    badge: dark.link,
+    notice: dark.alert,
+    button: `border ${dark.rule} bg-white/5 ${dark.hover}`,
+    feature: `${dark.rule} bg-white/[0.03]`,
   },
 };
 
