@@ -89,9 +89,9 @@ export interface BurnDependencies {
   now?: () => Date;
 }
 
-export const PDF_PROGRESS = "Destructively burning PDF vector streams & scrub metadata...";
-export const PHOTO_STRIP_PROGRESS = "Overwriting image pixels & scrubbing EXIF GPS...";
-export const PHOTO_KEEP_PROGRESS = "Overwriting image pixels & preserving camera metadata...";
+const PDF_PROGRESS = "Destructively burning PDF vector streams & scrub metadata...";
+const PHOTO_STRIP_PROGRESS = "Overwriting image pixels & scrubbing EXIF GPS...";
+const PHOTO_KEEP_PROGRESS = "Overwriting image pixels & preserving camera metadata...";
 export const pageProgress = (page: number, total: number) =>
   `Purging glyph vectors on page ${page} of ${total}...`;
 

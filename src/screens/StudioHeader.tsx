@@ -4,9 +4,9 @@ import { visibleFormatControls } from "../foundation/displayText";
 import { roundHalfUp } from "../foundation/rounding";
 import { PALETTE } from "../studio/palette";
 
-export const HEADER_ZOOM_MIN = 0.3;
-export const HEADER_ZOOM_MAX = 2.5;
-export const HEADER_ZOOM_STEP = 0.15;
+const HEADER_ZOOM_MIN = 0.3;
+const HEADER_ZOOM_MAX = 2.5;
+const HEADER_ZOOM_STEP = 0.15;
 
 export interface StudioHeaderProps {
   document: StudioDocument | null;
@@ -20,7 +20,7 @@ export interface StudioHeaderProps {
 }
 
 /** "(3.34 MB)" for 3,500,000 bytes. */
-export function formatMegabytes(sizeBytes: number): string {
+function formatMegabytes(sizeBytes: number): string {
   return `(${(sizeBytes / 1048576).toFixed(2)} MB)`;
 }
 

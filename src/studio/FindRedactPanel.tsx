@@ -12,16 +12,16 @@ export interface FindRedactPanelProps {
 }
 
 /** Typing settles for this long before the document is searched. */
-export const SEARCH_DEBOUNCE_MS = 220;
+const SEARCH_DEBOUNCE_MS = 220;
 
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "es"}`;
 
-export function countText(matches: number, pages: number): string {
+function countText(matches: number, pages: number): string {
   if (matches === 0) return "No matches";
   return `${plural(matches, "match")} on ${pages} ${pages === 1 ? "page" : "pages"}`;
 }
 
-export function addedText(count: number): string {
+function addedText(count: number): string {
   return count === 0 ? "Already redacted." : `Added ${count}. Review the boxes, then Burn.`;
 }
 
