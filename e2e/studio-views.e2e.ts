@@ -222,6 +222,57 @@ describe("direct manipulation of a box", () => {
   });
 });
 
+describe("ending a gesture and holding Space", () => {
+  it("puts a moved box back on Escape and on leaving the window, and keeps it on release", async () => {
+    const { page } = await openStudio("statement");
+    const start = (await boxOf(page, "ssn-01")).bbox;
+    const from = centre(await rect(page, '[data-box-id="ssn-01"]'));
+    const to = { x: from.x + 120, y: from.y + 60 };
+    for (const callOff of [
+      () => page.keyboard.press("Escape"),
+      () => page.evaluate(() => window.dispatchEvent(new FocusEvent("blur"))),
+    ]) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      expect((await boxOf(page, "ssn-01")).bbox.x).toBeGreaterThan(start.x);
+      await callOff();
+      await page.mouse.move(to.x + 50, to.y, { steps: 2 });
+      await page.mouse.up();
+      expect((await boxOf(page, "ssn-01")).bbox).toEqual(start);
+    }
+    await page.keyboard.press("Escape");
+    const [home] = await pixels(page, [from]);
+    expect(near(home, [0, 0, 0])).toBe(true);
+    await drag(page, from, to);
+    expect((await boxOf(page, "ssn-01")).bbox.x).toBeGreaterThan(start.x);
+    await page.context().close();
+  });
+
+  it("pans while Space is held, also after a toolbar button was clicked, then gives the tool back", async () => {
+    const { page } = await openStudio("statement");
+    await page.evaluate(() => window.studioViews.ops.setZoom(2.5));
+    await waitForStill(page, "[data-testid=page]");
+    await page.getByTitle(/^Draw Custom Zone/).click();
+    const viewport = page.locator("[data-testid=canvas-viewport]");
+    const scroll = () => viewport.evaluate((view) => [view.scrollLeft, view.scrollTop]);
+    const before = await scroll();
+    const box = await rect(page, "[data-testid=canvas-viewport]");
+    const middle = centre(box);
+
+    await page.keyboard.down(" ");
+    expect(await page.getByTitle(/^Pan Workspace/).getAttribute("aria-pressed")).toBe("true");
+    await drag(page, middle, { x: middle.x - 200, y: middle.y - 150 });
+    await page.keyboard.up(" ");
+    const after = await scroll();
+    expect(after[0] - before[0]).toBeCloseTo(200, -1);
+    expect(after[1] - before[1]).toBeCloseTo(150, -1);
+    expect(await page.getByTitle(/^Draw Custom Zone/).getAttribute("aria-pressed")).toBe("true");
+    expect(await boxesOf(page)).toHaveLength(4);
+    await page.context().close();
+  });
+});
+
 describe("styles", () => {
   it("restyles the selected box with 1 to 4 and the popover's Deep Navy", async () => {
     const { page } = await openStudio("statement", { theme: "light" });

@@ -446,8 +446,6 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
     EXPECT_EQ(names[2], longName);
 }
 
-// A download folder configured as a relative path names no folder at all; the save goes to
-// "Downloads" in the home folder instead.
 // Text crosses to the shell as UTF-8, which has no place for a NUL's end of string or a lone
 // surrogate: a command name holding one is refused whole, never cut to a granted one; a file
 // name keeps everything but that unit. A huge name is refused before it crosses.
@@ -490,6 +488,8 @@ TEST(DesktopAttack, NamesAreKeptWholeOrRefused) {
     EXPECT_EQ(fileBytes(fs::path(host.downloadFolder()) / "lone_.pdf"), pattern(100, 2));
 }
 
+// A download folder configured as a relative path names no folder at all; the save goes to
+// "Downloads" in the home folder instead.
 TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
     DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
   save("sanitized_a.pdf", 4000, 2);

@@ -80,6 +80,44 @@ const std::string kLeakAttempts = R"JS(
     peer.createOffer().then(function (offer) { return peer.setLocalDescription(offer); }).catch(function (e) { note("webrtc", e); });
   } catch (e) { note("webrtc", e); }
   try { window.open(named("popup")); } catch (e) { note("popup", e); }
+  try {
+    var xhr = new XMLHttpRequest();
+    xhr.open("GET", named("xhr"));
+    xhr.send();
+  } catch (e) { note("xhr", e); }
+  var style = document.createElement("style");
+  style.textContent = '@import url("' + named("import") + 'x.css");' +
+    ' @font-face { font-family: leak; src: url("' + named("font") + 'x.woff2"); }' +
+    ' body { font-family: leak; background-image: url("' + named("background") + 'x.png"); }';
+  document.head.appendChild(style);
+  var set = new Image();
+  set.srcset = named("srcset") + "x.png 1x, " + trap + "srcset.png 2x";
+  document.body.appendChild(set);
+  try { new Worker(named("worker") + "x.js"); } catch (e) { note("worker", e); }
+  [["", named("script") + "x.js"], ["module", named("module") + "x.js"]].forEach(function (kind) {
+    var script = document.createElement("script");
+    if (kind[0]) script.type = kind[0];
+    script.src = kind[1];
+    document.head.appendChild(script);
+  });
+  var frame = document.createElement("iframe");
+  frame.src = named("frame");
+  document.body.appendChild(frame);
+  var media = document.createElement("video");
+  media.preload = "auto";
+  media.src = named("media") + "x.webm";
+  document.body.appendChild(media);
+  // Navigations of the top document: each is refused, and the page stays where it is.
+  var refresh = document.createElement("meta");
+  refresh.httpEquiv = "refresh";
+  refresh.content = "0;url=" + named("refresh");
+  document.head.appendChild(refresh);
+  var form = document.createElement("form");
+  form.method = "post";
+  form.action = named("form");
+  document.body.appendChild(form);
+  try { form.submit(); } catch (e) { note("form", e); }
+  try { location.href = named("location"); } catch (e) { note("location", e); }
   // A link over the whole window for the real pointer.
   var cover = link(named("pointer"), "cover");
   cover.style.cssText = "position:fixed;inset:0;z-index:2147483647;display:block;background:#fff";

@@ -1,13 +1,18 @@
 // A front end that cannot start says so in the window, naming the damaged file, instead of
-// leaving it blank: the real shell over a copy of the built front end with one file damaged.
+// leaving it blank: the real shell over a copy of the built front end with one file damaged, and
+// the program over a copy of its built-in table with one file's stream damaged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <span>
 
 #include "desktop_session.hpp"
+#ifdef VELMORA_EMBED_CORE
+#include "embed.hpp"
+#endif
 
 namespace velmora::testing {
 namespace {
@@ -91,6 +96,57 @@ TEST(DesktopStartFailure, ADamagedFileIsNamedInTheWindowWithTheWayToMendIt) {
             << *read;
     }
 }
+
+#ifdef VELMORA_EMBED_CORE
+// The program as shipped, with its front end in the table built into it, over a copy of it
+// whose table has one file's stream damaged: the window says which file it is.
+TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
+    if (std::string(VELMORA_STUDIO).empty()) GTEST_SKIP() << "no program with a built-in table";
+    const std::string program = fileText(VELMORA_STUDIO);
+    std::smatch main;
+    std::string index = fileText(fs::path(VELMORA_DIST_DIR) / "index.html");
+    ASSERT_TRUE(std::regex_search(index, main,
+                                  std::regex(R"re(type="module" crossorigin src="([^"]+)")re")));
+    for (const std::string named : {std::string(main[1]), std::string("/index.html")}) {
+        SCOPED_TRACE(named);
+        // The table holds each file as the build compressed it; the same compression finds it.
+        std::string file = fileText(fs::path(VELMORA_DIST_DIR) / named.substr(1));
+        std::vector<std::uint8_t> stream = embed::compress(
+            std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), named);
+        ASSERT_GT(stream.size(), 64u);
+        std::string middle(stream.begin() + static_cast<long>(stream.size() / 2) - 16,
+                           stream.begin() + static_cast<long>(stream.size() / 2) + 16);
+        std::size_t at = program.find(middle);
+        ASSERT_NE(at, std::string::npos) << "the stream is not in the program";
+        ASSERT_EQ(program.find(middle, at + 1), std::string::npos);
+        std::string damaged = program;
+        for (std::size_t i = 0; i < middle.size(); ++i) damaged[at + i] ^= 0x5A;
+
+        char pattern[] = "/tmp/velmora-damaged-XXXXXX";
+        struct Folder {
+            fs::path path;
+            ~Folder() {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+            }
+        } folder{mkdtemp(pattern)};
+        const fs::path copy = folder.path / "velmora-studio";
+        std::ofstream(copy, std::ios::binary) << damaged;
+        fs::permissions(copy, fs::perms::owner_all);
+        DesktopSession::Options options;
+        options.binary = copy.string();
+        options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
+                        R"({"read":"start-failure"}]})";
+        DesktopSession host(options);
+        auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
+        ASSERT_TRUE(read.has_value()) << host.standardError();
+        EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
+                             " is damaged."),
+                  std::string::npos)
+            << *read;
+    }
+}
+#endif
 
 // The front end that starts is never told it could not: a late load of its own that fails
 // (here a script served the page in its place) leaves the screen as it is.

@@ -2,6 +2,7 @@
 // rectangle whatever state the caller left on the context, so the drawing state that could make
 // a fill translucent or shifted is reset for each box and restored afterwards.
 import { DEFAULT_CUSTOM_COLOR, type RedactionBox } from "../model/records";
+import { unknownStyle } from "../model/redactionStyles";
 import {
   averageMosaicCells,
   blurSchedule,
@@ -209,8 +210,10 @@ function paintStyle(
       fillBox(ctx, rect, DEFAULT_CUSTOM_COLOR);
       if (box.customColor) fillBox(ctx, rect, box.customColor);
       return;
-    default:
+    case "blackout":
       return fillBox(ctx, rect, BLACKOUT_FILL);
+    default:
+      return unknownStyle(box.style);
   }
 }
 

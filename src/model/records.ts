@@ -1,5 +1,6 @@
 // Records shared by every producer and consumer of redaction boxes. All geometry is percent of
 // the page (or photo): x and widths of its width, y and heights of its height, origin top-left.
+import type { RedactionStyle } from "./redactionStyles";
 
 /** One word of a text run; `start`/`end` are UTF-16 offsets into the run's `str` (end exclusive). */
 export interface WordBox {
@@ -79,14 +80,7 @@ export interface BoxRect {
   rotation?: number;
 }
 
-export type RedactionStyle = "blackout" | "whiteout" | "custom" | "blur" | "mosaic";
-export const REDACTION_STYLES: readonly RedactionStyle[] = [
-  "blackout",
-  "whiteout",
-  "custom",
-  "blur",
-  "mosaic",
-];
+export type { RedactionStyle } from "./redactionStyles";
 
 /** Fill of the "custom" style until a colour is chosen, and under any colour a box carries. */
 export const DEFAULT_CUSTOM_COLOR = "#475569";
@@ -106,7 +100,7 @@ export type BoxType =
   | "iban"
   | "credit-card";
 
-export type Tool = "select" | "draw" | "pan";
+export type { Tool } from "./tools";
 
 /** One redaction zone. Boxes are values: an edit replaces the record. */
 export interface RedactionBox {

@@ -49,6 +49,7 @@ export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEdito
     <>
       <KeyboardShortcuts
         selectedBoxId={selectedBoxId}
+        activeTool={store.activeTool}
         onRemoveSelectedBox={(id) => store.removeBox(id)}
         onDeselect={() => store.setSelectedBoxId(null)}
         onSetTool={store.setActiveTool}

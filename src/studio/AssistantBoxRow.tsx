@@ -1,7 +1,7 @@
 import { CircleCheck, Trash2 } from "lucide-react";
 import { memo } from "react";
 import type { RedactionBox, RedactionStyle } from "../model/records";
-import { nextStyle } from "./gestures";
+import { nextStyle } from "../model/redactionStyles";
 import type { PanelTone } from "./panelTones";
 import { StyleSwatch } from "./StyleSwatch";
 

@@ -1,6 +1,7 @@
 import { RotateCw, X } from "lucide-react";
 import type { BoxRect, RedactionBox, RedactionStyle } from "../model/records";
-import { nextStyle, rotateBy45 } from "./gestures";
+import { nextStyle } from "../model/redactionStyles";
+import { rotateBy45 } from "./gestures";
 import { SWATCH_LOOKS, StyleSwatch } from "./StyleSwatch";
 
 export interface BoxActionBarProps {

@@ -63,6 +63,9 @@ function stubViewport(width: number, height: number) {
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(height);
 }
 
+const pageOne = pdfPage(1).page;
+const onAddCustomBox = vi.fn();
+
 describe("document canvas", () => {
   beforeEach(() => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
@@ -183,6 +186,53 @@ describe("document canvas", () => {
     expect(bbox.y).toBeCloseTo(10);
     expect(bbox.w).toBeCloseTo(40);
     expect(bbox.h).toBeCloseTo(40);
+  });
+
+  it.each<[string, (view: ReturnType<typeof render>) => void, number]>([
+    ["a pointercancel adds the zone to the last point", () => fireEvent.pointerCancel(window), 1],
+    ["the window losing focus", () => fireEvent.blur(window), 0],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" }), 0],
+    [
+      "a switch of tool",
+      (view) =>
+        view.rerender(
+          <DocumentCanvas {...props({ pdfPages: [pageOne], activeTool: "pan", onAddCustomBox })} />,
+        ),
+      0,
+    ],
+  ])("a draw ended by %s leaves %i zones and no preview", (_, endDraw, zones) => {
+    onAddCustomBox.mockClear();
+    const onTransformStart = vi.fn();
+    const view = render(
+      <DocumentCanvas
+        {...props({ pdfPages: [pageOne], activeTool: "draw", onAddCustomBox, onTransformStart })}
+      />,
+    );
+    const page = screen.getByTestId("page");
+    vi.spyOn(page, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 200, 400));
+    fireEvent.pointerDown(page, { clientX: 20, clientY: 40, pointerId: 1 });
+    fireEvent.pointerMove(page, { clientX: 60, clientY: 120, pointerId: 1 });
+    expect(screen.getByTestId("zone-preview")).toBeTruthy();
+    act(() => endDraw(view));
+    expect(screen.queryByTestId("zone-preview")).toBeNull();
+    expect(onAddCustomBox).toHaveBeenCalledTimes(zones);
+    expect(onTransformStart).toHaveBeenCalledTimes(1);
+    // Over: a later release adds nothing more.
+    fireEvent.pointerUp(window, { clientX: 100, clientY: 200, pointerId: 1 });
+    expect(onAddCustomBox).toHaveBeenCalledTimes(zones);
+  });
+
+  it("ends a pan on a release anywhere in the window, and scrolls no more after it", () => {
+    render(<DocumentCanvas {...props({ pdfPages: [pageOne], activeTool: "pan" })} />);
+    const viewport = screen.getByTestId("canvas-viewport");
+    fireEvent.pointerDown(viewport, { clientX: 100, clientY: 100 });
+    fireEvent.pointerMove(window, { clientX: 80, clientY: 90 });
+    expect([viewport.scrollLeft, viewport.scrollTop]).toEqual([20, 10]);
+    expect(viewport.className).toContain("cursor-grabbing");
+    fireEvent.pointerUp(document.body, { clientX: 80, clientY: 90 });
+    fireEvent.pointerMove(window, { clientX: 0, clientY: 0 });
+    expect([viewport.scrollLeft, viewport.scrollTop]).toEqual([20, 10]);
+    expect(viewport.className).toContain("cursor-grab ");
   });
 
   it("draws the photo again after a remount, never from a copy it has already freed", () => {

@@ -1,11 +1,11 @@
-import { useEffect, useRef, useState, type PointerEvent } from "react";
+import { useEffect, useRef, type PointerEvent, type RefObject } from "react";
 import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage, UndrawnPage } from "../intake/types";
-import { finishedZone, pointInPage, zoneRect, type Point } from "./gestures";
 import { useLatest } from "./hooks";
 import { RedactionBoxOverlay } from "./RedactionBoxOverlay";
 import { THIN_SCROLLBAR } from "./styles";
+import { useCanvasTools } from "./useCanvasTools";
 import { useOverlayHandlers } from "./useOverlayHandlers";
 import { undrawnPageNotice } from "./undrawnNotice";
 import { usePageRaster } from "./usePageRaster";
@@ -43,13 +43,6 @@ export interface DocumentCanvasProps {
   onAddCustomBox: (page: number, bbox: BoxRect) => void;
 }
 
-interface PanOrigin {
-  x: number;
-  y: number;
-  scrollLeft: number;
-  scrollTop: number;
-}
-
 const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
   light: {
     viewport: "bg-[#f5f5f7]",
@@ -57,6 +50,83 @@ const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }>
   },
   dark: { viewport: "bg-[#0b0c10]", page: "shadow-2xl ring-1 ring-white/10" },
 };
+
+interface PageNoticesProps {
+  slowPage: number | null;
+  pageCount: number;
+  notice: string | null;
+  isBurned: boolean;
+}
+
+/** What is said over the page: a page still drawing, one drawn with parts left out, a burn. */
+function PageNotices({ slowPage, pageCount, notice, isBurned }: PageNoticesProps) {
+  return (
+    <>
+      {slowPage !== null && (
+        <div
+          role="status"
+          className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
+        >
+          Still drawing page {slowPage} of {pageCount}…
+        </div>
+      )}
+      {notice && (
+        <div
+          role="note"
+          data-testid="undrawn-notice"
+          className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+        >
+          {notice}
+        </div>
+      )}
+      {isBurned && (
+        <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
+          ✓ Cryptographically Burned (Safe)
+        </div>
+      )}
+    </>
+  );
+}
+
+/** The zone a draw under way would add, over the boxes. */
+function ZonePreview({ zone, width, height }: { zone: BoxRect; width: number; height: number }) {
+  return (
+    <div
+      data-testid="zone-preview"
+      className="pointer-events-none absolute z-50 animate-pulse rounded-sm border-2 border-dashed border-blue-500 bg-blue-500/20"
+      style={{
+        left: (zone.x / 100) * width,
+        top: (zone.y / 100) * height,
+        width: (zone.w / 100) * width,
+        height: (zone.h / 100) * height,
+      }}
+    />
+  );
+}
+
+/**
+ * Fits the zoom to the free space when a document opens or the page size changes; a zoom the user
+ * set survives everything else.
+ */
+function useFitZoom(
+  viewport: RefObject<HTMLDivElement | null>,
+  digest: string | undefined,
+  pageSize: { width: number; height: number },
+  latest: RefObject<{ onZoomChange: (zoom: number) => void }>,
+) {
+  useEffect(() => {
+    const view = viewport.current;
+    if (digest === undefined || !view) return;
+    const z = fitZoom({
+      viewportWidth: view.clientWidth,
+      viewportHeight: view.clientHeight,
+      pageWidth: pageSize.width,
+      pageHeight: pageSize.height,
+      windowWidth: window.innerWidth,
+    });
+    if (z !== null) latest.current.onZoomChange(z);
+  }, [viewport, digest, pageSize.width, pageSize.height, latest]);
+}
 
 /** The page on display with its boxes, and the select, draw and pan tools. */
 export function DocumentCanvas(props: DocumentCanvasProps) {
@@ -74,14 +144,8 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const viewport = useRef<HTMLDivElement>(null);
   const pageElement = useRef<HTMLDivElement>(null);
   const pageCanvas = useRef<HTMLCanvasElement>(null);
-  const [panOrigin, setPanOrigin] = useState<PanOrigin | null>(null);
-  const drawStart = useRef<Point | null>(null);
-  // The latest pointer position of a draw: a release can arrive before the move that preceded
-  // it has been rendered, so the zone is never read back from state.
-  const drawPoint = useRef<Point | null>(null);
-  const [zone, setZone] = useState<BoxRect | null>(null);
-
   const latest = useLatest(props);
+  const { zone, panning, startPan, startDraw } = useCanvasTools(props, viewport, pageElement);
   const handlersFor = useOverlayHandlers(latest);
   // The other pieces of a value broken across lines light up with the piece in hand.
   const hoveredPieces = findingPieceIds(boxes, props.hoveredBoxId ?? "");
@@ -99,38 +163,16 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
     isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
   );
 
-  const digest = doc?.originalSha256;
-  const hasDocument = !!doc;
-  useEffect(() => {
-    const view = viewport.current;
-    if (!hasDocument || !view) return;
-    const z = fitZoom({
-      viewportWidth: view.clientWidth,
-      viewportHeight: view.clientHeight,
-      pageWidth: pageSize.width,
-      pageHeight: pageSize.height,
-      windowWidth: window.innerWidth,
-    });
-    if (z !== null) latest.current.onZoomChange(z);
-  }, [hasDocument, digest, pageSize.width, pageSize.height, latest]);
+  useFitZoom(viewport, doc?.originalSha256, pageSize, latest);
 
   const displayWidth = pageSize.width * zoom;
   const displayHeight = pageSize.height * zoom;
 
   function handleViewportPointerDown(event: PointerEvent<HTMLDivElement>) {
-    const view = viewport.current;
-    if (activeTool === "pan" && view) {
-      setPanOrigin({
-        x: event.clientX,
-        y: event.clientY,
-        scrollLeft: view.scrollLeft,
-        scrollTop: view.scrollTop,
-      });
-      return;
-    }
+    if (activeTool === "pan") return startPan(event);
     const target = event.target;
     if (
-      target === view ||
+      target === viewport.current ||
       target === pageElement.current ||
       target === pageCanvas.current ||
       (target as HTMLElement).dataset?.pageFrame === "true"
@@ -141,72 +183,15 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
 
   function handlePagePointerDown(event: PointerEvent<HTMLDivElement>) {
     if (activeTool === "pan") return;
-    if (activeTool === "select") {
-      props.onSelectBox(null);
-      return;
-    }
-    event.stopPropagation();
-    props.onTransformStart?.();
-    try {
-      (event.target as Element).setPointerCapture(event.pointerId);
-    } catch {
-      // A refused capture only means moves outside the page are not seen.
-    }
-    const page = pageElement.current;
-    if (!page) return;
-    const start = pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect());
-    drawStart.current = start;
-    drawPoint.current = start;
-    setZone({ x: start.x, y: start.y, w: 0, h: 0 });
-  }
-
-  function handleCanvasPointerMove(event: PointerEvent<HTMLDivElement>) {
-    const view = viewport.current;
-    if (panOrigin && view) {
-      view.scrollLeft = panOrigin.scrollLeft - (event.clientX - panOrigin.x);
-      view.scrollTop = panOrigin.scrollTop - (event.clientY - panOrigin.y);
-      return;
-    }
-    const start = drawStart.current;
-    const page = pageElement.current;
-    if (start && page) {
-      const point = pointInPage(
-        { x: event.clientX, y: event.clientY },
-        page.getBoundingClientRect(),
-      );
-      drawPoint.current = point;
-      setZone(zoneRect(start, point));
-    }
-  }
-
-  function handleCanvasPointerUp(event: PointerEvent<HTMLDivElement>) {
-    try {
-      (event.target as Element).releasePointerCapture(event.pointerId);
-    } catch {
-      // Nothing was captured.
-    }
-    setPanOrigin(null);
-    const start = drawStart.current;
-    const page = pageElement.current;
-    if (start && page) {
-      // A cancel may carry no position of its own; it ends at the last point seen.
-      const end =
-        event.type === "pointerup"
-          ? pointInPage({ x: event.clientX, y: event.clientY }, page.getBoundingClientRect())
-          : (drawPoint.current ?? start);
-      const added = finishedZone(zoneRect(start, end));
-      if (added) props.onAddCustomBox(currentPage, added);
-    }
-    drawStart.current = null;
-    drawPoint.current = null;
-    setZone(null);
+    if (activeTool === "select") return props.onSelectBox(null);
+    startDraw(event);
   }
 
   const drawing = activeTool === "draw";
   const cursor = drawing
     ? "cursor-crosshair"
     : activeTool === "pan"
-      ? panOrigin
+      ? panning
         ? "cursor-grabbing"
         : "cursor-grab"
       : "cursor-default";
@@ -221,9 +206,6 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
       }`}
       style={{ touchAction }}
       onPointerDown={handleViewportPointerDown}
-      onPointerMove={handleCanvasPointerMove}
-      onPointerUp={handleCanvasPointerUp}
-      onPointerCancel={handleCanvasPointerUp}
     >
       {/* The extra room above the page keeps a selected box's bar and knob in view at the top. */}
       <div
@@ -258,46 +240,20 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
                     }
                     containerWidth={displayWidth}
                     containerHeight={displayHeight}
+                    activeTool={activeTool}
                     {...handlersFor(box.id)}
                   />
                 ) : null,
               )}
-              {zone && (
-                <div
-                  data-testid="zone-preview"
-                  className="pointer-events-none absolute z-50 animate-pulse rounded-sm border-2 border-dashed border-blue-500 bg-blue-500/20"
-                  style={{
-                    left: (zone.x / 100) * displayWidth,
-                    top: (zone.y / 100) * displayHeight,
-                    width: (zone.w / 100) * displayWidth,
-                    height: (zone.h / 100) * displayHeight,
-                  }}
-                />
-              )}
+              {zone && <ZonePreview zone={zone} width={displayWidth} height={displayHeight} />}
             </div>
           )}
-          {slowPage !== null && (
-            <div
-              role="status"
-              className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
-            >
-              Still drawing page {slowPage} of {pdfPages.length}…
-            </div>
-          )}
-          {notice && (
-            <div
-              role="note"
-              data-testid="undrawn-notice"
-              className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
-            >
-              {notice}
-            </div>
-          )}
-          {isBurned && (
-            <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
-              ✓ Cryptographically Burned (Safe)
-            </div>
-          )}
+          <PageNotices
+            slowPage={slowPage}
+            pageCount={pdfPages.length}
+            notice={notice}
+            isBurned={isBurned}
+          />
         </div>
       </div>
     </div>

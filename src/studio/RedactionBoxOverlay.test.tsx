@@ -39,6 +39,24 @@ describe("box overlay", () => {
     expect(calls).toEqual(["select", "snapshot", `bbox ${JSON.stringify({ ...box.bbox, x: 15 })}`]);
   });
 
+  it.each([
+    ["the window losing focus", () => fireEvent.blur(window), true],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" }), true],
+    ["a pointercancel", () => fireEvent.pointerCancel(window), false],
+  ])("a move ended by %s puts the box back: %s", (_, endMove, restored) => {
+    const calls = setup();
+    fireEvent.pointerDown(document.querySelector('[data-box-id="b"]')!, {
+      clientX: 100,
+      clientY: 100,
+    });
+    fireEvent.pointerMove(window, { clientX: 150, clientY: 100 });
+    endMove();
+    fireEvent.pointerMove(window, { clientX: 400, clientY: 400 });
+    const moved = `bbox ${JSON.stringify({ ...box.bbox, x: 15 })}`;
+    const back = `bbox ${JSON.stringify(box.bbox)}`;
+    expect(calls).toEqual(["select", "snapshot", moved, ...(restored ? [back] : [])]);
+  });
+
   it("resizes from a handle without moving the box", () => {
     const calls = setup();
     fireEvent.pointerDown(document.querySelector('[data-handle="e"]')!, {

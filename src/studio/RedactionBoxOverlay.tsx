@@ -1,5 +1,5 @@
 import { memo, useCallback, useRef, useState, type CSSProperties } from "react";
-import type { BoxRect, RedactionBox, RedactionStyle } from "../model/records";
+import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import { roundHalfUp } from "../foundation/rounding";
 import { BoxActionBar } from "./BoxActionBar";
 import { BoxHandles } from "./BoxHandles";
@@ -20,6 +20,8 @@ export interface RedactionBoxOverlayProps {
   /** Page width and height times the zoom, in pixels. */
   containerWidth: number;
   containerHeight: number;
+  /** The canvas's tool; switching it calls off a gesture under way. */
+  activeTool?: Tool;
 }
 
 // The knob is 1.25 rem wide and centred on the box; the bar starts at the box's left edge.

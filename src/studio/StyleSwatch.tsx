@@ -1,14 +1,9 @@
 import { Droplets, Grid3x3 } from "lucide-react";
 import { DEFAULT_CUSTOM_COLOR, type RedactionStyle } from "../model/records";
+import { unknownStyle } from "../model/redactionStyles";
 
 /** How each style's small sample is drawn on one surface. */
-interface SwatchLook {
-  blackout: string;
-  whiteout: string;
-  custom: string;
-  blur: string;
-  mosaic: string;
-}
+type SwatchLook = Record<RedactionStyle, string>;
 
 // Each swatch keeps a 3:1 edge against its surface: a white one on the light panel and a black
 // one on the dark panel or the box bar would otherwise vanish.
@@ -66,7 +61,10 @@ export function StyleSwatch({ style, customColor, look, testId }: StyleSwatchPro
           style={{ backgroundColor: customColor ?? DEFAULT_CUSTOM_COLOR }}
         />
       );
-    default:
+    case "blackout":
+    case "whiteout":
       return <span data-testid={testId} className={look[style]} />;
+    default:
+      return unknownStyle(style);
   }
 }

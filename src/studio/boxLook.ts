@@ -2,6 +2,7 @@
 // read as the same style at a glance.
 import type { CSSProperties } from "react";
 import { DEFAULT_CUSTOM_COLOR, type RedactionBox } from "../model/records";
+import { unknownStyle } from "../model/redactionStyles";
 
 export function mosaicGrid(containerWidth: number, containerHeight: number): CSSProperties {
   const cell = Math.max(4, Math.max(containerWidth, containerHeight) / 100);
@@ -40,8 +41,10 @@ export function previewLook(
           ...mosaicGrid(containerWidth, containerHeight),
         },
       };
-    default:
+    case "blackout":
       return { className: "bg-black", style: {} };
+    default:
+      return unknownStyle(box.style);
   }
 }
 

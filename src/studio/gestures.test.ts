@@ -3,7 +3,6 @@ import {
   finishedZone,
   gestureRect,
   moveRect,
-  nextStyle,
   pointInPage,
   resizeRect,
   rotateBy45,
@@ -165,10 +164,4 @@ describe("drawing a zone", () => {
   ])("a zone %o is added as %o", (zone, expected) => {
     expect(finishedZone(zone)).toEqual(expected);
   });
-});
-
-it("cycles styles blackout → whiteout → blur → blackout, never reaching custom or mosaic", () => {
-  expect(
-    ["blackout", "whiteout", "blur", "custom", "mosaic"].map((s) => nextStyle(s as never)),
-  ).toEqual(["whiteout", "blur", "blackout", "blackout", "blackout"]);
 });

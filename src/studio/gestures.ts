@@ -1,5 +1,5 @@
 import { roundHalfUp } from "../foundation/rounding";
-import type { BoxRect, RedactionStyle } from "../model/records";
+import type { BoxRect } from "../model/records";
 
 // Every step of a gesture is computed from the press and the current pointer alone, so repeated
 // or duplicated move events (pointer and mouse forms of one motion) give the same rectangle.
@@ -145,11 +145,4 @@ export function finishedZone(zone: BoxRect): BoxRect | null {
   const x = Math.max(0, zone.x);
   const y = Math.max(0, zone.y);
   return { x, y, w: Math.min(100 - x, zone.w), h: Math.min(100 - y, zone.h) };
-}
-
-/** The one-click style switch of a box: blackout → whiteout → blur → blackout. */
-export function nextStyle(style: RedactionStyle): RedactionStyle {
-  if (style === "blackout") return "whiteout";
-  if (style === "whiteout") return "blur";
-  return "blackout";
 }

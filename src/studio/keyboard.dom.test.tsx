@@ -18,3 +18,16 @@ it("keeps one window listener that follows the latest properties and leaves on u
   window.dispatchEvent(new KeyboardEvent("keydown", { key: "2" }));
   expect(second).toHaveBeenCalledTimes(1);
 });
+
+it("gives the tool back when the window loses focus while Space is held", () => {
+  const onSetTool = vi.fn();
+  const props = { onRemoveSelectedBox: vi.fn(), onDeselect: vi.fn(), onSetStyle: vi.fn() };
+  const { unmount } = render(
+    <KeyboardShortcuts {...props} activeTool="select" onSetTool={onSetTool} />,
+  );
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: " " }));
+  window.dispatchEvent(new FocusEvent("blur"));
+  window.dispatchEvent(new KeyboardEvent("keyup", { key: " " }));
+  expect(onSetTool.mock.calls).toEqual([["pan"], ["select"]]);
+  unmount();
+});

@@ -1,5 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
-import { handleShortcutKey, type KeyboardShortcutsProps } from "./keyboard";
+import {
+  handleShortcutKey,
+  releaseHeldTool,
+  type HeldTool,
+  type KeyboardShortcutsProps,
+} from "./keyboard";
 
 function setup(selectedBoxId: string | null = null, pages = true) {
   const props = {
@@ -18,8 +23,16 @@ function setup(selectedBoxId: string | null = null, pages = true) {
 
 type Mods = { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean };
 
-function press(props: KeyboardShortcutsProps, key: string, mods: Mods = {}, tagName = "DIV") {
+function press(
+  props: KeyboardShortcutsProps,
+  key: string,
+  mods: Mods = {},
+  tagName = "DIV",
+  held?: HeldTool,
+  repeat = false,
+) {
   const event = {
+    repeat,
     key,
     ctrlKey: !!mods.ctrl,
     metaKey: !!mods.meta,
@@ -28,7 +41,7 @@ function press(props: KeyboardShortcutsProps, key: string, mods: Mods = {}, tagN
     target: { tagName } as unknown as EventTarget,
     preventDefault: vi.fn(),
   };
-  handleShortcutKey(event, props);
+  handleShortcutKey(event, props, held);
   return event.preventDefault.mock.calls.length > 0;
 }
 
@@ -85,4 +98,52 @@ describe("studio keys", () => {
     expect(press(props, "ArrowRight")).toBe(false);
     expect(press(props, "z", { ctrl: true })).toBe(true);
   });
+});
+
+describe("holding Space", () => {
+  it("pans while held and goes back to the tool before when let go", () => {
+    const props = { ...setup(), activeTool: "draw" as const };
+    const held: HeldTool = { returnTo: null };
+    expect(press(props, " ", {}, "DIV", held)).toBe(true);
+    expect(press(props, " ", {}, "DIV", held, true)).toBe(true);
+    expect(props.onSetTool.mock.calls).toEqual([["pan"]]);
+    releaseHeldTool(props, held);
+    releaseHeldTool(props, held);
+    expect(props.onSetTool.mock.calls).toEqual([["pan"], ["draw"]]);
+  });
+
+  it("with the pan tool already chosen changes nothing and leaves Pan on release", () => {
+    const props = { ...setup(), activeTool: "pan" as const };
+    const held: HeldTool = { returnTo: null };
+    expect(press(props, " ", {}, "DIV", held)).toBe(true);
+    releaseHeldTool(props, held);
+    expect(props.onSetTool).not.toHaveBeenCalled();
+  });
+
+  it("on the button the pointer last pressed pans, on any other button presses it", () => {
+    const props = { ...setup(), activeTool: "draw" as const };
+    const clicked = { tagName: "BUTTON" } as unknown as EventTarget;
+    const held: HeldTool = { returnTo: null, pointerControl: clicked };
+    const space = (target: EventTarget) => {
+      const event = { key: " ", ctrlKey: false, metaKey: false, shiftKey: false, target };
+      const preventDefault = vi.fn();
+      handleShortcutKey({ ...event, preventDefault }, props, held);
+      return preventDefault.mock.calls.length > 0;
+    };
+    expect(space({ tagName: "BUTTON" } as unknown as EventTarget)).toBe(false);
+    expect(props.onSetTool).not.toHaveBeenCalled();
+    expect(space(clicked)).toBe(true);
+    expect(props.onSetTool).toHaveBeenCalledWith("pan");
+  });
+
+  it.each(["BUTTON", "A", "SELECT", "INPUT", "TEXTAREA"])(
+    "on a focused %s is left to the browser",
+    (tagName) => {
+      const props = { ...setup(), activeTool: "select" as const };
+      const held: HeldTool = { returnTo: null };
+      expect(press(props, " ", {}, tagName, held)).toBe(false);
+      releaseHeldTool(props, held);
+      expect(props.onSetTool).not.toHaveBeenCalled();
+    },
+  );
 });

@@ -1,84 +1,64 @@
-import { useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
-import type { BoxRect, RedactionBox } from "../model/records";
-import { angleDegrees, gestureRect, type BoxGesture, type ResizeHandleType } from "./gestures";
-import { useLatest } from "./hooks";
+import { useEffect, type PointerEvent, type RefObject } from "react";
+import type { BoxRect, RedactionBox, Tool } from "../model/records";
+import {
+  BOX_GESTURE_IDLE,
+  boxGestureStep,
+  type BoxGestureEvent,
+  type BoxGestureState,
+} from "./boxGesture";
+import { angleDegrees, type BoxGesture, type ResizeHandleType } from "./gestures";
+import { useGestureMachine } from "./useGestureMachine";
 
 /** What a gesture reads of its box, always as of the latest render. */
 export interface GestureTarget {
   box: RedactionBox;
   containerWidth: number;
   containerHeight: number;
+  /** The canvas's tool; a switch of tool calls a running gesture off. */
+  activeTool?: Tool;
   onSelect: () => void;
   onUpdateBBox: (bbox: BoxRect) => void;
   onTransformStart?: () => void;
 }
 
-function sameRect(a: BoxRect | null, b: BoxRect): boolean {
-  return (
-    !!a && a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h && a.rotation === b.rotation
-  );
-}
+const gestureKind = (state: BoxGestureState) =>
+  state.phase === "idle" ? null : state.gesture.kind;
 
 /**
- * Move, resize and rotate of one box: a press starts the gesture, window-wide moves feed the
- * pure gesture maths, a release ends it. Only the kind of gesture under way is state; moves read
- * the latest properties, since a window listener outlives the render that attached it.
+ * Move, resize and rotate of one box: the component turns presses into the gesture's first event
+ * and the machine in `boxGesture.ts` decides the rest.
  */
 export function useBoxGesture(target: GestureTarget, element: RefObject<HTMLDivElement | null>) {
-  const latest = useLatest(target);
-  const gesture = useRef<BoxGesture | null>(null);
-  const lastSent = useRef<BoxRect | null>(null);
-  const detach = useRef<(() => void) | null>(null);
-  const [activeGesture, setActiveGesture] = useState<BoxGesture["kind"] | null>(null);
-  useEffect(() => () => detach.current?.(), []);
+  const { shown: activeGesture, dispatch } = useGestureMachine({
+    step: boxGestureStep,
+    idle: BOX_GESTURE_IDLE,
+    show: gestureKind,
+    withMouse: true,
+    moveEvent: (point): BoxGestureEvent => ({
+      type: "move",
+      point,
+      width: target.containerWidth,
+      height: target.containerHeight,
+      current: target.box.bbox,
+    }),
+    endEvent: (how): BoxGestureEvent => ({ type: "end", how }),
+    perform: (effect) => {
+      if (effect.type === "update") return target.onUpdateBBox(effect.bbox);
+      target.onSelect();
+      target.onTransformStart?.();
+    },
+  });
 
-  function handleGestureMove(event: MouseEvent) {
-    const current = gesture.current;
-    if (!current) return;
-    const { box: now, containerWidth: width, containerHeight: height } = latest.current;
-    const next = gestureRect(
-      current,
-      { x: event.clientX, y: event.clientY },
-      width,
-      height,
-      now.bbox,
-    );
-    // The pointer and mouse forms of one motion give the same rectangle; send it once.
-    if (!next || sameRect(lastSent.current, next)) return;
-    lastSent.current = next;
-    latest.current.onUpdateBBox(next);
-  }
+  const tool = target.activeTool;
+  useEffect(() => dispatch({ type: "end", how: "tool" }), [tool, dispatch]);
 
-  function endGesture() {
-    gesture.current = null;
-    lastSent.current = null;
-    detach.current?.();
-    setActiveGesture(null);
-  }
-
-  function beginGesture(next: BoxGesture) {
-    target.onSelect();
-    target.onTransformStart?.();
-    detach.current?.();
-    gesture.current = next;
-    lastSent.current = null;
-    setActiveGesture(next.kind);
-    window.addEventListener("pointermove", handleGestureMove);
-    window.addEventListener("mousemove", handleGestureMove);
-    window.addEventListener("pointerup", endGesture);
-    window.addEventListener("mouseup", endGesture);
-    detach.current = () => {
-      window.removeEventListener("pointermove", handleGestureMove);
-      window.removeEventListener("mousemove", handleGestureMove);
-      window.removeEventListener("pointerup", endGesture);
-      window.removeEventListener("mouseup", endGesture);
-      detach.current = null;
-    };
+  function press(event: PointerEvent, gesture: BoxGesture) {
+    event.stopPropagation();
+    dispatch({ type: "press", gesture, start: { ...target.box.bbox } });
   }
 
   function startMove(event: PointerEvent) {
-    event.stopPropagation();
-    beginGesture({
+    press(event, {
       kind: "move",
       press: { x: event.clientX, y: event.clientY },
       start: { ...target.box.bbox },
@@ -86,8 +66,7 @@ export function useBoxGesture(target: GestureTarget, element: RefObject<HTMLDivE
   }
 
   function startResize(event: PointerEvent, handle: ResizeHandleType) {
-    event.stopPropagation();
-    beginGesture({
+    press(event, {
       kind: "resize",
       handle,
       press: { x: event.clientX, y: event.clientY },
@@ -96,12 +75,11 @@ export function useBoxGesture(target: GestureTarget, element: RefObject<HTMLDivE
   }
 
   function startRotate(event: PointerEvent) {
-    event.stopPropagation();
     const rect = element.current?.getBoundingClientRect();
     const centre = rect
       ? { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 }
       : { x: event.clientX, y: event.clientY };
-    beginGesture({
+    press(event, {
       kind: "rotate",
       centre,
       initialAngle: angleDegrees(centre, { x: event.clientX, y: event.clientY }),

@@ -9,11 +9,8 @@ import type { PdfDocument, PdfPage } from "../../intake/types";
 import type { BoxList } from "./history";
 import type { SanitizedResult, Theme } from "./types";
 
-/**
- * The whole studio as one value: the fields the views read, then the resources behind them,
- * which no view sees. Operations take a state and return the next one.
- */
-export interface StudioState {
+/** The fields the views read; a change to any of them re-renders the studio. */
+export interface StudioView {
   doc: StudioDocument | null;
   pdfPages: readonly PdfPage[];
   currentPage: number;
@@ -35,7 +32,12 @@ export interface StudioState {
   loadFailure: LoadFailure | null;
   sanitizedResult: SanitizedResult | null;
   stripExifGps: boolean;
+  undoStack: readonly BoxList[];
+  redoStack: readonly BoxList[];
+}
 
+/** The resources behind the view, which no view sees; they change without re-rendering anything. */
+export interface StudioResources {
   /** Every PDF handle opened and not yet closed, in the order opened. */
   openDocuments: readonly PdfDocument[];
   /** The PDF as opened: the source of every burn and of text search. */
@@ -47,39 +49,12 @@ export interface StudioState {
   burnedPhotoUrl: string | null;
   /** The first APP1 segment of the opened JPEG, as chosen (sanitised only when put back). */
   keptExifChunk: Uint8Array | null;
-  undoStack: readonly BoxList[];
-  redoStack: readonly BoxList[];
 }
 
-/** Fields a view reads; the rest of `StudioState` changes without re-rendering anything. */
-export const VIEW_FIELDS = [
-  "doc",
-  "pdfPages",
-  "currentPage",
-  "photoImageElement",
-  "photoBlob",
-  "boxes",
-  "selectedBoxId",
-  "hoveredBoxId",
-  "activeStyle",
-  "customColor",
-  "activeTool",
-  "zoom",
-  "isBurned",
-  "burnedBlob",
-  "theme",
-  "isProcessing",
-  "progressText",
-  "loadFailure",
-  "sanitizedResult",
-  "stripExifGps",
-  "undoStack",
-  "redoStack",
-] as const satisfies readonly (keyof StudioState)[];
+/** The whole studio as one value. Operations take a state and return the next one. */
+export interface StudioState extends StudioView, StudioResources {}
 
-export type StudioView = Pick<StudioState, (typeof VIEW_FIELDS)[number]>;
-
-export function createInitialState(theme: Theme): StudioState {
+function initialView(theme: Theme): StudioView {
   return {
     doc: null,
     pdfPages: [],
@@ -101,13 +76,26 @@ export function createInitialState(theme: Theme): StudioState {
     loadFailure: null,
     sanitizedResult: null,
     stripExifGps: true,
-    openDocuments: [],
-    engineDocument: null,
-    burnedDocument: null,
-    cleanPhoto: null,
-    burnedPhotoUrl: null,
-    keptExifChunk: null,
     undoStack: [],
     redoStack: [],
   };
+}
+
+const INITIAL_RESOURCES: StudioResources = {
+  openDocuments: [],
+  engineDocument: null,
+  burnedDocument: null,
+  cleanPhoto: null,
+  burnedPhotoUrl: null,
+  keptExifChunk: null,
+};
+
+/**
+ * The view's keys, taken from its initial value: the compiler holds that value to exactly the
+ * fields of `StudioView`, so this list can neither miss one nor name one too many.
+ */
+export const VIEW_FIELDS = Object.keys(initialView("light")) as readonly (keyof StudioView)[];
+
+export function createInitialState(theme: Theme): StudioState {
+  return { ...initialView(theme), ...INITIAL_RESOURCES };
 }

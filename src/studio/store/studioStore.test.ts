@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { LoadServices } from "../../intake/loadSequence";
 import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
 import { fakePdf, makeBox } from "./fakes.testing";
-import { STUDIO_STORE_KEYS } from "./types";
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const items = new Map(Object.entries(initial));
@@ -29,11 +28,13 @@ function makeStore(extra: Partial<StudioServices> = {}) {
 afterEach(() => vi.restoreAllMocks());
 
 describe("the store object", () => {
-  it("hands out the 52 keys in order with their initial values", () => {
+  it("hands out the view's initial values, the history flags and the operations, never a resource", () => {
     const { store } = makeStore();
     const object = studioStoreObject(store.getView(), store.operations);
-    expect(Object.keys(object)).toEqual([...STUDIO_STORE_KEYS]);
-    expect(Object.keys(object)).toHaveLength(52);
+    for (const hidden of ["openDocuments", "engineDocument", "burnedDocument", "cleanPhoto"]) {
+      expect(object).not.toHaveProperty(hidden);
+    }
+    expect(object.setZoom).toBe(store.operations.setZoom);
     expect(object).toMatchObject({
       doc: null,
       pdfPages: [],
@@ -57,6 +58,20 @@ describe("the store object", () => {
       stripExifGps: true,
       canUndo: false,
       canRedo: false,
+    });
+  });
+
+  it("an operation called through the object acts on the store, and the flags follow the stacks", () => {
+    const { store } = makeStore();
+    store.setState({ ...store.getState(), boxes: [makeBox("a")] });
+    studioStoreObject(store.getView(), store.operations).toggleBoxActive("a");
+    const afterEdit = studioStoreObject(store.getView(), store.operations);
+    expect(afterEdit).toMatchObject({ canUndo: true, canRedo: false });
+    expect(afterEdit.boxes[0].active).toBe(!makeBox("a").active);
+    afterEdit.undo();
+    expect(studioStoreObject(store.getView(), store.operations)).toMatchObject({
+      canUndo: false,
+      canRedo: true,
     });
   });
 

@@ -1,4 +1,11 @@
-import type { FindHit, RedactionBox } from "../../model/records";
+import type {
+  BoxCategory,
+  BoxRect,
+  FindHit,
+  RedactionBox,
+  RedactionStyle,
+  Tool,
+} from "../../model/records";
 import {
   isPdfFile,
   loadFile,
@@ -17,7 +24,7 @@ import {
   toggleStripExifGps,
 } from "./studioOperations";
 import { browserStorage, readStoredTheme, writeStoredTheme } from "./theme";
-import { STUDIO_STORE_KEYS, type BurnOptions, type BurnOutcome, type StudioStore } from "./types";
+import type { BurnOptions, BurnOutcome, SanitizedResult, Theme } from "./types";
 
 /** Read and replace the whole studio state; what the burn works through. */
 export interface StudioAccess {
@@ -49,12 +56,6 @@ export interface StudioServices {
   ids?: boxes.IdSource;
 }
 
-export type StudioOperations = {
-  [
-    K in keyof StudioStore as StudioStore[K] extends (...args: never[]) => unknown ? K : never
-  ]: StudioStore[K];
-};
-
 export interface StudioStoreHandle extends StudioAccess {
   /** The fields views read; a new object only when one of them changed. */
   getView(): StudioView;
@@ -64,22 +65,158 @@ export interface StudioStoreHandle extends StudioAccess {
 }
 
 function pickView(state: StudioState): StudioView {
-  return Object.fromEntries(VIEW_FIELDS.map((key) => [key, state[key]])) as StudioView;
+  const view: Partial<Record<keyof StudioView, unknown>> = {};
+  for (const key of VIEW_FIELDS) view[key] = state[key];
+  return view as StudioView;
 }
 
 function sameView(a: StudioView, b: StudioView): boolean {
   return VIEW_FIELDS.every((key) => a[key] === b[key]);
 }
 
-export function createStudioStore(services: StudioServices): StudioStoreHandle {
-  const storage = services.storage === undefined ? browserStorage() : services.storage;
+/** The store's running load: its cancel switch, or null while no load runs. */
+interface LoadSlot {
+  controller: AbortController | null;
+}
+
+function loadOperations(
+  access: StudioAccess,
+  services: StudioServices,
+  revokeObjectURL: (url: string) => void,
+) {
+  const { getState, setState } = access;
+  const loading: LoadSlot = { controller: null };
+  return {
+    /** Settles when the load has ended, with how it ended; never rejects. */
+    handleLoadFile: async (file: File): Promise<LoadOutcome> => {
+      // One load at a time, whoever calls: a second one would interleave its writes.
+      if (loading.controller) {
+        console.warn("A document is already loading; ignored:", file.name);
+        return "busy";
+      }
+      const controller = new AbortController();
+      loading.controller = controller;
+      // A cancelled load may still be winding down; from the cancel on, it writes nothing.
+      const write = (next: () => StudioState) => {
+        if (!controller.signal.aborted) setState(next());
+      };
+      const state = getState();
+      if (state.burnedPhotoUrl !== null) revokeObjectURL(state.burnedPhotoUrl);
+      write(() => beginLoad(getState(), isPdfFile(file)));
+      try {
+        const result = await loadFile(file, getState().activeStyle, services.load, {
+          signal: controller.signal,
+          onProgress: (progressText) => write(() => ({ ...getState(), progressText })),
+        });
+        if (result.status === "opened" && controller.signal.aborted) {
+          if (result.loaded.kind === "pdf") result.loaded.pdf.close();
+          return "cancelled";
+        }
+        if (result.status === "opened") write(() => installLoaded(getState(), result.loaded));
+        if (result.status === "failed") write(() => failLoad(getState(), result.failure));
+        return result.status;
+      } finally {
+        if (loading.controller === controller) loading.controller = null;
+      }
+    },
+    /** Calls off the running load: the start screen is usable again at once. */
+    cancelLoad: () => {
+      if (!loading.controller) return;
+      loading.controller.abort();
+      loading.controller = null;
+      setState({ ...closeAllDocuments(getState()), isProcessing: false, progressText: "" });
+    },
+  };
+}
+
+function burnOperations(access: StudioAccess, services: StudioServices) {
+  /** The burn, telling how it ended. */
+  const runBurn = async (options?: BurnOptions): Promise<BurnOutcome> => {
+    if (services.burn) return services.burn.burn(access, options);
+    console.warn("Burn is not available in this studio");
+    return { status: "failed" };
+  };
+  return {
+    runBurn,
+    burnRedactions: async (options?: BurnOptions): Promise<SanitizedResult | null> => {
+      const outcome = await runBurn(options);
+      return outcome.status === "burned" ? outcome.result : null;
+    },
+    /** Calls off the running burn; the document and its boxes stay as they are. */
+    cancelBurn: () => {
+      services.burn?.cancel(access);
+    },
+  };
+}
+
+/** Every operation of the store: each reads the state as it is when called and installs the next. */
+function studioOperations(access: StudioAccess, services: StudioServices) {
+  const { getState, setState } = access;
   const revokeObjectURL = services.revokeObjectURL ?? ((url: string) => URL.revokeObjectURL(url));
   const ids = services.ids ?? boxes.systemIdSource;
+  const patch = (change: Partial<StudioState>) => setState({ ...getState(), ...change });
+  const edit = (next: (state: StudioState) => StudioState) => setState(next(getState()));
+  return {
+    setCurrentPage: (currentPage: number) => patch({ currentPage }),
+    setSelectedBoxId: (selectedBoxId: string | null) => patch({ selectedBoxId }),
+    setHoveredBoxId: (hoveredBoxId: string | null) => patch({ hoveredBoxId }),
+    setActiveStyle: (activeStyle: RedactionStyle) => patch({ activeStyle }),
+    setCustomColor: (customColor: string) => patch({ customColor }),
+    setActiveTool: (activeTool: Tool) => patch({ activeTool }),
+    setZoom: (zoom: number) => patch({ zoom }),
+    setTheme: (theme: Theme) => patch({ theme }),
+    setStripExifGps: (stripExifGps: boolean) => patch({ stripExifGps }),
+    toggleStripExifGps: () => edit(toggleStripExifGps),
+    ...loadOperations(access, services, revokeObjectURL),
+    toggleBoxActive: (id: string) => edit((state) => boxes.toggleBoxActive(state, id)),
+    removeBox: (id: string) => edit((state) => boxes.removeBox(state, id)),
+    clearAllBoxes: () => edit(boxes.clearAllBoxes),
+    approveAllInCategory: (category: BoxCategory) =>
+      edit((state) => boxes.approveAllInCategory(state, category)),
+    dismissAllInCategory: (category: BoxCategory) =>
+      edit((state) => boxes.dismissAllInCategory(state, category)),
+    updateBoxBBox: (id: string, bbox: BoxRect) =>
+      edit((state) => boxes.updateBoxBBox(state, id, bbox)),
+    updateBoxStyle: (id: string, style: RedactionStyle, color?: string | null) =>
+      edit((state) => boxes.updateBoxStyle(state, id, style, color)),
+    applyStyleToAll: (style: RedactionStyle, color?: string | null) =>
+      edit((state) => boxes.applyStyleToAll(state, style, color)),
+    undo: () => edit(boxes.undo),
+    redo: () => edit(boxes.redo),
+    pushHistorySnapshot: () => edit(boxes.pushHistorySnapshot),
+    addCustomBox: (page: number, bbox: BoxRect) =>
+      edit((state) => boxes.addCustomBox(state, page, bbox, ids)),
+    ...burnOperations(access, services),
+    searchText: (term: string): FindHit[] => {
+      const pages = getState().engineDocument?.pages;
+      if (!pages || !services.findTextOnPages) return [];
+      return services.findTextOnPages(pages, term);
+    },
+    addSearchBoxes: (hits: readonly FindHit[], term: string): number => {
+      const added = services.makeSearchBoxes?.(getState().boxes, hits, term) ?? [];
+      edit((state) => boxes.appendBoxes(state, added));
+      return added.length;
+    },
+    resetStudio: () => {
+      // Leaving the document calls its burn off quietly: nothing of it may arrive afterwards.
+      services.burn?.cancel(access);
+      edit((state) => resetStudio(state, revokeObjectURL));
+      services.load.releasePdfEngine?.();
+    },
+  };
+}
+
+/** What the store does, as one object; its type is what the implementation above declares. */
+export type StudioOperations = ReturnType<typeof studioOperations>;
+
+/** The one object the application root reads: the view, its two history flags and every operation. */
+export type StudioStore = StudioView & { canUndo: boolean; canRedo: boolean } & StudioOperations;
+
+export function createStudioStore(services: StudioServices): StudioStoreHandle {
+  const storage = services.storage === undefined ? browserStorage() : services.storage;
   let state = createInitialState(readStoredTheme(storage));
   let view = pickView(state);
   const listeners = new Set<() => void>();
-  /** The running load's cancel switch; null while no load runs. */
-  let loading: AbortController | null = null;
 
   const setState = (next: StudioState) => {
     if (next === state) return;
@@ -90,96 +227,6 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
     for (const listener of [...listeners]) listener();
   };
   const access: StudioAccess = { getState: () => state, setState };
-  const patch = (change: Partial<StudioState>) => setState({ ...state, ...change });
-
-  const operations: StudioOperations = {
-    setCurrentPage: (currentPage) => patch({ currentPage }),
-    setSelectedBoxId: (selectedBoxId) => patch({ selectedBoxId }),
-    setHoveredBoxId: (hoveredBoxId) => patch({ hoveredBoxId }),
-    setActiveStyle: (activeStyle) => patch({ activeStyle }),
-    setCustomColor: (customColor) => patch({ customColor }),
-    setActiveTool: (activeTool) => patch({ activeTool }),
-    setZoom: (zoom) => patch({ zoom }),
-    setTheme: (theme) => patch({ theme }),
-    setStripExifGps: (stripExifGps) => patch({ stripExifGps }),
-    toggleStripExifGps: () => setState(toggleStripExifGps(state)),
-    handleLoadFile: async (file): Promise<LoadOutcome> => {
-      // One load at a time, whoever calls: a second one would interleave its writes.
-      if (loading) {
-        console.warn("A document is already loading; ignored:", file.name);
-        return "busy";
-      }
-      const controller = new AbortController();
-      loading = controller;
-      // A cancelled load may still be winding down; from the cancel on, it writes nothing.
-      const write = (next: () => StudioState) => {
-        if (!controller.signal.aborted) setState(next());
-      };
-      if (state.burnedPhotoUrl !== null) revokeObjectURL(state.burnedPhotoUrl);
-      write(() => beginLoad(state, isPdfFile(file)));
-      try {
-        const result = await loadFile(file, state.activeStyle, services.load, {
-          signal: controller.signal,
-          onProgress: (progressText) => write(() => ({ ...state, progressText })),
-        });
-        if (result.status === "opened" && controller.signal.aborted) {
-          if (result.loaded.kind === "pdf") result.loaded.pdf.close();
-          return "cancelled";
-        }
-        if (result.status === "opened") write(() => installLoaded(state, result.loaded));
-        if (result.status === "failed") write(() => failLoad(state, result.failure));
-        return result.status;
-      } finally {
-        if (loading === controller) loading = null;
-      }
-    },
-    cancelLoad: () => {
-      if (!loading) return;
-      loading.abort();
-      loading = null;
-      setState({ ...closeAllDocuments(state), isProcessing: false, progressText: "" });
-    },
-    toggleBoxActive: (id) => setState(boxes.toggleBoxActive(state, id)),
-    removeBox: (id) => setState(boxes.removeBox(state, id)),
-    clearAllBoxes: () => setState(boxes.clearAllBoxes(state)),
-    approveAllInCategory: (category) => setState(boxes.approveAllInCategory(state, category)),
-    dismissAllInCategory: (category) => setState(boxes.dismissAllInCategory(state, category)),
-    updateBoxBBox: (id, bbox) => setState(boxes.updateBoxBBox(state, id, bbox)),
-    updateBoxStyle: (id, style, color) => setState(boxes.updateBoxStyle(state, id, style, color)),
-    applyStyleToAll: (style, color) => setState(boxes.applyStyleToAll(state, style, color)),
-    undo: () => setState(boxes.undo(state)),
-    redo: () => setState(boxes.redo(state)),
-    pushHistorySnapshot: () => setState(boxes.pushHistorySnapshot(state)),
-    addCustomBox: (page, bbox) => setState(boxes.addCustomBox(state, page, bbox, ids)),
-    runBurn: async (options) => {
-      if (services.burn) return services.burn.burn(access, options);
-      console.warn("Burn is not available in this studio");
-      return { status: "failed" };
-    },
-    burnRedactions: async (options) => {
-      const outcome = await operations.runBurn(options);
-      return outcome.status === "burned" ? outcome.result : null;
-    },
-    cancelBurn: () => {
-      services.burn?.cancel(access);
-    },
-    searchText: (term) => {
-      const pages = state.engineDocument?.pages;
-      if (!pages || !services.findTextOnPages) return [];
-      return services.findTextOnPages(pages, term);
-    },
-    addSearchBoxes: (hits, term) => {
-      const added = services.makeSearchBoxes?.(state.boxes, hits, term) ?? [];
-      setState(boxes.appendBoxes(state, added));
-      return added.length;
-    },
-    resetStudio: () => {
-      // Leaving the document calls its burn off quietly: nothing of it may arrive afterwards.
-      services.burn?.cancel(access);
-      setState(resetStudio(state, revokeObjectURL));
-      services.load.releasePdfEngine?.();
-    },
-  };
 
   return {
     ...access,
@@ -188,18 +235,16 @@ export function createStudioStore(services: StudioServices): StudioStoreHandle {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    operations,
+    operations: studioOperations(access, services),
     persistTheme: () => writeStoredTheme(storage, state.theme),
   };
 }
 
-/** The keys in their order: the view's fields, the operations and the two history flags. */
 export function studioStoreObject(view: StudioView, operations: StudioOperations): StudioStore {
-  const values: Omit<StudioStore, keyof StudioOperations> = {
+  return {
     ...view,
     canUndo: view.undoStack.length > 0,
     canRedo: view.redoStack.length > 0,
+    ...operations,
   };
-  const merged = { ...values, ...operations } as Record<string, unknown>;
-  return Object.fromEntries(STUDIO_STORE_KEYS.map((key) => [key, merged[key]])) as never;
 }
