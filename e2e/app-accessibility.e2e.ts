@@ -1,8 +1,8 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, waitForStill } from "./browser";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { browserForTests, waitForStill } from "./browser";
 import { dropFile, finish, openApp, waitForStudio } from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
@@ -14,17 +14,13 @@ const axeSource = readFileSync(
   "utf8",
 );
 
-let browser: Browser;
+const browser = browserForTests();
 let pdf: Uint8Array;
 beforeAll(async () => {
-  browser = await launchBrowser();
   pdf = await textPdf([
     { size: [612, 792], lines: ["Quarterly statement", "Contact: jane.doe@example.com"] },
     { size: [612, 792], lines: ["Second page"] },
   ]);
-});
-afterAll(async () => {
-  await browser?.close();
 });
 
 interface Finding {

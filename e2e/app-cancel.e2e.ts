@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import {
   burnStripGone,
   dropFile,
@@ -15,13 +15,7 @@ import { nestedSaveStatePdf, textPdf } from "./pdfFixtures";
 // Long and hostile work as a user meets it: Cancel on a load and on a burn, the burn's progress
 // in the studio, and no failure notice for work that was only called off.
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 const LETTER: [number, number] = [612, 792];
 

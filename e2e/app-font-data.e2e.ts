@@ -1,11 +1,11 @@
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openIsolatedPage } from "./browser";
-import { dropFile, finish, openApp, withFile, waitForStudio, type AppSession } from "./appSession";
+import { browserForTests, openIsolatedPage } from "./browser";
+import { dropFile, finish, openApp, waitForStudio, type AppSession } from "./appSession";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
+import { popplerPage } from "./support/poppler";
 import type { GrayRaster } from "./fontData/referenceRender";
 import { cjkPdf, encryptedPdf, standardFontsPdf, textPdf, xfaPdf, type Box } from "./pdfFixtures";
-import { execFileSync } from "node:child_process";
 
 // Text the PDF names but does not carry (CJK text through a predefined CMap, the standard 14
 // fonts, ZapfDingbats check marks) is drawn on screen and in the burned copy as pdf.js draws it
@@ -26,15 +26,8 @@ function fromReference(raster: GrayRaster): Raster {
 
 /** Page 1 of a PDF as `pdftoppm` draws it at scale 2, in grey levels. */
 function popplerRaster(pdf: Uint8Array): Raster {
-  const pgm = withFile(pdf, "page.pdf", (path) =>
-    execFileSync("pdftoppm", ["-r", String(72 * SCALE), "-f", "1", "-l", "1", "-gray", path], {
-      maxBuffer: 64 << 20,
-    }),
-  );
-  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.subarray(0, 64).toString("latin1"));
-  if (!header) throw new Error("pdftoppm gave no greymap");
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  return { width, height, gray: pgm.subarray(header[0].length, header[0].length + width * height) };
+  const { width, height, pixels } = popplerPage(pdf, 1, { dpi: 72 * SCALE, gray: true });
+  return { width, height, gray: pixels };
 }
 
 function pixelsIn(raster: Raster, box: Box): number[] {
@@ -59,17 +52,15 @@ function mismatchShare(a: Raster, b: Raster, box: Box): number {
   return left.filter((v, i) => Math.abs(v - right[i]) > 85).length / left.length;
 }
 
-let browser: Browser;
+const browser = browserForTests();
 let dev: PageServer;
 let reference: Page;
 beforeAll(async () => {
-  browser = await launchBrowser();
   dev = await servePage({ kind: "source" });
   reference = (await openIsolatedPage(browser)).page;
   await reference.goto(dev.url);
 });
 afterAll(async () => {
-  await browser?.close();
   await dev?.close();
 });
 

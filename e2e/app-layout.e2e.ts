@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import { dropFile, finish, openApp, waitForStudio, type AppSession } from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
@@ -13,16 +13,12 @@ const HEIGHT = 800;
 // A right-to-left override that would show "invoice_2024_exe.pdf".
 const SPOOFED_NAME = "invoice_2024_\u202Efdp.exe";
 
-let browser: Browser;
+const browser = browserForTests();
 let pdf: Uint8Array;
 beforeAll(async () => {
-  browser = await launchBrowser();
   pdf = await textPdf([
     { size: [612, 792], lines: ["Quarterly statement", "Contact: jane.doe@example.com"] },
   ]);
-});
-afterAll(async () => {
-  await browser?.close();
 });
 
 async function openDocument(kind: "pdf" | "photo", theme: "light" | "dark"): Promise<AppSession> {

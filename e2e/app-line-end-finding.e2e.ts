@@ -2,10 +2,10 @@
 // as one finding: one row in the review panel, and dismissing, deleting (from the panel, or with
 // the key on either box) and undoing act on both boxes. The burned output shows it: a dismissed value keeps its ink on both lines, a kept one
 // is dark on both.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { dropFile, finish, openApp, waitForStudio } from "./appSession";
-import { launchBrowser } from "./browser";
+import { browserForTests } from "./browser";
 import { chromiumPdf } from "./pdfFixtures";
 import {
   expectCovered,
@@ -15,13 +15,7 @@ import {
   wordsOf,
 } from "./support/burnedPages";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 const LETTER = `<!doctype html><html><head><style>
   body { margin: 60px; font: 13px "DejaVu Sans", sans-serif; }

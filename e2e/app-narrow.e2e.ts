@@ -1,18 +1,11 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import { describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import { finish, openApp, sha256, waitForStudio } from "./appSession";
 
 // A phone-sized window: the action bar at the bottom, the assistant as a drawer, the result as a
 // sheet on the bottom edge.
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 describe("a 390 by 844 window", () => {
   it("works the sample through the mobile bar, the drawer and the bottom sheet", async () => {

@@ -3,10 +3,9 @@
 // ordinary word beside it still shows its ink.
 import { execFileSync } from "node:child_process";
 import { PDFDocument, StandardFonts, degrees } from "pdf-lib";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { tool, withFile } from "./appSession";
-import { launchBrowser } from "./browser";
+import { browserForTests } from "./browser";
 import { chromiumPdf } from "./pdfFixtures";
 import {
   burnInApp as burnWith,
@@ -17,13 +16,7 @@ import {
   wordsOf,
 } from "./support/burnedPages";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 const burnInApp = (name: string, bytes: Uint8Array, search?: { term: string; matches: number }) =>
   burnWith(browser, name, bytes, search);

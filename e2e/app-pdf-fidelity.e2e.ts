@@ -3,18 +3,13 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { PDFDocument, PDFName, PDFRawStream, type PDFRef } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { dropFile, finish, openApp, waitForStudio, withFile } from "./appSession";
-import { launchBrowser } from "./browser";
+import { browserForTests } from "./browser";
+import { popplerPage } from "./support/poppler";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 type Rgb = [number, number, number];
 
@@ -101,19 +96,10 @@ async function jpeg2000Pdf(): Promise<Uint8Array> {
 
 /** Colours of page `n` as poppler draws it, at points in percent of the page. */
 function popplerPixels(bytes: Uint8Array, n: number, points: [number, number][]): Rgb[] {
-  const ppm = withFile(bytes, "in.pdf", (path) =>
-    execFileSync("pdftoppm", ["-r", "72", "-f", `${n}`, "-l", `${n}`, path], {
-      maxBuffer: 64 * 1024 * 1024,
-    }),
+  const { width, height, at } = popplerPage(bytes, n, { dpi: 72 });
+  return points.map(
+    ([px, py]) => at(Math.floor((px / 100) * width), Math.floor((py / 100) * height)) as Rgb,
   );
-  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  const offset = ppm.length - width * height * 3;
-  return points.map(([px, py]) => {
-    const at =
-      offset + (Math.floor((py / 100) * height) * width + Math.floor((px / 100) * width)) * 3;
-    return [ppm[at], ppm[at + 1], ppm[at + 2]];
-  });
 }
 
 /** Colours of the studio's page canvas, as they stand. */

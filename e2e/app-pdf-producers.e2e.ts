@@ -6,10 +6,9 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import { withFile } from "./appSession";
-import { launchBrowser } from "./browser";
+import { browserForTests } from "./browser";
 import { chromiumPdf } from "./pdfFixtures";
 import {
   burnInApp,
@@ -20,13 +19,7 @@ import {
   type Word,
 } from "./support/burnedPages";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 /** Runs a producer in a scratch folder: `run` writes `out.pdf` there from `source`. */
 function produce(source: string, sourceName: string, run: (dir: string) => void): Uint8Array {

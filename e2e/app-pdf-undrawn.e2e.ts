@@ -2,20 +2,14 @@
 // without appearance streams come out framed and ticked in the burned copy, upright and turned
 // pages alike; a page with a shading or a picture the engine cannot read carries a notice in the
 // studio and in the result dialog, and a page drawn whole carries none.
-import { execFileSync } from "node:child_process";
 import { PDFArray, PDFDict, PDFDocument, PDFName, PDFRawStream, type PDFPage } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { dropFile, finish, openApp, waitForStudio, withFile, type AppSession } from "./appSession";
-import { launchBrowser } from "./browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { dropFile, finish, openApp, waitForStudio, type AppSession } from "./appSession";
+import { browserForTests } from "./browser";
+import { popplerPage } from "./support/poppler";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 type Rgb = [number, number, number];
 const PAGE: [number, number] = [612, 792];
@@ -159,19 +153,9 @@ async function undrawnPdf(): Promise<Uint8Array> {
 }
 
 /** Page `n` as poppler draws it at 1 pixel a point, read at points given on the page as displayed. */
-function popplerPage(bytes: Uint8Array, n: number) {
-  const ppm = withFile(bytes, "in.pdf", (path) =>
-    execFileSync("pdftoppm", ["-r", "72", "-f", `${n}`, "-l", `${n}`, path], {
-      maxBuffer: 64 * 1024 * 1024,
-    }),
-  );
-  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  const offset = ppm.length - width * height * 3;
-  const at = (x: number, y: number): Rgb => {
-    const i = offset + (Math.floor(y) * width + Math.floor(x)) * 3;
-    return [ppm[i], ppm[i + 1], ppm[i + 2]];
-  };
+function pageAtPoints(bytes: Uint8Array, n: number) {
+  const { width, height, at: pixel } = popplerPage(bytes, n, { dpi: 72 });
+  const at = (x: number, y: number) => pixel(x, y) as Rgb;
   /** Pixels of a rectangle (left, top, right, bottom on the page as displayed) matching `test`. */
   const share = (rect: number[], test: (rgb: Rgb) => boolean) => {
     let hits = 0;
@@ -248,7 +232,7 @@ describe("a form whose fields and link have no appearance streams", () => {
       [1, 0],
       [2, 90],
     ] as const) {
-      const drawn = popplerPage(burned, n);
+      const drawn = pageAtPoints(burned, n);
       const where = `page ${n}`;
       expect([drawn.width, drawn.height]).toEqual(rotate ? [792, 612] : [612, 792]);
       // The tick: dark ink in the middle of the box, and a frame round it.
@@ -317,7 +301,7 @@ describe("a PDF with a shading, a picture and a font the engine cannot read", ()
     await finish(session);
 
     // Page 1's shading is in the burn as poppler draws it from the source.
-    const [burnedShade, sourceShade] = [popplerPage(burned, 1), popplerPage(source, 1)];
+    const [burnedShade, sourceShade] = [pageAtPoints(burned, 1), pageAtPoints(source, 1)];
     for (const [px, py] of [
       [150, 350],
       [450, 350],
@@ -328,7 +312,7 @@ describe("a PDF with a shading, a picture and a font the engine cannot read", ()
       a.forEach((channel, c) => expect(Math.abs(channel - b[c]), `${px},${py}`).toBeLessThan(24));
     }
     // The radio button without its appearance still shows where it is.
-    const radio = popplerPage(burned, 3);
+    const radio = pageAtPoints(burned, 3);
     expect(radio.share([100, 792 - 230, 130, 792 - 200], dark)).toBeGreaterThan(0.05);
   });
 });

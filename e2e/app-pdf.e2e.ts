@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import {
   dropFile,
   finish,
@@ -9,21 +9,14 @@ import {
   pdfImages,
   pdfPageSizes,
   sha256,
-  tool,
   waitForStudio,
-  withFile,
 } from "./appSession";
 import { chromiumPdf, encryptedPdf, textPdf } from "./pdfFixtures";
+import { popplerText } from "./support/poppler";
 
 // PDFs from the file picker and the drop zone, bad ones included.
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 const LETTER: [number, number] = [612, 792];
 
@@ -96,7 +89,7 @@ describe("a three-page PDF", () => {
     expect(saved.name).toBe("sanitized_board-pack.pdf");
     expect(sha256(saved.bytes)).toBe(shown);
 
-    const text = withFile(saved.bytes, "out.pdf", (path) => tool("pdftotext", [path, "-"]));
+    const text = popplerText(saved.bytes);
     expect(text.trim()).toBe("");
     expect(pdfPageSizes(saved.bytes)).toEqual([LETTER, LETTER, LETTER]);
     const images = pdfImages(saved.bytes);

@@ -2,9 +2,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import { browserForTests } from "./browser";
 import {
   dropFile,
   finish,
@@ -17,12 +16,11 @@ import {
 
 // Photos: the built-in camera sample and a real camera JPEG whose metadata the user keeps.
 
-let browser: Browser;
+const browser = browserForTests();
 let dir: string;
 let camera: Buffer;
 
 beforeAll(async () => {
-  browser = await launchBrowser();
   dir = mkdtempSync(join(tmpdir(), "velmora-photo-journey-"));
   const file = join(dir, "harbour.jpg");
   const thumb = join(dir, "thumb.jpg");
@@ -43,7 +41,6 @@ beforeAll(async () => {
   camera = readFileSync(file);
 });
 afterAll(async () => {
-  await browser?.close();
   rmSync(dir, { recursive: true, force: true });
 });
 

@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import {
   finish,
   openApp,
@@ -13,13 +13,7 @@ import {
 
 // The built-in statement from the start screen to the files that leave the dialog.
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 // The statement is 680 by 900 pixels; its fixed boxes cover the value column of four rows.
 const pct = (x: number, y: number, w: number, h: number) => ({

@@ -1,20 +1,14 @@
 import { readFileSync } from "node:fs";
-import type { Browser, Download, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser } from "./browser";
+import type { Download, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserForTests } from "./browser";
 import { dropFile, finish, openApp, sha256, waitForStudio, type AppSession } from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // Saving inside the desktop shell, with the test in the host's part: the page hears how each
 // download ended through the shell's outcome event and says exactly that, never more.
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 /** What the host dispatches into the page when a download has ended. */
 function hostReports(page: Page, detail: object) {

@@ -1,5 +1,5 @@
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { inject } from "vitest";
+import { afterAll, beforeAll, inject } from "vitest";
 
 export const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -21,6 +21,28 @@ export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> 
     executablePath: CHROMIUM_PATH,
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
+  });
+}
+
+/**
+ * One Chromium for the tests of a file, or of the describe block this is called in: launched
+ * before they run and closed after them. The value stands for that browser once it is launched.
+ */
+export function browserForTests(): Browser {
+  let launched: Browser | null = null;
+  beforeAll(async () => {
+    launched = await launchBrowser();
+  });
+  afterAll(async () => {
+    await launched?.close();
+    launched = null;
+  });
+  return new Proxy({} as Browser, {
+    get(_, key) {
+      if (!launched) throw new Error("the tests' browser is used outside its tests");
+      const value: unknown = Reflect.get(launched, key, launched);
+      return typeof value === "function" ? value.bind(launched) : value;
+    },
   });
 }
 

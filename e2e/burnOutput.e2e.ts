@@ -4,11 +4,13 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PDFDocument, PDFName, PDFString, StandardFonts } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox } from "../src/model/records";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import { customBox } from "../src/model/records.testing";
+import { browserForTests, openIsolatedPage } from "./browser";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
+import { popplerPage, popplerText } from "./support/poppler";
 
 const HARNESS = "/e2e/burn/writerHarness.ts";
 const PRODUCER = "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
@@ -33,18 +35,7 @@ function box(
   bbox: RedactionBox["bbox"],
   style: RedactionBox["style"] = "blackout",
 ): RedactionBox {
-  return {
-    id: `b${page}-${bbox.x}`,
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
-    label: "Zone",
-    valuePreview: "",
-    bbox,
-    active: true,
-    page,
-    style,
-  };
+  return customBox({ id: `b${page}-${bbox.x}`, label: "Zone", bbox, page, style });
 }
 
 // Letter page, points from the bottom-left: the percent box of a rectangle given in points.
@@ -98,31 +89,10 @@ async function makeFixturePdf(page: Page): Promise<Uint8Array> {
   return pdf.save();
 }
 
-/** Pixels of one page of a PDF rendered by poppler at 144 dpi (the burn's own pixel size). */
-function renderPage(file: string, pageNumber: number) {
-  const ppm = execFileSync(
-    "pdftoppm",
-    ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, file],
-    { maxBuffer: 64 * 1024 * 1024 },
-  );
-  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  const offset = ppm.length - width * height * 3;
-  const at = (x: number, y: number) => [
-    ...ppm.subarray(offset + (y * width + x) * 3, offset + (y * width + x) * 3 + 3),
-  ];
-  return { width, height, at };
-}
-
-function renderBytes(file: string, pageNumber: number): Buffer {
-  return execFileSync(
-    "pdftoppm",
-    ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, file],
-    {
-      maxBuffer: 64 * 1024 * 1024,
-    },
-  );
-}
+/** One page of a PDF rendered by poppler at 144 dpi (the burn's own pixel size). */
+const renderPage = (file: string, pageNumber: number) =>
+  popplerPage(file, pageNumber, { dpi: 144 });
+const renderBytes = (file: string, pageNumber: number) => renderPage(file, pageNumber).pixels;
 
 function pngChunkTypes(bytes: Buffer): string[] {
   const types: string[] = [];
@@ -149,7 +119,7 @@ function exifTags(file: string): Record<string, unknown> {
 }
 
 describe("burned output bytes", () => {
-  let browser: Browser;
+  const browser = browserForTests();
   let dev: PageServer;
   let page: Page;
   let dir: string;
@@ -160,7 +130,6 @@ describe("burned output bytes", () => {
   beforeAll(async () => {
     dir = mkdtempSync(join(tmpdir(), "velmora-burn-"));
     dev = await servePage({ kind: "source" });
-    browser = await launchBrowser();
     page = (await openIsolatedPage(browser)).page;
     fixture = await makeFixturePdf(page);
     const fixtureFile = join(dir, "fixture.pdf");
@@ -171,9 +140,7 @@ describe("burned output bytes", () => {
     expect(
       SECRETS.filter((secret) => !spellings(secret).some((form) => source.includes(form))),
     ).toEqual(["CHROME-SECRET-8406"]);
-    expect(execFileSync("pdftotext", [fixtureFile, "-"]).toString()).toContain(
-      "CHROME-SECRET-8406",
-    );
+    expect(popplerText(fixtureFile)).toContain("CHROME-SECRET-8406");
     await page.goto(dev.url);
     const photoFile = join(dir, "photo.jpg");
     execFileSync("convert", ["-size", "120x80", "gradient:#ff2000-#0030ff", photoFile]);
@@ -195,7 +162,6 @@ describe("burned output bytes", () => {
     ).toBe(true);
   });
   afterAll(async () => {
-    await browser?.close();
     await dev?.close();
     if (dir) rmSync(dir, { recursive: true, force: true });
   });
@@ -242,7 +208,7 @@ describe("burned output bytes", () => {
 
     it("keeps no text, fonts, annotations, form fields or covered characters", () => {
       expect(textItems).toBe(0);
-      expect(execFileSync("pdftotext", [file, "-"]).toString().replace(/\s/g, "")).toBe("");
+      expect(popplerText(file).replace(/\s/g, "")).toBe("");
       // pdf-lib writes empty /Font and /Annots entries on every page; nothing may fill them
       expect(/\/Annots \[\s*[^\s\]]/.test(qdf)).toBe(false);
       expect(/\/Font <<\s*[^\s>]/.test(qdf)).toBe(false);
@@ -493,7 +459,7 @@ describe("burned output bytes", () => {
     ]);
     const file = join(dir, "sequence.pdf");
     writeFileSync(file, bytes);
-    expect(execFileSync("pdftotext", [file, "-"]).toString().replace(/\s/g, "")).toBe("");
+    expect(popplerText(file).replace(/\s/g, "")).toBe("");
   });
 
   it("writes a burned photo as PNG with only image chunks and none of the source metadata", async () => {

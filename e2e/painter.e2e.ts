@@ -1,7 +1,8 @@
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { RedactionBox, RedactionStyle } from "../src/model/records";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import { customBox } from "../src/model/records.testing";
+import { browserForTests, openIsolatedPage } from "./browser";
 import type { PaintReply, PaintRequest } from "./burn/painterHarness";
 import { callInPage, servePage, type PageServer } from "./support/pageServer";
 
@@ -15,19 +16,7 @@ function box(
   bbox: RedactionBox["bbox"],
   extra: Partial<RedactionBox> = {},
 ): RedactionBox {
-  return {
-    id: "b",
-    refCode: "CZ-01",
-    category: "custom",
-    type: "custom",
-    label: "Zone",
-    valuePreview: "",
-    bbox,
-    active: true,
-    page: 1,
-    style: style as RedactionStyle,
-    ...extra,
-  };
+  return customBox({ label: "Zone", bbox, style: style as RedactionStyle, ...extra });
 }
 
 // 10 %, 20 %, 30 %, 40 % of 200 by 100: pixels x 20..79, y 20..59.
@@ -37,18 +26,16 @@ const px = (data: number[], x: number, y: number) =>
   data.slice((y * W + x) * 4, (y * W + x) * 4 + 4);
 
 describe("redaction painter in Chromium", () => {
-  let browser: Browser;
+  const browser = browserForTests();
   let dev: PageServer;
   let page: Page;
 
   beforeAll(async () => {
     dev = await servePage({ kind: "source" });
-    browser = await launchBrowser();
     page = (await openIsolatedPage(browser)).page;
     await page.goto(dev.url);
   });
   afterAll(async () => {
-    await browser?.close();
     await dev?.close();
   });
 

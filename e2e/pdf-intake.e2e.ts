@@ -2,21 +2,20 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { PDFDocument } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, inject, it } from "vitest";
 import type { TextItem } from "../src/model/records";
-import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
+import { browserForTests, openIsolatedPage, type IsolatedPage } from "./browser";
 import { HARNESS_OUT_DIR } from "./support/pageServer";
 import { base64, chromiumPdf, encryptedPdf, textPdf } from "./pdfFixtures";
 
 type Opened = Awaited<ReturnType<Window["harness"]["open"]>>;
 
-let browser: Browser;
+const browser = browserForTests();
 let session: IsolatedPage;
 let page: Page;
 
 beforeAll(async () => {
-  browser = await launchBrowser();
   session = await openIsolatedPage(browser);
   page = session.page;
   await page.addInitScript(() => {
@@ -26,10 +25,6 @@ beforeAll(async () => {
   });
   await page.goto(inject("harnessUrl"));
   await page.waitForFunction(() => document.body.dataset.ready === "true");
-});
-
-afterAll(async () => {
-  await browser?.close();
 });
 
 async function open(bytes: Uint8Array, style = "blackout"): Promise<Opened> {

@@ -1,18 +1,11 @@
 import { execFileSync } from "node:child_process";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import { describe, expect, inject, it } from "vitest";
+import { browserForTests, openIsolatedPage } from "./browser";
 import { base64, textPdf } from "./pdfFixtures";
 
 // A native plugin is never present on the desktop; this stands one in through the shell's
 // bridge so the native engine runs with real pdf.js text and real PNG decoding.
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 const png = execFileSync("convert", ["-size", "30x20", "xc:#102030", "png:-"]);
 

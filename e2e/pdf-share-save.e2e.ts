@@ -1,16 +1,10 @@
 import { readFile } from "node:fs/promises";
-import type { Browser, Download } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { launchBrowser, openIsolatedPage } from "./browser";
+import type { Download } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { browserForTests, openIsolatedPage } from "./browser";
 import { base64 } from "./pdfFixtures";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = browserForTests();
 
 type WebShare = "absent" | "accepts" | "dismissed" | "fails" | "refuses";
 

@@ -2,10 +2,10 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { forEachJpegSegment } from "../src/intake/jpegSegments";
-import { launchBrowser, openIsolatedPage, type IsolatedPage } from "./browser";
+import { browserForTests, openIsolatedPage, type IsolatedPage } from "./browser";
 import { servePage, type PageServer } from "./support/pageServer";
 
 type PhotoModule = typeof import("../src/intake/photo");
@@ -26,7 +26,7 @@ interface IntakeOutcome {
 }
 
 let dir: string;
-let browser: Browser;
+const browser = browserForTests();
 let source: PageServer;
 
 function tool(command: string, ...args: string[]): void {
@@ -161,12 +161,10 @@ beforeAll(async () => {
   // From a JPEG, as a camera's pixels arrive: heif-enc keeps its 4:2:0 YCbCr, which the decoder
   // inside heic2any reads (it refuses heif-enc's full-range 4:4:4 encoding of a PNG).
   tool("heif-enc", "-q", "80", "green.jpg", "-o", "green.heic");
-  browser = await launchBrowser();
   source = await servePage({ kind: "source" });
 }, 120_000);
 
 afterAll(async () => {
-  await browser?.close();
   await source?.close();
   if (dir) rmSync(dir, { recursive: true, force: true });
 });

@@ -1,15 +1,8 @@
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { baseUrl, launchBrowser, openIsolatedPage } from "./browser";
+import { describe, expect, it } from "vitest";
+import { baseUrl, browserForTests, openIsolatedPage } from "./browser";
 
 describe("page shell", () => {
-  let browser: Browser;
-  beforeAll(async () => {
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser?.close();
-  });
+  const browser = browserForTests();
 
   it("loads from 127.0.0.1 and mounts the application into #root", async () => {
     const { page, foreignRequests, pageErrors } = await openIsolatedPage(browser);

@@ -1,6 +1,6 @@
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchBrowser, openIsolatedPage, waitForStill } from "./browser";
+import { browserForTests, openIsolatedPage, waitForStill } from "./browser";
 import { textPdf } from "./pdfFixtures";
 import { servePage, type PageServer } from "./support/pageServer";
 
@@ -15,7 +15,7 @@ interface Box {
   height: number;
 }
 
-let browser: Browser;
+const browser = browserForTests();
 let server: PageServer;
 let harnessUrl: string;
 
@@ -23,11 +23,9 @@ beforeAll(async () => {
   // The views harness is not part of the production build: only index.html is built into dist/.
   server = await servePage({ kind: "source", page: "e2e/views-harness/index.html" });
   harnessUrl = server.url;
-  browser = await launchBrowser();
 });
 
 afterAll(async () => {
-  await browser?.close();
   await server?.close();
 });
 
@@ -450,21 +448,25 @@ describe("a real three-page PDF", () => {
     await page.locator("#page-nav").getByText("1 / 3").waitFor();
     await page.locator('[data-category="contact"]').getByText("1/1").waitFor();
     await page.waitForFunction(() => window.studioViews.renders[1] === 1);
-    // A wait that proves no second drawing of the page follows.
-    await page.waitForTimeout(500);
-    expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1 });
+    // The first page's picture is on the canvas (drawn at twice its 612 points).
+    await page.waitForFunction(
+      () => document.querySelector<HTMLCanvasElement>("[data-testid=page-canvas]")?.width === 1224,
+    );
+    const renders = () => page.evaluate(() => ({ ...window.studioViews.renders }));
 
+    // React runs the effects of one commit before it renders the next update, so every later
+    // update shown on screen is a fence: a second drawing set off earlier would be counted by then.
     await page.keyboard.press("ArrowRight");
     await page.locator("#page-nav").getByText("2 / 3").waitFor();
-    await page.evaluate(() => window.studioViews.ops.setZoom(0.7));
     await page.waitForFunction(() => window.studioViews.renders[2] === 1);
-    await waitForStill(page, "[data-testid=page]");
-    // A wait that proves the zoom draws neither page again.
-    await page.waitForTimeout(300);
-    expect(await page.evaluate(() => ({ ...window.studioViews.renders }))).toEqual({ 1: 1, 2: 1 });
+    expect(await renders()).toEqual({ 1: 1, 2: 1 });
 
+    await page.evaluate(() => window.studioViews.ops.setZoom(0.7));
+    await waitForStill(page, "[data-testid=page]");
     await page.locator("#find-redact-input").fill("acme ltd");
     await page.locator("#find-redact-count").getByText("3 matches on 2 pages").waitFor();
+    // The zoom drew neither page again.
+    expect(await renders()).toEqual({ 1: 1, 2: 1 });
     const hit = (await page.evaluate(() => window.studioViews.ops.searchText("acme ltd")))[0];
     const sheet = await rect(page, "[data-testid=page]");
     const area = {

@@ -166,7 +166,7 @@ export async function burnFixturePhoto(
  * over a minimal stand-in for the studio store.
  */
 export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], firmName?: string) {
-  const { createBurnRedactions } = await import("../../src/burn/burnSequence");
+  const { createBurnSession } = await import("../../src/burn/burnSequence");
   const engine = await openTestPdf(fromBase64(pdfBase64));
   const progress: string[] = [];
   let committed: { kind: string; pages: number } | null = null;
@@ -188,7 +188,7 @@ export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], 
     burnedPhotoUrl: null,
     sanitizedResult: null,
   };
-  const burn = createBurnRedactions({
+  const session = createBurnSession({
     studio: {
       read: () => snapshot,
       setProgress: (_busy, text) => progress.push(text),
@@ -204,7 +204,8 @@ export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], 
     sanitizeExifChunk: () => null,
     injectExifChunk: async (jpeg) => jpeg,
   });
-  const result = await burn(firmName ? { firmName } : {});
+  const outcome = await session.burn(firmName ? { firmName } : {});
+  const result = outcome.status === "burned" ? outcome.result : null;
   engine.close();
   if (!result) return null;
   return {
@@ -224,7 +225,7 @@ export async function burnSequencePhoto(
   boxes: RedactionBox[],
   stripExifGps: boolean,
 ) {
-  const { createBurnRedactions } = await import("../../src/burn/burnSequence");
+  const { createBurnSession } = await import("../../src/burn/burnSequence");
   const { extractExifChunk } = await import("../../src/intake/exif");
   const bytes = fromBase64(photoBase64);
   const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
@@ -247,7 +248,7 @@ export async function burnSequencePhoto(
     burnedPhotoUrl: null,
     sanitizedResult: null,
   };
-  const burn = createBurnRedactions({
+  const session = createBurnSession({
     studio: {
       read: () => snapshot,
       setProgress: () => {},
@@ -257,7 +258,8 @@ export async function burnSequencePhoto(
       },
     },
   });
-  const result = await burn();
+  const outcome = await session.burn();
+  const result = outcome.status === "burned" ? outcome.result : null;
   if (!result) return null;
   return {
     output: await toBase64(result.blob),

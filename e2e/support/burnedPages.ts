@@ -1,9 +1,9 @@
 // The burned output of the application looked at as a reader would: the source's words placed by
 // poppler, the sanitized PDF drawn by poppler, and how dark each word's place came out.
-import { execFileSync } from "node:child_process";
 import type { Browser } from "playwright-core";
 import { expect } from "vitest";
-import { dropFile, finish, openApp, tool, waitForStudio, withFile } from "../appSession";
+import { dropFile, finish, openApp, waitForStudio } from "../appSession";
+import { popplerPage, popplerText } from "./poppler";
 
 export interface Rect {
   x: number;
@@ -24,7 +24,7 @@ export interface PageWords {
 
 /** `pdftotext -bbox`: the words of every page, placed in points on the page as displayed. */
 export function wordsOf(bytes: Uint8Array): PageWords[] {
-  const html = withFile(bytes, "in.pdf", (path) => tool("pdftotext", ["-bbox", path, "-"]));
+  const html = popplerText(bytes, ["-bbox"]);
   return html
     .split("<page ")
     .slice(1)
@@ -57,14 +57,7 @@ export function phraseWords(words: Word[], phrase: string): Word[] {
 
 /** A page of the burned PDF as poppler draws it, 2 pixels a point. */
 export function renderBurned(bytes: Uint8Array, pageNumber: number) {
-  const ppm = withFile(bytes, "out.pdf", (path) =>
-    execFileSync("pdftoppm", ["-r", "144", "-f", `${pageNumber}`, "-l", `${pageNumber}`, path], {
-      maxBuffer: 64 * 1024 * 1024,
-    }),
-  );
-  const header = ppm.subarray(0, 20).toString("latin1").split(/\s+/);
-  const [width, height] = [Number(header[1]), Number(header[2])];
-  const offset = ppm.length - width * height * 3;
+  const { width, height, at } = popplerPage(bytes, pageNumber, { dpi: 144 });
   /** Share of dark pixels (every channel below 90) in a rectangle given in points. */
   const darkShare = (rect: Rect) => {
     const [x0, y0] = [Math.floor(rect.x * 2), Math.floor(rect.y * 2)];
@@ -73,8 +66,7 @@ export function renderBurned(bytes: Uint8Array, pageNumber: number) {
     let all = 0;
     for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
       for (let x = Math.max(0, x0); x < Math.min(width, x1); x++) {
-        const at = offset + (y * width + x) * 3;
-        if (ppm[at] < 90 && ppm[at + 1] < 90 && ppm[at + 2] < 90) dark++;
+        if (at(x, y).every((channel) => channel < 90)) dark++;
         all++;
       }
     }

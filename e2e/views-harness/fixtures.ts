@@ -1,6 +1,7 @@
 // Documents for the views harness: pages drawn on a canvas with text items whose word boxes
 // match the drawn glyphs exactly (one fixed-width cell per character).
 import type { RedactionBox, TextItem, WordBox } from "../../src/model/records";
+import { detectedBox } from "../../src/model/records.testing";
 import type { PdfPage } from "../../src/intake/types";
 
 const WIDTH = 612;
@@ -81,7 +82,7 @@ function detected(
   label: string,
   bbox: RedactionBox["bbox"],
 ): RedactionBox {
-  return {
+  return detectedBox({
     id,
     refCode: id.toUpperCase(),
     category,
@@ -89,10 +90,8 @@ function detected(
     label,
     valuePreview: "****",
     bbox,
-    active: true,
     page,
-    style: "blackout",
-  };
+  });
 }
 
 export interface HarnessDocument {

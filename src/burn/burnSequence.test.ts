@@ -3,11 +3,11 @@ import type { RedactionBox } from "../model/records";
 import { customBox } from "../model/records.testing";
 import type { PdfDocument } from "../intake/types";
 import {
-  createBurnRedactions,
   createBurnSession,
   pageProgress,
   photoEncoding,
   type BurnCommit,
+  type BurnOptions,
   type BurnDependencies,
   type BurnSnapshot,
 } from "./burnSequence";
@@ -124,7 +124,11 @@ function setup(initial: Partial<BurnSnapshot>, overrides: Partial<BurnDependenci
     now: () => new Date((clock += 5)),
     ...overrides,
   };
-  return { studio, deps, revoked, opened, burn: createBurnRedactions(deps) };
+  const session = createBurnSession(deps);
+  // The result of a burn that was installed, or null, as the store's `burnRedactions` gives it.
+  const burn = (options: BurnOptions = {}) =>
+    session.burn(options).then((outcome) => (outcome.status === "burned" ? outcome.result : null));
+  return { studio, deps, revoked, opened, burn };
 }
 
 afterEach(() => vi.restoreAllMocks());

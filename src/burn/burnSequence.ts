@@ -89,9 +89,9 @@ export interface BurnDependencies {
   now?: () => Date;
 }
 
-export const PDF_PROGRESS = "Destructively burning PDF vector streams & scrub metadata...";
-export const PHOTO_STRIP_PROGRESS = "Overwriting image pixels & scrubbing EXIF GPS...";
-export const PHOTO_KEEP_PROGRESS = "Overwriting image pixels & preserving camera metadata...";
+const PDF_PROGRESS = "Destructively burning PDF vector streams & scrub metadata...";
+const PHOTO_STRIP_PROGRESS = "Overwriting image pixels & scrubbing EXIF GPS...";
+const PHOTO_KEEP_PROGRESS = "Overwriting image pixels & preserving camera metadata...";
 export const pageProgress = (page: number, total: number) =>
   `Purging glyph vectors on page ${page} of ${total}...`;
 
@@ -127,13 +127,6 @@ export interface BurnSession {
    * the studio stays as it was. The next `burn` starts afresh. True when a burn was running.
    */
   cancel(): boolean;
-}
-
-/** Makes the store's `burnRedactions`: the result of a burn that was installed, or null. */
-export function createBurnRedactions(deps: BurnDependencies) {
-  const session = createBurnSession(deps);
-  return (options: BurnOptions = {}): Promise<SanitizedResult | null> =>
-    session.burn(options).then((outcome) => (outcome.status === "burned" ? outcome.result : null));
 }
 
 export function createBurnSession(deps: BurnDependencies): BurnSession {

@@ -1,23 +1,19 @@
 import { describe, expect, it } from "vitest";
 import type { RedactionBox } from "../model/records";
+import { customBox } from "../model/records.testing";
 import { buildCertificate, certificateFilename, serializeCertificate } from "./certificate";
 
 let serial = 0;
 function box(fields: Partial<RedactionBox>): RedactionBox {
   serial += 1;
-  return {
+  return customBox({
     id: `b${serial}`,
     refCode: `R-${serial}`,
-    category: "custom",
-    type: "custom",
     label: "Box",
-    valuePreview: "",
     bbox: { x: 1, y: 1, w: 1, h: 1 },
-    active: true,
-    page: 1,
     style: "blackout",
     ...fields,
-  };
+  });
 }
 
 const document = {

@@ -20,7 +20,7 @@ import PageEncoderWorker from "./pageEncoder.worker.ts?worker&inline";
 const WORKER_START_TIMEOUT_MS = 5000;
 
 /** Encoders besides the script thread, leaving one core for rendering. */
-export function encoderCount(): number {
+function encoderCount(): number {
   const cores = typeof navigator !== "undefined" ? navigator.hardwareConcurrency || 2 : 2;
   return Math.max(1, Math.min(4, cores - 1));
 }
@@ -210,7 +210,7 @@ function startWorker(): PooledWorker | null {
 }
 
 /** Null where the platform has no stream compressor; the caller then uses its PNG encoder. */
-export function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
+function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
   if (!canEncodePages()) return null;
   if (typeof Worker !== "function") return inlineEncoder;
   const started = Array.from({ length: workerCount }, startWorker).filter(

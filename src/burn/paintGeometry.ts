@@ -12,12 +12,12 @@ export interface PixelRect {
   angle: number;
 }
 
-export const LEAST_MOSAIC_CELL = 4;
-export const MOSAIC_BOUND_DIVISOR = 100;
-export const BLUR_REFERENCE_RADIUS = 20;
-export const BLUR_SIDE_DIVISOR = 45;
-export const LEAST_BLUR_FACTOR = 8;
-export const LEAST_BLUR_TARGET = 2;
+const LEAST_MOSAIC_CELL = 4;
+const MOSAIC_BOUND_DIVISOR = 100;
+const BLUR_REFERENCE_RADIUS = 20;
+const BLUR_SIDE_DIVISOR = 45;
+const LEAST_BLUR_FACTOR = 8;
+const LEAST_BLUR_TARGET = 2;
 
 /**
  * Each value is converted on its own, so the right edge is `x + w` rather than a conversion of

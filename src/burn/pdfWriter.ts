@@ -21,10 +21,9 @@ import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
 
-export const PDF_PRODUCER =
-  "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
-export const PDF_CREATOR = "Velmora Studio";
-export const BURN_RENDER_SCALE = 2;
+const PDF_PRODUCER = "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
+const PDF_CREATOR = "Velmora Studio";
+const BURN_RENDER_SCALE = 2;
 /** Rasters waiting to be encoded, beyond those the encoder works on; bounds the memory held. */
 const PAGES_WAITING = 1;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PdfPage } from "../intake/types";
-import { addSearchBoxes, findTextOnPages, searchText } from "./find";
+import { findTextOnPages, makeSearchBoxes } from "./find";
 import type { FindHit, TextItem, WordBox } from "../model/records";
 import { customBox } from "../model/records.testing";
 
@@ -88,10 +88,6 @@ describe("finding a phrase in the page text", () => {
     expect(findTextOnPages([page(1, [item("İSTANBUL")])], "istanbul")).toHaveLength(0);
     expect(findTextOnPages([page(1, [item("İSTANBUL")])], "İstanbul")).toHaveLength(1);
   });
-
-  it("searches nothing without an open PDF", () => {
-    expect(searchText(null, "acme")).toEqual([]);
-  });
 });
 
 const hit = (page: number, x: number): FindHit => ({
@@ -125,8 +121,7 @@ describe("turning hits into boxes", () => {
       added: 0,
     },
   ])("a hit next to $name", ({ existing, added }) => {
-    const result = addSearchBoxes([existing], [hit(1, 10)], "acme", 5);
-    expect(result.added).toBe(added);
+    expect(makeSearchBoxes([existing], [hit(1, 10)], "acme", 5)).toHaveLength(added);
   });
 
   it("numbers after the search boxes present, in blackout, with the trimmed term", () => {
@@ -136,10 +131,8 @@ describe("turning hits into boxes", () => {
       customBox({ id: "c1", bbox: { x: 70, y: 50, w: 5, h: 5 } }),
     ];
     const hits = [hit(3, 10), hit(1, 30)];
-    const result = addSearchBoxes(existing, hits, "  Acme Ltd ", 1700000000123.7);
-    expect(result.added).toBe(2);
-    expect(result.boxes.slice(0, 3)).toEqual(existing);
-    expect(result.boxes.slice(3)).toEqual([
+    const made = makeSearchBoxes(existing, hits, "  Acme Ltd ", 1700000000123.7);
+    expect(made).toEqual([
       {
         id: "search-1700000000123-0",
         refCode: "FR-03",
@@ -154,25 +147,22 @@ describe("turning hits into boxes", () => {
       },
       expect.objectContaining({ id: "search-1700000000123-1", refCode: "FR-04", page: 1 }),
     ]);
-    expect(result.boxes[3].bbox).not.toBe(hits[0].bbox);
+    expect(made[0].bbox).not.toBe(hits[0].bbox);
   });
 
   it("pads numbers to two digits only", () => {
     const many = Array.from({ length: 99 }, (_, i) =>
       customBox({ id: `s${i}`, type: "search", bbox: { x: 0, y: i * 0.5, w: 1, h: 0.1 } }),
     );
-    expect(addSearchBoxes(many, [hit(1, 40)], "x").boxes[99].refCode).toBe("FR-100");
+    expect(makeSearchBoxes(many, [hit(1, 40)], "x")[0].refCode).toBe("FR-100");
   });
 
-  it("leaves the very same list when nothing is new, so no undo step is due", () => {
-    const existing = [customBox({})];
-    const result = addSearchBoxes(existing, [hit(1, 10), hit(1, 10)], "acme");
-    expect(result).toEqual({ boxes: existing, added: 0 });
-    expect(result.boxes).toBe(existing);
+  it("makes nothing when every hit is covered, so no undo step is due", () => {
+    expect(makeSearchBoxes([customBox({})], [hit(1, 10), hit(1, 10)], "acme")).toEqual([]);
   });
 
   it("does not compare hits with one another", () => {
-    expect(addSearchBoxes([], [hit(1, 10), hit(1, 10)], "acme").added).toBe(2);
+    expect(makeSearchBoxes([], [hit(1, 10), hit(1, 10)], "acme")).toHaveLength(2);
   });
 });
 

@@ -1,4 +1,4 @@
-import type { PdfDocument, PdfPage } from "../intake/types";
+import type { PdfPage } from "../intake/types";
 import { locatorOf, padBox } from "./geometry";
 import { closeUpLetterSpacing } from "./letterSpaced";
 import type { BoxRect, FindHit, RedactionBox } from "../model/records";
@@ -81,11 +81,6 @@ export function findTextOnPages(pages: readonly PdfPage[], query: string): FindH
   return hits;
 }
 
-/** The search over the document as it was opened; nothing without an open PDF. */
-export function searchText(engineDocument: PdfDocument | null, query: string): FindHit[] {
-  return engineDocument ? findTextOnPages(engineDocument.pages, query) : [];
-}
-
 /**
  * Only a box that will actually be burned over the same spot covers a hit: a dismissed box is not
  * painted, and a rotated one no longer lies over the words.
@@ -126,25 +121,4 @@ export function makeSearchBoxes(
     page: hit.page,
     style: "blackout",
   }));
-}
-
-export interface SearchBoxesResult {
-  /** The new list; the very list given when nothing was added. */
-  boxes: readonly RedactionBox[];
-  added: number;
-}
-
-/**
- * The list with the new search boxes appended in hit order. The caller pushes its undo snapshot
- * and marks the burn stale only when `added` is above 0.
- */
-export function addSearchBoxes(
-  boxes: readonly RedactionBox[],
-  hits: readonly FindHit[],
-  term: string,
-  nowMs: number = Date.now(),
-): SearchBoxesResult {
-  const made = makeSearchBoxes(boxes, hits, term, nowMs);
-  if (made.length === 0) return { boxes, added: 0 };
-  return { boxes: [...boxes, ...made], added: made.length };
 }

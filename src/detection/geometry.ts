@@ -93,7 +93,7 @@ function glyphBounds(span: GlyphSpan, from: number, to: number) {
  * over the words (the pieces of a joined run) elsewhere. Null when the range touches neither:
  * the caller then boxes the whole run, never less.
  */
-export function makeGlyphLocator(
+function makeGlyphLocator(
   spans: readonly (GlyphSpan | DeferredGlyphSpan)[],
   words: readonly WordBox[] | undefined,
 ): WordLocator {

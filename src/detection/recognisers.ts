@@ -104,7 +104,7 @@ function matchAt(text: string, index: number): RegExpExecArray {
  * run on into the words after it ("… 7654 32 is the account"), so its prefixes that end where a
  * blank follows are tried, longest first, down to the shortest length the check accepts.
  */
-export function findIban(text: string, from = 0): RegExpExecArray | null {
+function findIban(text: string, from = 0): RegExpExecArray | null {
   IBAN.lastIndex = from;
   for (let match = IBAN.exec(text); match; match = IBAN.exec(text)) {
     const candidate = match[0];

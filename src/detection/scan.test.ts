@@ -2,24 +2,21 @@ import { describe, expect, it } from "vitest";
 import { padBox } from "./geometry";
 import { detectOnPage, mergeOverlappingDetections } from "./scan";
 import type { BoxRect, RedactionBox, TextItem, WordBox } from "../model/records";
+import { detectedBox } from "../model/records.testing";
 
 function textItem(str: string, rect: Partial<TextItem> = {}): TextItem {
   return { str, leftPct: 10, topPct: 10, widthPct: 30, heightPct: 2, ...rect };
 }
 
 function box(name: string, bbox: BoxRect, page = 1): RedactionBox {
-  return {
+  return detectedBox({
     id: name,
     refCode: name.toUpperCase(),
-    category: "identity",
-    type: "ssn",
     label: name,
     valuePreview: name,
     bbox,
-    active: true,
     page,
-    style: "blackout",
-  };
+  });
 }
 
 const rect = (x: number, y: number, w: number, h: number): BoxRect => ({ x, y, w, h });

@@ -1,7 +1,8 @@
-// A drawn zone as tests need one: a custom box on page 1, active, with `fields` over it.
+// Boxes as tests need them: every field filled with something plausible, `fields` over it.
 
 import type { RedactionBox } from "./records";
 
+/** A drawn zone: a custom box on page 1, active. */
 export function customBox(fields: Partial<RedactionBox> = {}): RedactionBox {
   return {
     id: "b",
@@ -16,4 +17,18 @@ export function customBox(fields: Partial<RedactionBox> = {}): RedactionBox {
     style: "whiteout",
     ...fields,
   };
+}
+
+/** A box as detection makes one: a social security number on page 1, blacked out. */
+export function detectedBox(fields: Partial<RedactionBox> = {}): RedactionBox {
+  return customBox({
+    id: "ssn-1",
+    refCode: "SSN",
+    category: "identity",
+    type: "ssn",
+    label: "Social Security Number",
+    valuePreview: "***-**-1234",
+    style: "blackout",
+    ...fields,
+  });
 }

@@ -12,6 +12,7 @@ import {
   studioServices,
   warmPdfBurnWhenIdle,
 } from "./services";
+import { PALETTE } from "../studio/palette";
 
 const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
   locked: PDF_LOCKED_ALERT,
@@ -26,8 +27,8 @@ const BURN_NOTICES = {
 type BurnNotice = keyof typeof BURN_NOTICES;
 
 const APP_TONES: Record<"light" | "dark", { shell: string }> = {
-  light: { shell: "bg-[#f5f5f7] text-[#1d1d1f]" },
-  dark: { shell: "bg-[#0b0c10] text-[oklch(96.7%_.001_286.375)]" },
+  light: { shell: `${PALETTE.light.backdrop} ${PALETTE.light.ink}` },
+  dark: { shell: `${PALETTE.dark.backdrop} text-[oklch(96.7%_.001_286.375)]` },
 };
 
 export function App() {

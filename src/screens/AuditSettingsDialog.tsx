@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { readFirmName, saveFirmName } from "../burn/firmName";
 import { LIABILITY_NOTICE } from "./liabilityNotice";
 import { useTimeouts } from "../studio/hooks";
+import { PALETTE } from "../studio/palette";
 
 export interface AuditSettingsDialogProps {
   isOpen: boolean;
@@ -22,24 +23,26 @@ interface AuditSettingsTone {
   link: string;
 }
 
+const { light, dark } = PALETTE;
+
 const AUDIT_SETTINGS_TONES: Record<"light" | "dark", AuditSettingsTone> = {
   light: {
-    dialog: "border-gray-200 bg-white text-gray-900",
-    divider: "border-gray-200",
-    hover: "hover:bg-black/5",
-    field: "border-gray-300 bg-white",
-    error: "text-rose-700",
-    card: "border-gray-200 bg-gray-50",
-    link: "text-blue-700",
+    dialog: `${light.rule} bg-white text-gray-900`,
+    divider: light.rule,
+    hover: light.hover,
+    field: `border-gray-300 ${light.field}`,
+    error: light.alert,
+    card: `${light.rule} bg-gray-50`,
+    link: light.link,
   },
   dark: {
-    dialog: "border-white/10 bg-[#12131a] text-white",
-    divider: "border-white/10",
-    hover: "hover:bg-white/10",
-    field: "border-white/15 bg-black/30",
-    error: "text-rose-300",
-    card: "border-white/10 bg-white/[0.03]",
-    link: "text-blue-300",
+    dialog: `${dark.rule} bg-[#12131a] ${dark.ink}`,
+    divider: dark.rule,
+    hover: dark.hover,
+    field: `border-white/15 ${dark.field}`,
+    error: dark.alert,
+    card: `${dark.rule} bg-white/[0.03]`,
+    link: dark.link,
   },
 };
 

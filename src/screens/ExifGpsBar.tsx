@@ -1,4 +1,5 @@
 import { MapPin, MapPinOff } from "lucide-react";
+import { PALETTE } from "../studio/palette";
 
 export interface ExifGpsBarProps {
   stripExifGps: boolean;
@@ -8,7 +9,10 @@ export interface ExifGpsBarProps {
 
 const EXIF_GPS_TONES: Record<"light" | "dark", { bar: string; toggle: string }> = {
   light: { bar: "border-purple-200 bg-purple-50", toggle: "border-purple-200 bg-white" },
-  dark: { bar: "border-purple-500/20 bg-purple-500/10", toggle: "border-white/10 bg-black/20" },
+  dark: {
+    bar: "border-purple-500/20 bg-purple-500/10",
+    toggle: `${PALETTE.dark.line} bg-black/20`,
+  },
 };
 
 export function ExifGpsBar({ stripExifGps, theme, onToggle }: ExifGpsBarProps) {

@@ -1,27 +1,14 @@
-import {
-  Award,
-  Building2,
-  Check,
-  CheckCircle2,
-  Copy,
-  Download,
-  FileCheck,
-  Lock,
-  MapPinOff,
-  RotateCcw,
-  Share2,
-  ShieldCheck,
-  X,
-} from "lucide-react";
-import { useRef, useState } from "react";
+import { CheckCircle2, FileCheck, RotateCcw, Share2, X } from "lucide-react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
-import { visibleFormatControls } from "../foundation/displayText";
-import { getNativeCapabilities, isInShell } from "../foundation/nativeBridge";
-import { handOutFile, saveToDevice, type SaveResult } from "../foundation/shareSave";
-import { useTimeouts } from "../studio/hooks";
+import { handOutFile } from "../foundation/shareSave";
+import { SaveButton } from "./SaveButton";
+import { useHandOutReport, useSaveFeedback } from "./useSaveFeedback";
 import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
+import { EXPORT_TONES } from "./exportTones";
+import { ExportDigests } from "./ExportDigests";
+import { HandOutStatus } from "./HandOutStatus";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
@@ -33,38 +20,23 @@ export interface ExportModalProps {
   onReset: () => void;
 }
 
-type SaveState = "idle" | "saving" | "saved" | "error";
-
-interface ExportTone {
-  neutral: string;
-  emerald: string;
-  dialog: string;
-  hover: string;
-  digests: string;
-  digest: string;
-  divider: string;
+/** What the burn did, at the top of the dialog. */
+function ExportHeading({ result }: { result: SanitizedResult }) {
+  return (
+    <div className="flex flex-col items-center text-center">
+      <div className="mb-3 rounded-2xl bg-emerald-500/10 p-3 text-emerald-500">
+        <CheckCircle2 size={28} />
+      </div>
+      <h2 id="export-heading" className="text-lg font-bold">
+        Document Cryptographically Sanitized
+      </h2>
+      <p className="mt-1 text-xs opacity-70">
+        {result.totalBoxesApplied} sensitive zones permanently destroyed in {result.durationMs}
+        ms
+      </p>
+    </div>
+  );
 }
-
-const EXPORT_TONES: Record<"light" | "dark", ExportTone> = {
-  light: {
-    neutral: "bg-gray-100 hover:bg-gray-200 text-gray-900",
-    emerald: "text-emerald-700",
-    dialog: "border-gray-200 bg-white text-gray-900 shadow-[0_20px_50px_rgba(0,0,0,0.15)]",
-    hover: "hover:bg-black/5",
-    digests: "border-gray-200 bg-gray-50",
-    digest: "border-gray-200 bg-white",
-    divider: "border-gray-200",
-  },
-  dark: {
-    neutral: "bg-white/10 hover:bg-white/15",
-    emerald: "text-emerald-400",
-    dialog: "border-white/15 bg-[#121520] text-white",
-    hover: "hover:bg-white/10",
-    digests: "border-white/10 bg-black/20",
-    digest: "border-white/10 bg-black/30",
-    divider: "border-white/10",
-  },
-};
 
 export function ExportModal({
   result,
@@ -76,98 +48,24 @@ export function ExportModal({
   onReset,
 }: ExportModalProps) {
   const tone = EXPORT_TONES[theme];
-  const [copied, setCopied] = useState(false);
-  const [saveState, setSaveState] = useState<SaveState>("idle");
-  const [saveMessage, setSaveMessage] = useState<string | null>(null);
-  // What the desktop shell reported for the last Share or certificate download.
-  const [handOut, setHandOut] = useState<SaveResult | null>(null);
-  // Each save counts up, so that a confirmation's timer never clears what a later save showed.
-  const saveCount = useRef(0);
-  const later = useTimeouts();
+  const saving = useSaveFeedback();
+  const handOut = useHandOutReport();
 
   if (!isOpen || !result) return null;
 
   const isPdfName = result.filename.toLowerCase().endsWith(".pdf");
   const firmName = readFirmName();
 
-  // Only a hand-out whose end the shell reported has something to say; a browser says nothing.
-  // A failure stays until it is dismissed or the next hand-out ends.
-  const showHandOut = (outcome: SaveResult) => {
-    if (!outcome.message) return;
-    setHandOut(outcome);
-    if (outcome.ok) later(5000, () => setHandOut((shown) => (shown === outcome ? null : shown)));
-  };
-
-  const dismissSaveFailure = () => {
-    saveCount.current += 1;
-    setSaveState("idle");
-    setSaveMessage(null);
-  };
-
   const shareResult = async () => {
-    showHandOut(await handOutFile(result.blob, result.filename));
-  };
-
-  const saveResult = async () => {
-    if (saveState === "saving") return;
-    const isImage = !isPdfName;
-    // In the desktop shell every save reports how it ended, a PDF's too.
-    if (!isImage && !isInShell()) {
-      await saveToDevice(result.blob, result.filename, false);
-      return;
-    }
-    const thisSave = ++saveCount.current;
-    setSaveState("saving");
-    setSaveMessage("Saving…");
-    const outcome = await saveToDevice(result.blob, result.filename, isImage);
-    if (thisSave !== saveCount.current) return;
-    if (outcome.ok && !isImage && !outcome.message) {
-      setSaveState("idle");
-      setSaveMessage(null);
-    } else if (outcome.ok) {
-      setSaveState("saved");
-      const caps = await getNativeCapabilities();
-      setSaveMessage(
-        outcome.message ?? (caps?.platform === "android" ? "Saved to Gallery" : "Saved to Photos"),
-      );
-      later(outcome.message ? 5000 : 2500, () => {
-        if (thisSave !== saveCount.current) return;
-        setSaveState("idle");
-        setSaveMessage(null);
-      });
-    } else {
-      // A failure stays on the button until it is dismissed or the save is tried again: a
-      // message that goes by itself can go unread.
-      setSaveState("error");
-      setSaveMessage(outcome.message ?? "Could not save");
-    }
+    handOut.show(await handOutFile(result.blob, result.filename));
   };
 
   const downloadAuditProof = async () => {
     const blob = new Blob([result.certificateJson], { type: "application/json" });
-    showHandOut(await handOutFile(blob, certificateFilename(result.filename)));
-  };
-
-  const copySanitizedDigest = () => {
-    // Only a write the clipboard accepted is confirmed; a refusal leaves the button as it was.
-    navigator.clipboard
-      ?.writeText(result.redactedSha256)
-      .then(() => {
-        setCopied(true);
-        later(2000, () => setCopied(false));
-      })
-      .catch(() => undefined);
+    handOut.show(await handOutFile(blob, certificateFilename(result.filename)));
   };
 
   const neutral = tone.neutral;
-  const saveLook: Record<SaveState, string> = {
-    idle: neutral,
-    saving: `${neutral} opacity-70 cursor-wait`,
-    saved: "bg-emerald-700 text-white",
-    error: "bg-rose-700 text-white text-xs",
-  };
-  const emerald = tone.emerald;
-  const saveLabel = saveMessage ?? (isPdfName ? "Save to Files" : "Save Image");
 
   return (
     <div
@@ -196,83 +94,17 @@ export function ExportModal({
           <X size={18} />
         </button>
 
-        <div className="flex flex-col items-center text-center">
-          <div className="mb-3 rounded-2xl bg-emerald-500/10 p-3 text-emerald-500">
-            <CheckCircle2 size={28} />
-          </div>
-          <h2 id="export-heading" className="text-lg font-bold">
-            Document Cryptographically Sanitized
-          </h2>
-          <p className="mt-1 text-xs opacity-70">
-            {result.totalBoxesApplied} sensitive zones permanently destroyed in {result.durationMs}
-            ms
-          </p>
-        </div>
+        <ExportHeading result={result} />
 
         <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
 
-        <div className={`mt-5 rounded-2xl border p-4 font-mono text-xs ${tone.digests}`}>
-          <div className="mb-1 uppercase opacity-70">Original SHA-256:</div>
-          <div
-            data-testid="original-sha256"
-            className={`rounded-lg border px-2 py-1.5 break-all ${tone.digest}`}
-          >
-            {result.originalSha256}
-          </div>
-          <div className="mt-3 mb-1 flex items-center justify-between uppercase">
-            <span className={emerald}>Sanitized SHA-256:</span>
-            <button
-              type="button"
-              className="flex items-center gap-1 uppercase opacity-80 hover:opacity-100"
-              onClick={copySanitizedDigest}
-            >
-              {copied ? (
-                <>
-                  <Check size={12} className="text-emerald-500" /> Copied
-                </>
-              ) : (
-                <>
-                  <Copy size={12} /> Copy
-                </>
-              )}
-            </button>
-          </div>
-          <div
-            data-testid="sanitized-sha256"
-            className="rounded-lg border border-emerald-300 bg-emerald-50 px-2 py-1.5 break-all text-emerald-900"
-          >
-            {result.redactedSha256}
-          </div>
-          <div
-            className={`mt-3 flex flex-wrap gap-x-4 gap-y-1 border-t pt-3 font-sans ${
-              tone.divider
-            }`}
-          >
-            <span className="flex items-center gap-1">
-              <ShieldCheck size={14} className="text-blue-500" /> Glyphs: <b>PURGED</b>
-            </span>
-            {isImageDoc && (
-              <span className="flex items-center gap-1">
-                <MapPinOff size={14} className="text-purple-500" /> EXIF GPS:{" "}
-                <b>{stripExifGps ? "PURGED" : "PRESERVED"}</b>
-              </span>
-            )}
-            <span className="flex items-center gap-1">
-              <Lock size={14} className="text-emerald-500" /> Never uploaded
-            </span>
-          </div>
-          {firmName !== "" && (
-            <div className="-mx-4 mt-3 -mb-4 flex items-center justify-between rounded-b-2xl bg-amber-500/10 px-4 py-2 font-sans">
-              <span className="flex items-center gap-1.5">
-                <Building2 size={14} className="text-amber-500" /> Certified by:{" "}
-                <bdi className="font-bold underline">{visibleFormatControls(firmName)}</bdi>
-              </span>
-              <span className={`flex items-center gap-1 font-semibold ${emerald}`}>
-                <Award size={14} /> SIGNED
-              </span>
-            </div>
-          )}
-        </div>
+        <ExportDigests
+          result={result}
+          tone={tone}
+          isImageDoc={isImageDoc}
+          stripExifGps={stripExifGps}
+          firmName={firmName}
+        />
 
         <div className="mt-5 grid grid-cols-2 gap-3">
           <button
@@ -282,23 +114,22 @@ export function ExportModal({
           >
             <Share2 size={16} /> Share
           </button>
-          <button
-            type="button"
-            data-testid="save-button"
-            disabled={saveState === "saving"}
-            className={`flex min-w-0 items-center justify-center gap-2 rounded-xl px-2 py-3 text-sm font-semibold break-all ${saveLook[saveState]}`}
-            onClick={() => void saveResult()}
-          >
-            {saveState === "saved" ? <Check size={16} /> : <Download size={16} />} {saveLabel}
-          </button>
+          <SaveButton
+            feedback={saving.feedback}
+            label={isPdfName ? "Save to Files" : "Save Image"}
+            neutralTone={neutral}
+            onSave={() =>
+              void saving.save(result.blob, result.filename, isPdfName ? "pdf" : "image")
+            }
+          />
         </div>
-        {saveState === "error" && (
+        {saving.feedback.state === "error" && (
           <div className="mt-2 flex justify-end">
             <button
               type="button"
               aria-label="Dismiss the save failure"
               className="rounded-lg px-2 py-1 text-xs font-semibold text-rose-600 hover:underline"
-              onClick={dismissSaveFailure}
+              onClick={saving.dismiss}
             >
               Dismiss
             </button>
@@ -323,27 +154,7 @@ export function ExportModal({
             <RotateCcw size={14} /> Sanitize Another
           </button>
         </div>
-        {handOut && (
-          <p
-            role="status"
-            data-testid="hand-out-status"
-            className={`mt-3 text-center text-xs break-all ${
-              handOut.ok ? "text-emerald-600" : "text-rose-600"
-            }`}
-          >
-            {handOut.message}
-            {!handOut.ok && (
-              <button
-                type="button"
-                aria-label="Dismiss the failure"
-                className="ml-2 font-semibold hover:underline"
-                onClick={() => setHandOut(null)}
-              >
-                Dismiss
-              </button>
-            )}
-          </p>
-        )}
+        {handOut.shown && <HandOutStatus outcome={handOut.shown} onDismiss={handOut.dismiss} />}
       </div>
     </div>
   );

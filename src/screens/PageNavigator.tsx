@@ -1,4 +1,5 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
+import { PALETTE } from "../studio/palette";
 
 export interface PageNavigatorProps {
   currentPage: number;
@@ -9,7 +10,7 @@ export interface PageNavigatorProps {
 
 const PAGE_NAVIGATOR_TONES: Record<"light" | "dark", { bar: string }> = {
   light: { bar: "border-black/10 bg-white/90" },
-  dark: { bar: "border-white/10 bg-[#171a23]/90" },
+  dark: { bar: `${PALETTE.dark.line} bg-[#171a23]/90` },
 };
 
 export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: PageNavigatorProps) {

@@ -1,9 +1,11 @@
-import { CloudUpload, Lock, MapPinOff, Sparkles, X, Zap } from "lucide-react";
-import { useEffect, useRef, useState, type ChangeEvent, type DragEvent } from "react";
+import { Lock, MapPinOff, Sparkles, Zap } from "lucide-react";
+import { useEffect } from "react";
+import { useLatest } from "../studio/hooks";
+import { DropZone } from "./DropZone";
+import { LoadBusyView } from "./LoadBusyView";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
-
-export const FILE_ACCEPT =
-  "image/*,application/pdf,.pdf,image/jpeg,image/png,image/webp,.heic,.heif";
+import { useStalledHint } from "./useStalledHint";
+import { PALETTE } from "../studio/palette";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
@@ -15,11 +17,6 @@ export interface StartScreenProps {
   /** Calls the running load off; the busy view offers it as its Cancel button. */
   onCancel?: () => void;
 }
-
-/** How long the busy view waits for the progress line to move before it mentions Cancel. */
-export const STALLED_LOAD_MS = 5000;
-export const STALLED_LOAD_HINT =
-  "Still working on this file. If it seems stuck, press Cancel to stop and choose another.";
 
 const FEATURES = [
   {
@@ -51,22 +48,24 @@ interface StartTone {
   feature: string;
 }
 
+const { light, dark } = PALETTE;
+
 const START_TONES: Record<"light" | "dark", StartTone> = {
   light: {
     zone: "border-gray-300 bg-white hover:border-blue-400",
-    screen: "bg-[#f5f5f7] text-[#1d1d1f]",
-    badge: "text-blue-700",
-    notice: "text-rose-700",
-    button: "border border-gray-200 bg-white hover:bg-gray-50",
-    feature: "border-gray-200 bg-white",
+    screen: `${light.backdrop} ${light.ink}`,
+    badge: light.link,
+    notice: light.alert,
+    button: `border ${light.rule} bg-white hover:bg-gray-50`,
+    feature: `${light.rule} bg-white`,
   },
   dark: {
     zone: "border-white/15 bg-white/[0.03] hover:border-white/30",
-    screen: "bg-[#0b0c10] text-slate-50",
-    badge: "text-blue-300",
-    notice: "text-rose-300",
-    button: "border border-white/10 bg-white/5 hover:bg-white/10",
-    feature: "border-white/10 bg-white/[0.03]",
+    screen: `${dark.backdrop} text-slate-50`,
+    badge: dark.link,
+    notice: dark.alert,
+    button: `border ${dark.rule} bg-white/5 ${dark.hover}`,
+    feature: `${dark.rule} bg-white/[0.03]`,
   },
 };
 
@@ -79,11 +78,9 @@ export function StartScreen({
   onCancel,
 }: StartScreenProps) {
   const tone = START_TONES[theme];
-  const [highlight, setHighlight] = useState(false);
-  const inputRef = useRef<HTMLInputElement>(null);
   // The latest props, for the sample timer and the canvas callbacks that outlive a render.
-  const latest = useRef({ onFileSelect, isProcessing });
-  latest.current = { onFileSelect, isProcessing };
+  const latest = useLatest({ onFileSelect, isProcessing });
+  const stalled = useStalledHint(isProcessing, progressText);
 
   const handIn = (file: File | null) => {
     if (file && !latest.current.isProcessing) latest.current.onFileSelect(file);
@@ -103,44 +100,6 @@ export function StartScreen({
     return () => window.clearTimeout(timer);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
-
-  const openPicker = () => {
-    if (!isProcessing) inputRef.current?.click();
-  };
-  const handleDragOver = (event: DragEvent) => {
-    event.preventDefault();
-    setHighlight(true);
-  };
-  const handleDragLeave = (event: DragEvent) => {
-    event.preventDefault();
-    setHighlight(false);
-  };
-  const handleDrop = (event: DragEvent) => {
-    event.preventDefault();
-    setHighlight(false);
-    if (isProcessing) return;
-    const file = event.dataTransfer?.files?.[0];
-    if (file) onFileSelect(file);
-  };
-  const handleFileChosen = (event: ChangeEvent<HTMLInputElement>) => {
-    const file = event.target.files?.[0];
-    event.target.value = "";
-    if (file && !isProcessing) onFileSelect(file);
-  };
-
-  // The hint is keyed by the progress line it was armed for, so any movement clears it.
-  const [stalledAt, setStalledAt] = useState<string | null>(null);
-  useEffect(() => {
-    if (!isProcessing) {
-      setStalledAt(null);
-      return;
-    }
-    const timer = window.setTimeout(() => setStalledAt(progressText), STALLED_LOAD_MS);
-    return () => window.clearTimeout(timer);
-  }, [isProcessing, progressText]);
-  const stalled = isProcessing && stalledAt === progressText;
-
-  const zone = highlight ? "border-blue-500 bg-blue-500/5 scale-[1.01]" : tone.zone;
 
   return (
     <div
@@ -175,84 +134,21 @@ export function StartScreen({
             {notice}
           </p>
         )}
-        <div
-          data-testid="drop-zone"
-          className={`mt-8 cursor-pointer rounded-3xl border-2 border-dashed p-8 text-center transition sm:p-12 ${zone}`}
-          onClick={openPicker}
-          onDragOver={handleDragOver}
-          onDragLeave={handleDragLeave}
-          onDrop={handleDrop}
-        >
-          <input
-            ref={inputRef}
-            type="file"
-            accept={FILE_ACCEPT}
-            className="hidden"
-            onChange={handleFileChosen}
-          />
-          {isProcessing ? (
-            <div className="flex flex-col items-center gap-4" role="status">
-              <div className="relative h-14 w-14">
-                <span className="absolute inset-0 animate-pulse rounded-full border-4 border-blue-500/20" />
-                <span className="absolute inset-0 animate-spin rounded-full border-4 border-transparent border-t-blue-500" />
-              </div>
-              <p className="text-sm font-semibold">{progressText || "Processing on-device..."}</p>
-              <p className="font-mono text-xs opacity-60">Running local cryptographic scanner</p>
-              {stalled && <p className="max-w-sm text-xs opacity-80">{STALLED_LOAD_HINT}</p>}
-              {onCancel && (
-                <button
-                  type="button"
-                  className={`flex cursor-pointer items-center gap-1.5 rounded-xl px-4 py-2 text-sm font-semibold ${
-                    tone.button
-                  }`}
-                  onClick={(event) => {
-                    event.stopPropagation();
-                    onCancel();
-                  }}
-                >
-                  <X size={16} />
-                  Cancel
-                </button>
-              )}
-            </div>
-          ) : (
-            <div className="group flex flex-col items-center gap-3">
-              <div className="rounded-2xl bg-blue-500/10 p-4 text-blue-500 transition group-hover:scale-105">
-                <CloudUpload size={32} />
-              </div>
-              <h3 className="text-lg font-bold">Drop your PDF Document or Photo here</h3>
-              <p className="text-xs opacity-70">
-                Supports <em className="font-semibold">PDF, PNG, JPG, JPEG, WebP, HEIC</em> (Up to
-                150MB)
-              </p>
-              <div className="mt-3 flex flex-wrap justify-center gap-3">
-                <button
-                  type="button"
-                  className="rounded-xl bg-blue-600 px-5 py-2.5 text-sm font-semibold text-white hover:bg-blue-700"
-                  onClick={(event) => {
-                    event.stopPropagation();
-                    openPicker();
-                  }}
-                >
-                  Browse Files
-                </button>
-                <button
-                  type="button"
-                  className={`flex items-center gap-2 rounded-xl px-5 py-2.5 text-sm font-semibold ${
-                    tone.button
-                  }`}
-                  onClick={(event) => {
-                    event.stopPropagation();
-                    makeSampleStatement();
-                  }}
-                >
-                  <Sparkles size={16} />
-                  Try Sample Document
-                </button>
-              </div>
-            </div>
-          )}
-        </div>
+        <DropZone
+          isProcessing={isProcessing}
+          busyView={
+            <LoadBusyView
+              progressText={progressText}
+              stalled={stalled}
+              onCancel={onCancel}
+              buttonTone={tone.button}
+            />
+          }
+          onFile={handIn}
+          onSample={makeSampleStatement}
+          zoneTone={tone.zone}
+          buttonTone={tone.button}
+        />
 
         <div className="mt-8 grid grid-cols-1 gap-4 sm:grid-cols-3">
           {FEATURES.map(({ icon: Icon, tint, title, text }) => (

@@ -2,10 +2,11 @@ import { Lock, Maximize2, Moon, RotateCcw, Sparkles, Sun, ZoomIn, ZoomOut } from
 import type { StudioDocument } from "../intake/loadSequence";
 import { visibleFormatControls } from "../foundation/displayText";
 import { roundHalfUp } from "../foundation/rounding";
+import { PALETTE } from "../studio/palette";
 
-export const HEADER_ZOOM_MIN = 0.3;
-export const HEADER_ZOOM_MAX = 2.5;
-export const HEADER_ZOOM_STEP = 0.15;
+const HEADER_ZOOM_MIN = 0.3;
+const HEADER_ZOOM_MAX = 2.5;
+const HEADER_ZOOM_STEP = 0.15;
 
 export interface StudioHeaderProps {
   document: StudioDocument | null;
@@ -19,7 +20,7 @@ export interface StudioHeaderProps {
 }
 
 /** "(3.34 MB)" for 3,500,000 bytes. */
-export function formatMegabytes(sizeBytes: number): string {
+function formatMegabytes(sizeBytes: number): string {
   return `(${(sizeBytes / 1048576).toFixed(2)} MB)`;
 }
 
@@ -38,32 +39,34 @@ interface HeaderTone {
   newFile: string;
 }
 
+const { light, dark } = PALETTE;
+
 const HEADER_TONES: Record<"light" | "dark", HeaderTone> = {
   light: {
-    frame: "bg-white/95 border-b border-[#e5e5ea] text-[#1d1d1f]",
-    zoomGroup: "bg-[#f5f5f7] border border-[#e5e5ea]",
-    iconButton: "hover:bg-black/5",
+    frame: `bg-white/95 border-b ${light.line} ${light.ink}`,
+    zoomGroup: `${light.backdrop} border ${light.line}`,
+    iconButton: light.hover,
     studioBlue: "text-blue-600",
     muted: "text-[#5f5f66]",
-    offlineBadge: "bg-blue-50 text-blue-700",
+    offlineBadge: `${light.accentWash} text-blue-700`,
     divider: "bg-[#e5e5ea]",
     fitPage: "text-blue-600",
     localBadge: "bg-emerald-50 text-emerald-800",
-    auditButton: "border-[#e5e5ea] hover:bg-black/5",
+    auditButton: `${light.line} ${light.hover}`,
     auditIcon: "text-amber-600",
     newFile: "bg-[#1d1d1f] text-white hover:bg-black",
   },
   dark: {
-    frame: "bg-[#0f1117]/95 border-b border-white/5 text-white",
-    zoomGroup: "bg-[#171a23] border border-white/10",
-    iconButton: "hover:bg-white/10",
+    frame: `bg-[#0f1117]/95 border-b border-white/5 ${dark.ink}`,
+    zoomGroup: `bg-[#171a23] border ${dark.line}`,
+    iconButton: dark.hover,
     studioBlue: "text-blue-400",
     muted: "text-white/65",
-    offlineBadge: "bg-blue-500/15 text-blue-300",
+    offlineBadge: `${dark.accentWash} text-blue-300`,
     divider: "bg-white/10",
     fitPage: "text-cyan-400",
     localBadge: "bg-emerald-500/10 text-emerald-400",
-    auditButton: "border-white/10 hover:bg-white/10",
+    auditButton: `${dark.line} ${dark.hover}`,
     auditIcon: "text-amber-400",
     newFile: "bg-white/10 hover:bg-white/20",
   },

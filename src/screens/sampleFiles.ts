@@ -8,7 +8,7 @@ import {
 
 const UI_FONT = "-apple-system, BlinkMacSystemFont, sans-serif";
 
-export const SAMPLE_STATEMENT_ROWS: ReadonlyArray<readonly [string, string, number]> = [
+const SAMPLE_STATEMENT_ROWS: ReadonlyArray<readonly [string, string, number]> = [
   ["Account Holder:", "Marten Quillby", 160],
   ["Social Security (SSN):", "372-51-8406", 200],
   ["Direct Contact Email:", SAMPLE_STATEMENT_EMAIL, 240],

@@ -1,4 +1,5 @@
 import { Flame, X } from "lucide-react";
+import { PALETTE } from "./palette";
 
 export interface BurnProgressProps {
   /** The burn's progress line; empty while it starts. */
@@ -12,7 +13,7 @@ const BURN_PROGRESS_TONES: Record<"light" | "dark", { strip: string; cancel: str
   light: { strip: "border-orange-200 bg-orange-50 text-orange-900", cancel: "hover:bg-orange-100" },
   dark: {
     strip: "border-orange-500/20 bg-orange-500/10 text-orange-100",
-    cancel: "hover:bg-white/10",
+    cancel: PALETTE.dark.hover,
   },
 };
 

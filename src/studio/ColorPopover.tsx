@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { COLOR_PRESETS, colorInputValue, isCompleteOpaqueHex } from "./popover";
 import { useLatest } from "./hooks";
+import { PALETTE } from "./palette";
 
 export interface ColorPopoverProps {
   theme: "light" | "dark";
@@ -27,20 +28,22 @@ interface ColorPopoverTone {
   field: string;
 }
 
+const { light, dark } = PALETTE;
+
 const COLOR_POPOVER_TONES: Record<"light" | "dark", ColorPopoverTone> = {
   light: {
-    panel: "border-gray-200 bg-white text-[#1d1d1f]",
+    panel: `${light.rule} bg-white ${light.ink}`,
     muted: "text-gray-600",
     hover: "hover:bg-gray-100",
-    divider: "border-gray-200",
-    field: "border-gray-200 bg-white",
+    divider: light.rule,
+    field: `${light.rule} ${light.field}`,
   },
   dark: {
-    panel: "border-white/15 bg-[#1b202e] text-white",
+    panel: `border-white/15 bg-[#1b202e] ${dark.ink}`,
     muted: "text-gray-400",
-    hover: "hover:bg-white/10",
-    divider: "border-white/10",
-    field: "border-white/15 bg-black/30 text-white",
+    hover: dark.hover,
+    divider: dark.rule,
+    field: `border-white/15 ${dark.field} text-white`,
   },
 };
 

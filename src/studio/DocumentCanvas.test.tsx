@@ -266,20 +266,7 @@ describe("document canvas", () => {
         {...props({
           isBurned: true,
           pdfPages: [pdfPage(1).page],
-          boxes: [
-            {
-              id: "b",
-              refCode: "CZ-01",
-              category: "custom",
-              type: "custom",
-              label: "",
-              valuePreview: "",
-              bbox: { x: 1, y: 1, w: 5, h: 5 },
-              active: true,
-              page: 1,
-              style: "blackout",
-            },
-          ],
+          boxes: [customBox({ label: "", bbox: { x: 1, y: 1, w: 5, h: 5 }, style: "blackout" })],
         })}
       />,
     );

@@ -2,6 +2,7 @@ import { Search, X } from "lucide-react";
 import { memo, useEffect, useMemo, useState } from "react";
 import type { FindHit } from "../model/records";
 import { useLatest } from "./hooks";
+import { PALETTE } from "./palette";
 
 export interface FindRedactPanelProps {
   theme: "light" | "dark";
@@ -11,29 +12,31 @@ export interface FindRedactPanelProps {
 }
 
 /** Typing settles for this long before the document is searched. */
-export const SEARCH_DEBOUNCE_MS = 220;
+const SEARCH_DEBOUNCE_MS = 220;
 
 const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "es"}`;
 
-export function countText(matches: number, pages: number): string {
+function countText(matches: number, pages: number): string {
   if (matches === 0) return "No matches";
   return `${plural(matches, "match")} on ${pages} ${pages === 1 ? "page" : "pages"}`;
 }
 
-export function addedText(count: number): string {
+function addedText(count: number): string {
   return count === 0 ? "Already redacted." : `Added ${count}. Review the boxes, then Burn.`;
 }
+
+const { light, dark } = PALETTE;
 
 const FIND_TONES: Record<"light" | "dark", { muted: string; panel: string; field: string }> = {
   light: {
     muted: "text-gray-500",
-    panel: "border-gray-200 bg-gray-50",
-    field: "border-gray-200 bg-white",
+    panel: `${light.rule} bg-gray-50`,
+    field: `${light.rule} ${light.field}`,
   },
   dark: {
     muted: "text-zinc-400",
-    panel: "border-white/10 bg-white/5",
-    field: "border-white/10 bg-black/30",
+    panel: `${dark.rule} bg-white/5`,
+    field: `${dark.rule} ${dark.field}`,
   },
 };
 

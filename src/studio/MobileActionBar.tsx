@@ -1,5 +1,6 @@
 import { Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
+import { PALETTE } from "./palette";
 
 export interface MobileActionBarProps {
   activeCount: number;
@@ -31,20 +32,22 @@ interface MobileBarTone {
   clear: string;
 }
 
+const { light, dark } = PALETTE;
+
 const MOBILE_BAR_TONES: Record<"light" | "dark", MobileBarTone> = {
   light: {
-    plain: "text-[#1d1d1f]",
-    bar: "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]",
-    history: "border-[#e5e5ea] bg-[#f5f5f7]",
-    assistant: "bg-blue-50 text-blue-600",
-    clear: "bg-rose-50 text-rose-700",
+    plain: light.ink,
+    bar: `${light.line} bg-white/95 ${light.ink}`,
+    history: `${light.line} ${light.backdrop}`,
+    assistant: `${light.accentWash} text-blue-600`,
+    clear: light.danger,
   },
   dark: {
-    plain: "text-white",
-    bar: "border-white/10 bg-[#0f1118]/95 text-white",
-    history: "border-white/10 bg-[#181c27]",
-    assistant: "bg-blue-500/15 text-blue-400",
-    clear: "bg-rose-500/10 text-rose-400",
+    plain: dark.ink,
+    bar: `${dark.line} bg-[#0f1118]/95 ${dark.ink}`,
+    history: `${dark.line} bg-[#181c27]`,
+    assistant: `${dark.accentWash} text-blue-400`,
+    clear: dark.danger,
   },
 };
 

@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RedactionBox } from "../model/records";
+import { detectedBox } from "../model/records.testing";
 import { PANEL_TONES } from "./panelTones";
 import {
   RedactionAssistantPanel,
@@ -16,19 +17,17 @@ function stubWindowWidth(width: number) {
   })) as unknown as typeof window.matchMedia;
 }
 
-const box = (id: string, overrides: Partial<RedactionBox> = {}): RedactionBox => ({
-  id,
-  refCode: "",
-  category: "financial",
-  type: "iban",
-  label: `Box ${id}`,
-  valuePreview: "GB** ****",
-  bbox: { x: 1, y: 1, w: 1, h: 1 },
-  active: true,
-  page: 1,
-  style: "blackout",
-  ...overrides,
-});
+const box = (id: string, overrides: Partial<RedactionBox> = {}): RedactionBox =>
+  detectedBox({
+    id,
+    refCode: "",
+    category: "financial",
+    type: "iban",
+    label: `Box ${id}`,
+    valuePreview: "GB** ****",
+    bbox: { x: 1, y: 1, w: 1, h: 1 },
+    ...overrides,
+  });
 
 function setup(boxes: RedactionBox[], overrides: Partial<RedactionAssistantPanelProps> = {}) {
   const calls: string[] = [];

@@ -1,21 +1,10 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { RedactionBox } from "../model/records";
+import { customBox } from "../model/records.testing";
 import { RedactionBoxOverlay, type RedactionBoxOverlayProps } from "./RedactionBoxOverlay";
 
-const box: RedactionBox = {
-  id: "b",
-  refCode: "CZ-01",
-  category: "custom",
-  type: "custom",
-  label: "Custom Redaction #1",
-  valuePreview: "",
-  bbox: { x: 10, y: 10, w: 20, h: 10, rotation: 330 },
-  active: true,
-  page: 1,
-  style: "blackout",
-};
+const box = customBox({ bbox: { x: 10, y: 10, w: 20, h: 10, rotation: 330 }, style: "blackout" });
 
 function setup(overrides: Partial<RedactionBoxOverlayProps> = {}) {
   const calls: string[] = [];

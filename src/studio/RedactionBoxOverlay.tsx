@@ -29,7 +29,7 @@ const KNOB_HALF_WIDTH = 10;
 const KNOB_CLEARANCE = 4;
 
 /** Whether the knob, centred above the box, stays clear of the bar (both in pixels). */
-export function knobFitsBesideBar(boxWidth: number, barWidth: number): boolean {
+function knobFitsBesideBar(boxWidth: number, barWidth: number): boolean {
   return barWidth + KNOB_CLEARANCE <= boxWidth / 2 - KNOB_HALF_WIDTH;
 }
 

@@ -1,4 +1,5 @@
 import { SWATCH_LOOKS } from "./StyleSwatch";
+import { PALETTE } from "./palette";
 
 /** The review panel's colours for one theme; every part of the panel draws from the same set. */
 export interface PanelTone {
@@ -22,40 +23,43 @@ export interface PanelTone {
 }
 
 // The light rows' 3 px edge reads as strongly as the dark rows' 2 px one.
+const { light, dark } = PALETTE;
+
+// The light rows' 3 px edge reads as strongly as the dark rows' 2 px one.
 export const PANEL_TONES: Record<"light" | "dark", PanelTone> = {
   light: {
-    panel: "bg-white text-[#1d1d1f]",
+    panel: `bg-white ${light.ink}`,
     muted: "text-gray-600",
-    divider: "border-[#e5e5ea]",
-    hover: "hover:bg-black/5",
-    card: "border-[#e5e5ea] bg-[#f9f9fb]",
-    countBadge: "bg-blue-50 text-blue-600",
-    emptyIcon: "bg-[#f5f5f7]",
+    divider: light.line,
+    hover: light.hover,
+    card: `${light.line} bg-[#f9f9fb]`,
+    countBadge: `${light.accentWash} text-blue-600`,
+    emptyIcon: light.backdrop,
     localBadge: "text-blue-600",
-    category: "border-[#e5e5ea]",
+    category: light.line,
     categoryHead: "bg-[#f9f9fb]",
-    categoryCount: "bg-black/5",
-    approve: "text-emerald-700",
-    pageBadge: "bg-black/5 text-gray-600",
+    categoryCount: light.chip,
+    approve: light.approve,
+    pageBadge: `${light.chip} text-gray-600`,
     rowSelected: "bg-blue-50 border-l-[3px] border-blue-600",
     rowHovered: "bg-black/[0.03] border-l-[3px] border-transparent",
     rowIdle: "border-l-[3px] border-transparent",
     swatch: SWATCH_LOOKS.lightList,
   },
   dark: {
-    panel: "bg-[#0d0f15] text-white",
+    panel: `bg-[#0d0f15] ${dark.ink}`,
     muted: "text-zinc-400",
-    divider: "border-white/10",
-    hover: "hover:bg-white/10",
-    card: "border-white/10 bg-white/5",
-    countBadge: "bg-blue-500/15 text-blue-300",
+    divider: dark.line,
+    hover: dark.hover,
+    card: `${dark.line} bg-white/5`,
+    countBadge: `${dark.accentWash} text-blue-300`,
     emptyIcon: "bg-white/5",
     localBadge: "text-cyan-400",
-    category: "border-white/10 bg-white/[0.02]",
+    category: `${dark.line} bg-white/[0.02]`,
     categoryHead: "bg-white/5",
-    categoryCount: "bg-white/10",
-    approve: "text-emerald-400",
-    pageBadge: "bg-white/10 text-zinc-400",
+    categoryCount: dark.chip,
+    approve: dark.approve,
+    pageBadge: `${dark.chip} text-zinc-400`,
     rowSelected: "bg-blue-500/10 border-l-2 border-blue-400",
     rowHovered: "bg-white/5 border-l-2 border-transparent",
     rowIdle: "border-l-2 border-transparent",

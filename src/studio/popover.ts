@@ -12,7 +12,7 @@ export const COLOR_PRESETS: readonly ColorPreset[] = [
   { label: "Charcoal", hex: "#18181b" },
 ];
 
-export const POPOVER_WIDTH = 208;
+const POPOVER_WIDTH = 208;
 const EDGE_GAP = 12;
 const BELOW_BUTTON = 8;
 

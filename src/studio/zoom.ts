@@ -9,7 +9,7 @@ export interface PageSize {
 export const DEFAULT_PAGE_SIZE: PageSize = { width: 595, height: 842 };
 
 /** Longest side of a photo on display, in CSS pixels at zoom 1. */
-export const PHOTO_MAX_SIDE = 1400;
+const PHOTO_MAX_SIDE = 1400;
 
 const NARROW_WINDOW = 640;
 const MIN_ZOOM = 0.15;

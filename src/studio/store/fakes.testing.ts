@@ -1,21 +1,10 @@
 import type { RedactionBox } from "../../model/records";
+import { detectedBox } from "../../model/records.testing";
 import type { PdfDocument } from "../../intake/types";
 
 /** A detected-looking box; tests override what they look at. */
 export function makeBox(id: string, overrides: Partial<RedactionBox> = {}): RedactionBox {
-  return {
-    id,
-    refCode: "SSN",
-    category: "identity",
-    type: "ssn",
-    label: "Social Security Number",
-    valuePreview: "***-**-1234",
-    bbox: { x: 10, y: 10, w: 20, h: 5 },
-    active: true,
-    page: 1,
-    style: "blackout",
-    ...overrides,
-  };
+  return detectedBox({ id, bbox: { x: 10, y: 10, w: 20, h: 5 }, ...overrides });
 }
 
 /** A PDF handle that records its close calls into `log`. */

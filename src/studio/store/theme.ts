@@ -1,6 +1,6 @@
 import type { Theme } from "./types";
 
-export const THEME_STORAGE_KEY = "velmora_theme";
+const THEME_STORAGE_KEY = "velmora_theme";
 
 /** Only the exact text "dark" chooses the dark theme; storage that cannot be read counts as empty. */
 export function readStoredTheme(storage: Pick<Storage, "getItem"> | null | undefined): Theme {

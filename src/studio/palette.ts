@@ -1,0 +1,63 @@
+// The colours the two themes give the parts every view shares, each named once. A view's tone
+// map names these tokens and adds only what is its own, so a change of the ink, a line or a
+// hover is one edit here.
+
+import type { Theme } from "./store/types";
+
+export interface ThemeTokens {
+  /** Text on the application's surfaces. */
+  ink: string;
+  /** The ground behind the page and around the start screen. */
+  backdrop: string;
+  /** The lines of the studio's bars and panels. */
+  line: string;
+  /** The lines round a dialog, its cards and its fields. */
+  rule: string;
+  /** A control's wash under the pointer. */
+  hover: string;
+  /** The ground of an input field or a digest. */
+  field: string;
+  /** The quiet ground behind a count or a page number. */
+  chip: string;
+  /** The ground of a blue badge or button. */
+  accentWash: string;
+  /** What is approved or went well. */
+  approve: string;
+  /** What went wrong. */
+  alert: string;
+  /** A link, and the start screen's badge. */
+  link: string;
+  /** A clear-all control: red, quietly. */
+  danger: string;
+}
+
+export const PALETTE: Record<Theme, ThemeTokens> = {
+  light: {
+    ink: "text-[#1d1d1f]",
+    backdrop: "bg-[#f5f5f7]",
+    line: "border-[#e5e5ea]",
+    rule: "border-gray-200",
+    hover: "hover:bg-black/5",
+    field: "bg-white",
+    chip: "bg-black/5",
+    accentWash: "bg-blue-50",
+    approve: "text-emerald-700",
+    alert: "text-rose-700",
+    link: "text-blue-700",
+    danger: "bg-rose-50 text-rose-700",
+  },
+  dark: {
+    ink: "text-white",
+    backdrop: "bg-[#0b0c10]",
+    line: "border-white/10",
+    rule: "border-white/10",
+    hover: "hover:bg-white/10",
+    field: "bg-black/30",
+    chip: "bg-white/10",
+    accentWash: "bg-blue-500/15",
+    approve: "text-emerald-400",
+    alert: "text-rose-300",
+    link: "text-blue-300",
+    danger: "bg-rose-500/10 text-rose-400",
+  },
+};
