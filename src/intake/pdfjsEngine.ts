@@ -318,6 +318,8 @@ async function renderPdfjsPage(
     annotationMode: pdfjs.AnnotationMode.ENABLE,
     operationsFilter: watch.see,
   });
+  // The annotations are asked for while the page draws, so the worker reads them meanwhile.
+  const looks = drawnAnnotationLooks(page);
   const cancel = () => task.cancel();
   signal?.addEventListener("abort", cancel, { once: true });
   const raster: PageCanvas = canvas;
@@ -326,7 +328,7 @@ async function renderPdfjsPage(
     throwIfCancelled(signal);
     // What the drawing left out is read from its objects before the cleanup lets them go.
     const shortfalls = watch.shortfalls(page.objs, page.commonObjs);
-    const annotations = await drawnAnnotationLooks(page);
+    const annotations = await looks;
     throwIfCancelled(signal);
     const plan = planAnnotations(annotations, watch.drawnAnnotations);
     drawFallbacks(context, viewport.transform, plan.drawings);
