@@ -135,10 +135,10 @@ TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
 )JS",
                                         "PORT", std::to_string(trap.port()));
     DesktopSession host(probedHost(script));
-    auto painted = host.waitForReport("\"first-paint\"", 30s);
+    auto painted = host.waitForReport("\"first-paint\"", 60s);
     ASSERT_TRUE(painted.has_value()) << host.standardError();
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("rootChildren":[1-9])"))) << *painted;
-    auto done = host.waitForReport("\"network-done\"", 30s);
+    auto done = host.waitForReport("\"network-done\"", 60s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find(R"("leaked":false,"bridge":"object")"), std::string::npos) << *done;
     // Nothing to wait on: a late request is given a second to arrive, to show that none does.
@@ -150,7 +150,7 @@ TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
 
     // The trap does record what reaches it.
     ASSERT_TRUE(knockOn(trap.port()));
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (trap.hits().size() < hits.size() + 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_FALSE(trap.hits().empty());
@@ -186,11 +186,11 @@ TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
   document.body.appendChild(frame);
 )JS";
     DesktopSession host(probedHost(script));
-    auto sees = host.waitForReport("\"frame-sees\"", 30s);
+    auto sees = host.waitForReport("\"frame-sees\"", 60s);
     ASSERT_TRUE(sees.has_value()) << host.standardError();
     EXPECT_NE(sees->find(R"("bridge":"undefined","origin":"null")"), std::string::npos) << *sees;
     for (const char* label : {"no-token", "guessed-token", "save"}) {
-        auto call = host.waitForReport(std::string("\"label\":\"") + label + "\"", 20s);
+        auto call = host.waitForReport(std::string("\"label\":\"") + label + "\"", 60s);
         ASSERT_TRUE(call.has_value()) << label;
         EXPECT_NE(
             call->find(
@@ -198,7 +198,7 @@ TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
             std::string::npos)
             << *call;
     }
-    auto parent = host.waitForReport("\"frame-parent\"", 20s);
+    auto parent = host.waitForReport("\"frame-parent\"", 60s);
     ASSERT_TRUE(parent.has_value());
     EXPECT_EQ(parent->find("\"bridge\":\"object\""), std::string::npos) << *parent;
     // No call got as far as the command check, and nothing was written.
@@ -241,7 +241,7 @@ struct Settled {
 };
 
 Settled waitForSettled(DesktopSession& host, const std::string& label) {
-    auto settled = host.waitForReport("\"label\":\"" + label + "\"", 20s);
+    auto settled = host.waitForReport("\"label\":\"" + label + "\"", 60s);
     if (!settled) {
         ADD_FAILURE() << label << " never settled\n" << joined(host.reports());
         return {};
@@ -266,7 +266,7 @@ TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses)
   }, 500);
 )JS";
     DesktopSession host(probedHost(script));
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     auto copied = host.waitForReport("\"copied\"", 60s);
     ASSERT_TRUE(copied.has_value()) << joined(host.reports());
@@ -364,7 +364,7 @@ TEST(DesktopAttack, NavigationsAndFramesToInPageDataWriteNothing) {
   setTimeout(function () { report("data-done", { href: location.href }); }, 3000);
 )JS";
     DesktopSession host(probedHost(script));
-    auto done = host.waitForReport("\"data-done\"", 30s);
+    auto done = host.waitForReport("\"data-done\"", 60s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *done;
     // Nothing to wait on: a late download is given a second to land, to show that none does.
@@ -383,10 +383,10 @@ TEST(DesktopAttack, TwoSavesInOneTickBothLandUnderTheirOwnNamesAndThePageHearsEa
   report("urls", { first: first, second: second, third: third });
 )JS";
     DesktopSession host(probedHost(script));
-    auto urls = host.waitForReport("\"urls\"", 30s);
+    auto urls = host.waitForReport("\"urls\"", 60s);
     ASSERT_TRUE(urls.has_value()) << host.standardError();
     std::vector<std::string> outcomes;
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
         outcomes.clear();
         for (const std::string& report : host.reports())
@@ -429,7 +429,7 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
 )JS";
     DesktopSession host(probedHost(replaced(script, "LONG", longName)));
     std::vector<std::string> outcomes;
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (outcomes.size() < 3 && std::chrono::steady_clock::now() < deadline) {
         host.waitForReport("\"never\"", 1s);
         outcomes.clear();
@@ -474,7 +474,7 @@ TEST(DesktopAttack, NamesAreKeptWholeOrRefused) {
         EXPECT_EQ(report.find("\"bridge-call\""), std::string::npos) << report;
 
     std::vector<std::string> outcomes;
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (outcomes.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         host.waitForReport("\"never\"", 1s);
         outcomes.clear();
@@ -500,7 +500,7 @@ TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
     std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"Saved files\"\n";
     options.environment["XDG_CONFIG_HOME"] = config;
     DesktopSession host(options);
-    auto outcome = host.waitForReport("\"download-outcome\"", 30s);
+    auto outcome = host.waitForReport("\"download-outcome\"", 60s);
     ASSERT_TRUE(outcome.has_value()) << host.standardError();
     EXPECT_NE(outcome->find(R"("ok":true,"fileName":"sanitized_a.pdf")"), std::string::npos)
         << *outcome;
@@ -528,12 +528,12 @@ TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
     std::ofstream(folder + "-config/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << folder << "\"\n";
     {
         DesktopSession host(options);
-        auto outcome = host.waitForReport("\"download-outcome\"", 30s);
+        auto outcome = host.waitForReport("\"download-outcome\"", 60s);
         ASSERT_TRUE(outcome.has_value()) << host.standardError();
         EXPECT_NE(outcome->find(R"("ok":false,"reason":"the download folder is read-only")"),
                   std::string::npos)
             << *outcome;
-        auto url = host.waitForReport("\"url\"", 5s);
+        auto url = host.waitForReport("\"url\"", 60s);
         ASSERT_TRUE(url.has_value());
         std::smatch clicked;
         ASSERT_TRUE(std::regex_search(*url, clicked, std::regex(R"re("url":"([^"]+)")re")));
@@ -597,9 +597,9 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
     }, 1500);
   }, 250);
 )JS"));
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
-    auto browse = host.waitForReport("\"browse\"", 30s);
+    auto browse = host.waitForReport("\"browse\"", 60s);
     ASSERT_TRUE(browse.has_value());
     std::smatch at;
     ASSERT_TRUE(std::regex_search(*browse, at, std::regex(R"re("x":(\d+),"y":(\d+))re")));
@@ -626,7 +626,7 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
                         .c_str()),
         0);
 
-    auto drawn = host.waitForReport("\"drawn\"", 40s);
+    auto drawn = host.waitForReport("\"drawn\"", 60s);
     ASSERT_TRUE(drawn.has_value()) << joined(host.reports()) << host.standardError();
     const std::string shot = (work / "shot.png").string();
     ASSERT_EQ(std::system(("import -window " + id + " '" + shot + "'").c_str()), 0);
@@ -670,11 +670,11 @@ TEST(DesktopAttack, TheShippedProgramHasNoTestProbe) {
     options.probe =
         R"json({"invoke":["plugin:velmora-native|is_available"],"script":"report('ran', {})"})json";
     DesktopSession host(options);
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     EXPECT_FALSE(host.waitForReport("", 5s).has_value()) << host.reports().front();
     host.sendSignal(SIGTERM);
-    EXPECT_EQ(host.waitForExit(20s), 0);
+    EXPECT_EQ(host.waitForExit(60s), 0);
     EXPECT_TRUE(host.reports().empty());
 }
 

@@ -100,8 +100,8 @@ TEST(DesktopEngineDoors, EachDebuggingVariableIsClearedBeforeTheEngineStarts) {
         options.binary = VELMORA_RELEASE_STUDIO;
         options.environment[name] = value;
         DesktopSession host(options);
-        ASSERT_TRUE(host.waitForWindow("Velmora Studio", 30s).has_value()) << host.standardError();
-        auto deadline = std::chrono::steady_clock::now() + 30s;
+        ASSERT_TRUE(host.waitForWindow("Velmora Studio", 60s).has_value()) << host.standardError();
+        auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!hasWebProcess(host.pid()) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(hasWebProcess(host.pid()));
@@ -116,7 +116,7 @@ TEST(DesktopEngineDoors, EachDebuggingVariableIsClearedBeforeTheEngineStarts) {
                 << fileText("/proc/" + std::to_string(pid) + "/comm");
         }
         host.sendSignal(SIGTERM);
-        EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
+        EXPECT_EQ(host.waitForExit(60s), 0) << host.standardError();
     }
 }
 

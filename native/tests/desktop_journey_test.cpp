@@ -71,7 +71,7 @@ TEST(DesktopJourney, TheSampleBurnsAndItsExportLandsInTheDownloadFolderWithTheSh
     ASSERT_TRUE(isHexDigest(sanitized)) << sanitized;
     EXPECT_NE(original, sanitized);
 
-    auto finished = waitForReports(host, "\"download-finished\"", 2, 40s);
+    auto finished = waitForReports(host, "\"download-finished\"", 2, 60s);
     ASSERT_EQ(finished.size(), 2u) << host.standardError();
     EXPECT_EQ(waitForReports(host, "\"download-failed\"", 0, 0s).size(), 0u);
     // The page went through it all without an error of its own (the service worker

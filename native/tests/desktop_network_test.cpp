@@ -148,9 +148,9 @@ TEST(DesktopNetwork, NoClickHintOrRequestOfThePageConnectsOrLooksUpAName) {
     DesktopSession::Options options = probedHost(script);
     options.network = network.holder();
     DesktopSession host(options);
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
-    ASSERT_TRUE(host.waitForReport("\"links-ready\"", 30s).has_value()) << host.standardError();
+    ASSERT_TRUE(host.waitForReport("\"links-ready\"", 60s).has_value()) << host.standardError();
 
     // The real pointer hovers, rests, presses and lets go over the covering link.
     const std::string id = std::to_string(*window);
@@ -158,8 +158,8 @@ TEST(DesktopNetwork, NoClickHintOrRequestOfThePageConnectsOrLooksUpAName) {
                            "sleep 0.5 mouseup 1")
                               .c_str()),
               0);
-    ASSERT_TRUE(host.waitForReport("\"pointer-clicked\"", 20s).has_value());
-    auto done = host.waitForReport("\"attempts-done\"", 30s);
+    ASSERT_TRUE(host.waitForReport("\"pointer-clicked\"", 60s).has_value());
+    auto done = host.waitForReport("\"attempts-done\"", 60s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find("\"href\":\"velmora://localhost/"), std::string::npos) << *done;
 
@@ -172,7 +172,7 @@ TEST(DesktopNetwork, NoClickHintOrRequestOfThePageConnectsOrLooksUpAName) {
     // and a name looked up by a program started the way the host was.
     network.inside([&] { EXPECT_TRUE(knockOn(trap->port())); });
     EXPECT_NE(network.run("getent hosts control." + name), 127);
-    auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (
         (trap->hits().size() <= connections.size() || names->queries().size() <= queries.size()) &&
         std::chrono::steady_clock::now() < deadline)

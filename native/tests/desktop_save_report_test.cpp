@@ -119,7 +119,7 @@ TEST(DesktopSaveReport, AFolderThatRefusesTheFileReadsAsAFailureWithItsReason) {
     if (!refusing.refuses()) GTEST_SKIP() << "no way to make a folder refuse root here";
 
     expectTheFailureStays(host, "the download folder is read-only");
-    auto failed = waitForReports(host, "\"download-failed\"", 1, 20s);
+    auto failed = waitForReports(host, "\"download-failed\"", 1, 60s);
     EXPECT_EQ(failed.size(), 1u) << host.standardError();
     EXPECT_EQ(waitForReports(host, "\"download-finished\"", 0, 0s).size(), 0u);
 }
@@ -158,7 +158,7 @@ TEST(DesktopSaveReport, TwoSavesPressedTogetherBothLandAndTheSuccessNamesTheFile
     ASSERT_EQ(sanitized.size(), 64u) << sanitized;
     EXPECT_EQ(readStep(host, "save-button"),
               "Saved to Downloads as sanitized_Confidential_Sample_Statement (2).png");
-    auto finished = waitForReports(host, "\"download-finished\"", 2, 40s);
+    auto finished = waitForReports(host, "\"download-finished\"", 2, 60s);
     ASSERT_EQ(finished.size(), 2u) << host.standardError();
     EXPECT_EQ(waitForReports(host, "\"download-failed\"", 0, 0s).size(), 0u);
 

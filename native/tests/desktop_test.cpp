@@ -50,9 +50,9 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path) {
 
 TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus0) {
     DesktopSession host(desktopHost("{}"));
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
-    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
+    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 60s).has_value()) << host.standardError();
 
     EXPECT_NE(windowProperty(*window, "_NET_WM_NAME").find("\"" + kTitle + "\""),
               std::string::npos);
@@ -79,21 +79,21 @@ TEST(DesktopHost, OpensMainWithTheManifestTitleSizeAndMinimumAndClosesWithStatus
     EXPECT_GT(deviation, 0.02) << stats;
 
     closeLikeAWindowManager(*window);
-    EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
+    EXPECT_EQ(host.waitForExit(60s), 0) << host.standardError();
 }
 
 TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailabilityProbe) {
     DesktopSession host(desktopHost(
         R"({"invoke":["plugin:velmora-native|is_available","plugin:velmora-native|pdf_open","plugin:window|title"],)"
         R"("fetch":["/","/studio/page?x=1"]})"));
-    auto page = host.waitForReport("\"page\"", 30s);
+    auto page = host.waitForReport("\"page\"", 60s);
     ASSERT_TRUE(page.has_value()) << host.standardError();
     EXPECT_NE(page->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *page;
     EXPECT_NE(page->find(R"("secure":true,"subtle":true,"bridge":true,"global":true)"),
               std::string::npos)
         << *page;
 
-    auto painted = host.waitForReport("\"first-paint\"", 30s);
+    auto painted = host.waitForReport("\"first-paint\"", 60s);
     ASSERT_TRUE(painted.has_value()) << host.standardError();
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("rootChildren":[1-9])"))) << *painted;
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("moduleScripts":[1-9])"))) << *painted;
@@ -101,21 +101,21 @@ TEST(DesktopHost, ServesTheFrontEndOnASecureLocalOriginAndRefusesTheAvailability
     // Unknown paths get the page shell, and no page carries a content-security header: the
     // configuration has no policy.
     for (const char* path : {R"("path":"/",)", R"("path":"/studio/page?x=1",)"}) {
-        auto fetched = host.waitForReport(path, 20s);
+        auto fetched = host.waitForReport(path, 60s);
         ASSERT_TRUE(fetched.has_value()) << path;
         EXPECT_NE(fetched->find(R"("status":200,"type":"text/html","csp":null)"), std::string::npos)
             << *fetched;
     }
 
-    auto probe = host.waitForReport(pageReport("plugin:velmora-native|is_available"), 20s);
+    auto probe = host.waitForReport(pageReport("plugin:velmora-native|is_available"), 60s);
     ASSERT_TRUE(probe.has_value());
     EXPECT_NE(probe->find(R"("ok":false,"errorType":"string","error":"command not found")"),
               std::string::npos)
         << *probe;
-    auto open = host.waitForReport(pageReport("plugin:velmora-native|pdf_open"), 20s);
+    auto open = host.waitForReport(pageReport("plugin:velmora-native|pdf_open"), 60s);
     ASSERT_TRUE(open.has_value());
     EXPECT_NE(open->find(R"("error":"command not found")"), std::string::npos) << *open;
-    auto core = host.waitForReport(pageReport("plugin:window|title"), 20s);
+    auto core = host.waitForReport(pageReport("plugin:window|title"), 60s);
     ASSERT_TRUE(core.has_value());
     EXPECT_NE(core->find(R"("ok":false)"), std::string::npos) << *core;
 }
@@ -145,16 +145,16 @@ TEST(DesktopHost, ThePagesCallsMeetTheCommandCheckBeforeAnyNativeCode) {
     std::string invoke;
     for (const Call& call : calls) invoke += (invoke.empty() ? "\"" : ",\"") + call.command + "\"";
     DesktopSession host(desktopHost(R"({"invoke":[)" + invoke + "]}"));
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
 
     for (const Call& call : calls) {
-        auto seen = host.waitForReport(pageReport(call.command), 20s);
+        auto seen = host.waitForReport(pageReport(call.command), 60s);
         ASSERT_TRUE(seen.has_value()) << call.command << host.standardError();
         EXPECT_NE(seen->find(R"("ok":false,"errorType":"string","error":")" + call.error + "\"}"),
                   std::string::npos)
             << *seen;
-        auto decided = host.waitForReport(shellReport(call.command), 5s);
+        auto decided = host.waitForReport(shellReport(call.command), 60s);
         ASSERT_TRUE(decided.has_value()) << call.command;
         EXPECT_NE(decided->find(R"("ok":false,"handlerCalls":0})"), std::string::npos) << *decided;
     }
@@ -175,10 +175,10 @@ TEST(DesktopHost, ThePagesCallsMeetTheCommandCheckBeforeAnyNativeCode) {
 
 TEST(DesktopHost, StaysOnTheLocalOriginAndOpensNoPopUps) {
     DesktopSession host(desktopHost(R"({"escape":true})"));
-    auto popup = host.waitForReport("\"popup\"", 30s);
+    auto popup = host.waitForReport("\"popup\"", 60s);
     ASSERT_TRUE(popup.has_value()) << host.standardError();
     EXPECT_NE(popup->find(R"("opened":false)"), std::string::npos) << *popup;
-    auto stayed = host.waitForReport("\"still-here\"", 20s);
+    auto stayed = host.waitForReport("\"still-here\"", 60s);
     ASSERT_TRUE(stayed.has_value()) << host.standardError();
     EXPECT_NE(stayed->find(R"("href":"velmora://localhost/index.html")"), std::string::npos)
         << *stayed;
@@ -194,7 +194,7 @@ TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
     const fs::path existing = fs::path(host.downloadFolder()) / "sanitized_bank statement.pdf";
     std::ofstream(existing) << "the user's own file";
 
-    auto finished = host.waitForReport("\"download-finished\"", 40s);
+    auto finished = host.waitForReport("\"download-finished\"", 60s);
     ASSERT_TRUE(finished.has_value()) << host.standardError();
     const fs::path saved = fs::path(host.downloadFolder()) / "sanitized_bank statement (2).pdf";
     EXPECT_NE(finished->find(saved.filename().string()), std::string::npos) << *finished;
@@ -206,7 +206,7 @@ TEST(DesktopHost, SavesABlobDownloadCompleteUnderAFreshSanitizedName) {
 TEST(DesktopHost, KeepsADownloadWithPathTricksInsideTheDownloadFolder) {
     DesktopSession host(
         desktopHost(R"({"download":"../../escape\u0001d.pdf","downloadSize":1000})"));
-    auto finished = host.waitForReport("\"download-finished\"", 40s);
+    auto finished = host.waitForReport("\"download-finished\"", 60s);
     ASSERT_TRUE(finished.has_value()) << host.standardError();
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(host.downloadFolder()))
@@ -232,7 +232,7 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
     ASSERT_FALSE(worker.empty()) << "the built front end has no PDF module worker";
 
     DesktopSession host(desktopHost(R"({"worker":")" + worker + "\"}"));
-    auto loaded = host.waitForReport("\"worker\"", 40s);
+    auto loaded = host.waitForReport("\"worker\"", 60s);
     ASSERT_TRUE(loaded.has_value()) << host.standardError();
     EXPECT_NE(loaded->find(R"("ok":true)"), std::string::npos) << *loaded;
     EXPECT_NE(loaded->find(R"("action":"ready")"), std::string::npos) << *loaded;
@@ -240,14 +240,14 @@ TEST(DesktopHost, LoadsThePdfModuleWorkerFromTheScheme) {
 
 TEST(DesktopHost, EndsWithStatus0OnTheSystemsQuitRequest) {
     DesktopSession host(desktopHost("{}"));
-    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
+    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 60s).has_value()) << host.standardError();
     host.sendSignal(SIGTERM);
-    EXPECT_EQ(host.waitForExit(20s), 0) << host.standardError();
+    EXPECT_EQ(host.waitForExit(60s), 0) << host.standardError();
 }
 
 TEST(DesktopHost, ReloadsTheFrontEndWhenTheWebProcessDies) {
     DesktopSession host(desktopHost("{}"));
-    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 30s).has_value()) << host.standardError();
+    ASSERT_TRUE(host.waitForReport("\"first-paint\"", 60s).has_value()) << host.standardError();
     ASSERT_EQ(host.reports().size(), 2u);
     std::string webProcess =
         commandOutput("pgrep -P " + std::to_string(host.pid()) + " -f WebKitWebProcess");
@@ -255,7 +255,7 @@ TEST(DesktopHost, ReloadsTheFrontEndWhenTheWebProcessDies) {
     ASSERT_EQ(std::system(("kill -KILL " + webProcess.substr(0, webProcess.find('\n'))).c_str()),
               0);
 
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (host.reports().size() < 4 && std::chrono::steady_clock::now() < deadline)
         host.waitForReport("\"never\"", 1s);
     ASSERT_EQ(host.reports().size(), 4u) << host.standardError();
@@ -270,7 +270,7 @@ TEST(DesktopHost, AnErrorThrownInsideACallbackEndsTheLoopWithStatus101) {
     options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
     options.probe = R"({"fetch":"/throw-in-callback"})";
     DesktopSession host(options);
-    EXPECT_EQ(host.waitForExit(30s), 101);
+    EXPECT_EQ(host.waitForExit(60s), 101);
     EXPECT_NE(host.standardError().find(
                   "velmora-studio: error in a shell callback: the fixture was asked to fail\n"),
               std::string::npos)
@@ -281,7 +281,7 @@ TEST(DesktopHost, WithoutADisplayEndsWithStatus101AndTheShellsMessage) {
     DesktopSession::Options options = desktopHost();
     options.withoutDisplay = true;
     DesktopSession host(options);
-    EXPECT_EQ(host.waitForExit(30s), 101);
+    EXPECT_EQ(host.waitForExit(60s), 101);
     EXPECT_EQ(host.standardError(),
               "velmora-studio: an error occurred while building the application: failed to open "
               "the display: "

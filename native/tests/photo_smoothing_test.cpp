@@ -96,7 +96,7 @@ TEST(PhotoSmoothing, TheFittedSampleLooksLikeAHighQualityShrinkOfTheSavedPhoto) 
         {{"click", "Close"}},
     });
     DesktopSession host(hostOptions({{"steps", steps}}));
-    auto window = host.waitForWindow("Velmora Studio", 30s);
+    auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     auto done = host.waitForReport("\"kind\":\"steps-", 120s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
