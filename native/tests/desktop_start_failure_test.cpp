@@ -10,9 +10,7 @@
 #include <span>
 
 #include "desktop_session.hpp"
-#ifdef VELMORA_EMBED_CORE
 #include "embed.hpp"
-#endif
 
 namespace velmora::testing {
 namespace {
@@ -97,11 +95,9 @@ TEST(DesktopStartFailure, ADamagedFileIsNamedInTheWindowWithTheWayToMendIt) {
     }
 }
 
-#ifdef VELMORA_EMBED_CORE
 // The program as shipped, with its front end in the table built into it, over a copy of it
 // whose table has one file's stream damaged: the window says which file it is.
 TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
-    if (std::string(VELMORA_STUDIO).empty()) GTEST_SKIP() << "no program with a built-in table";
     const std::string program = fileText(VELMORA_STUDIO);
     std::smatch main;
     std::string index = fileText(fs::path(VELMORA_DIST_DIR) / "index.html");
@@ -146,7 +142,6 @@ TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
             << *read;
     }
 }
-#endif
 
 // The front end that starts is never told it could not: a late load of its own that fails
 // (here a script served the page in its place) leaves the screen as it is.
