@@ -2,7 +2,6 @@
 // rectangle whatever state the caller left on the context, so the drawing state that could make
 // a fill translucent or shifted is reset for each box and restored afterwards.
 import { DEFAULT_CUSTOM_COLOR, type RedactionBox } from "../model/records";
-import { unknownStyle } from "../model/redactionStyles";
 import {
   averageMosaicCells,
   blurSchedule,
@@ -212,8 +211,13 @@ function paintStyle(
       return;
     case "blackout":
       return fillBox(ctx, rect, BLACKOUT_FILL);
-    default:
-      return unknownStyle(box.style);
+    default: {
+      // Every style has its case above: a style added without one fails to compile here. A box
+      // from outside the types is still covered, never left readable.
+      const unpainted: never = box.style;
+      void unpainted;
+      return fillBox(ctx, rect, BLACKOUT_FILL);
+    }
   }
 }
 
