@@ -44,12 +44,12 @@ const { light, dark } = PALETTE;
 const HEADER_TONES: Record<"light" | "dark", HeaderTone> = {
   light: {
     frame: `bg-white/95 border-b ${light.line} ${light.ink}`,
-    zoomGroup: `${light.backdrop} border ${light.line}`,
+    zoomGroup: `${light.tray} border ${light.line}`,
     iconButton: light.hover,
     studioBlue: "text-blue-600",
     muted: "text-[#5f5f66]",
     offlineBadge: `${light.accentWash} text-blue-700`,
-    divider: "bg-[#e5e5ea]",
+    divider: light.hairline,
     fitPage: "text-blue-600",
     localBadge: "bg-emerald-50 text-emerald-800",
     auditButton: `${light.line} ${light.hover}`,
@@ -63,7 +63,7 @@ const HEADER_TONES: Record<"light" | "dark", HeaderTone> = {
     studioBlue: "text-blue-400",
     muted: "text-white/65",
     offlineBadge: `${dark.accentWash} text-blue-300`,
-    divider: "bg-white/10",
+    divider: dark.hairline,
     fitPage: "text-cyan-400",
     localBadge: "bg-emerald-500/10 text-emerald-400",
     auditButton: `${dark.line} ${dark.hover}`,

@@ -3,6 +3,7 @@ import { findingPieceIds } from "../model/findings";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
 import type { PdfPage, UndrawnPage } from "../intake/types";
 import { useLatest } from "./hooks";
+import { PALETTE } from "./palette";
 import { RedactionBoxOverlay } from "./RedactionBoxOverlay";
 import { THIN_SCROLLBAR } from "./styles";
 import { useCanvasTools } from "./useCanvasTools";
@@ -45,10 +46,10 @@ export interface DocumentCanvasProps {
 
 const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
   light: {
-    viewport: "bg-[#f5f5f7]",
+    viewport: PALETTE.light.backdrop,
     page: "shadow-[0_4px_30px_rgba(0,0,0,0.1)] ring-1 ring-black/5",
   },
-  dark: { viewport: "bg-[#0b0c10]", page: "shadow-2xl ring-1 ring-white/10" },
+  dark: { viewport: PALETTE.dark.backdrop, page: "shadow-2xl ring-1 ring-white/10" },
 };
 
 interface PageNoticesProps {
