@@ -38,14 +38,14 @@ const MOBILE_BAR_TONES: Record<"light" | "dark", MobileBarTone> = {
   light: {
     plain: light.ink,
     bar: `${light.line} bg-white/95 ${light.ink}`,
-    history: `${light.line} ${light.backdrop}`,
+    history: `${light.line} ${light.tray}`,
     assistant: `${light.accentWash} text-blue-600`,
     clear: light.danger,
   },
   dark: {
     plain: dark.ink,
     bar: `${dark.line} bg-[#0f1118]/95 ${dark.ink}`,
-    history: `${dark.line} bg-[#181c27]`,
+    history: `${dark.line} ${dark.tray}`,
     assistant: `${dark.accentWash} text-blue-400`,
     clear: dark.danger,
   },

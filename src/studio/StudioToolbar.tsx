@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import type { RedactionStyle, Tool } from "../model/records";
 import { TOOLS } from "../model/tools";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
+import { PALETTE } from "./palette";
 import { StyleGroup } from "./StyleGroup";
 
 export interface StudioToolbarProps {
@@ -46,18 +47,20 @@ interface ToolbarTone {
   clear: string;
 }
 
+const { light, dark } = PALETTE;
+
 const TOOLBAR_TONES: Record<"light" | "dark", ToolbarTone> = {
   light: {
-    plain: "text-[#1d1d1f] hover:bg-black/5",
-    tray: "bg-[#f5f5f7] border border-[#e5e5ea]",
-    bar: "border-[#e5e5ea] bg-white/95 text-[#1d1d1f]",
-    clear: "bg-rose-50 text-rose-700 hover:bg-rose-100",
+    plain: `${light.ink} ${light.hover}`,
+    tray: `${light.tray} border ${light.line}`,
+    bar: `${light.line} bg-white/95 ${light.ink}`,
+    clear: `${light.danger} hover:bg-rose-100`,
   },
   dark: {
-    plain: "text-white hover:bg-white/10",
-    tray: "bg-[#181c27] border border-white/10",
-    bar: "border-white/10 bg-[#12151e] text-white",
-    clear: "bg-rose-500/10 text-rose-400 hover:bg-rose-500/20",
+    plain: `${dark.ink} ${dark.hover}`,
+    tray: `${dark.tray} border ${dark.line}`,
+    bar: `${dark.line} bg-[#12151e] ${dark.ink}`,
+    clear: `${dark.danger} hover:bg-rose-500/20`,
   },
 };
 

@@ -11,10 +11,14 @@ export interface ThemeTokens {
   backdrop: string;
   /** The lines of the studio's bars and panels. */
   line: string;
+  /** A divider drawn as a thin block rather than a border: the line's colour as a ground. */
+  hairline: string;
   /** The lines round a dialog, its cards and its fields. */
   rule: string;
   /** A control's wash under the pointer. */
   hover: string;
+  /** The ground of a group of buttons set into a bar. */
+  tray: string;
   /** The ground of an input field or a digest. */
   field: string;
   /** The quiet ground behind a count or a page number. */
@@ -36,8 +40,10 @@ export const PALETTE: Record<Theme, ThemeTokens> = {
     ink: "text-[#1d1d1f]",
     backdrop: "bg-[#f5f5f7]",
     line: "border-[#e5e5ea]",
+    hairline: "bg-[#e5e5ea]",
     rule: "border-gray-200",
     hover: "hover:bg-black/5",
+    tray: "bg-[#f5f5f7]",
     field: "bg-white",
     chip: "bg-black/5",
     accentWash: "bg-blue-50",
@@ -50,8 +56,10 @@ export const PALETTE: Record<Theme, ThemeTokens> = {
     ink: "text-white",
     backdrop: "bg-[#0b0c10]",
     line: "border-white/10",
+    hairline: "bg-white/10",
     rule: "border-white/10",
     hover: "hover:bg-white/10",
+    tray: "bg-[#181c27]",
     field: "bg-black/30",
     chip: "bg-white/10",
     accentWash: "bg-blue-500/15",

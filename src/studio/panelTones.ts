@@ -22,7 +22,6 @@ export interface PanelTone {
   swatch: (typeof SWATCH_LOOKS)[keyof typeof SWATCH_LOOKS];
 }
 
-// The light rows' 3 px edge reads as strongly as the dark rows' 2 px one.
 const { light, dark } = PALETTE;
 
 // The light rows' 3 px edge reads as strongly as the dark rows' 2 px one.

@@ -1,0 +1,36 @@
+interface PageNoticesProps {
+  slowPage: number | null;
+  pageCount: number;
+  notice: string | null;
+  isBurned: boolean;
+}
+
+/** What is said over the page: a page still drawing, one drawn with parts left out, a burn. */
+export function PageNotices({ slowPage, pageCount, notice, isBurned }: PageNoticesProps) {
+  return (
+    <>
+      {slowPage !== null && (
+        <div
+          role="status"
+          className="pointer-events-none absolute top-3 left-3 rounded-full bg-slate-900/80 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm"
+        >
+          Still drawing page {slowPage} of {pageCount}…
+        </div>
+      )}
+      {notice && (
+        <div
+          role="note"
+          data-testid="undrawn-notice"
+          className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+        >
+          {notice}
+        </div>
+      )}
+      {isBurned && (
+        <div className="pointer-events-none absolute top-3 right-3 rounded-full bg-emerald-700/90 px-3 py-1 text-[11px] font-semibold text-white shadow-md backdrop-blur-sm">
+          ✓ Cryptographically Burned (Safe)
+        </div>
+      )}
+    </>
+  );
+}
