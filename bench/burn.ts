@@ -80,11 +80,10 @@ interface BurnFigures {
 }
 
 const HARNESS = "/bench/burnHarness.ts";
-const ENCODINGS = ["pixels", "png", "plain"] as const;
+const ENCODINGS = ["pixels", "png"] as const;
 const LABELS = {
   pixels: "rows in workers (default)",
   png: "PNG image data as is",
-  plain: "PNG data URL",
 };
 
 const mb = (bytes: number) => (bytes / 1024 / 1024).toFixed(1);
@@ -115,7 +114,7 @@ async function main() {
           "runBurn",
           base64,
           encoding,
-          encoding !== "png",
+          true,
         );
       }
       // The default path and the render alone, taken in turns so that both see the same load;
@@ -140,17 +139,17 @@ async function main() {
         defaultMs.push(burned.ms);
       }
       const ours = { ...runs.pixels, ms: median(defaultMs) };
-      // The default path writes the same pixels as the PDF library's own PNG embedding.
+      // The default path writes the same pixels as the platform's PNG encoder.
       const written = (encoding: string) => {
         const file = join(dir, `burned-${encoding}-${count}.pdf`);
         writeFileSync(file, Buffer.from(runs[encoding].output!, "base64"));
         return file;
       };
       const checked = [1, Math.ceil(pageCount / 2), pageCount];
-      const reference = rasterise(written("plain"), checked);
+      const reference = rasterise(written("png"), checked);
       const mine = rasterise(written("pixels"), checked);
       const samePixels = checked.every((_, i) => mine[i].equals(reference[i]));
-      if (!samePixels) throw new Error("the default burn's pixels differ from the PNG embedding's");
+      if (!samePixels) throw new Error("the default burn's pixels differ from the PNG path's");
       await page.goto(dev.url);
       const stages = await callInPage<Record<string, number>>(
         page,
@@ -178,7 +177,7 @@ async function main() {
         `  ratio burn / render only               ${(ours.ms / median(renderMs)).toFixed(2)} (medians of ${defaultMs.length} burns, ${renderMs.length} renders, in turns: ${defaultMs.map((ms) => ms.toFixed(0)).join(" ")} / ${renderMs.map((ms) => ms.toFixed(0)).join(" ")} ms)`,
       );
       console.log(
-        `  pixels of pages ${checked.join(", ")}                  ${samePixels ? "the same" : "DIFFERENT"} as the PNG data URL path's (pdftoppm)`,
+        `  pixels of pages ${checked.join(", ")}                  ${samePixels ? "the same" : "DIFFERENT"} as the PNG path's (pdftoppm)`,
       );
       console.log(
         `  pdftoppm + img2pdf                     ${perPage(native.ms)} ms/page  total ${native.ms.toFixed(0)} ms  output ${mb(native.outputBytes)} MB  (render ${native.renderMs.toFixed(0)} ms)`,

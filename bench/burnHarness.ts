@@ -121,7 +121,7 @@ export async function profileStages(pdfBase64: string) {
     chooseFilter: 0,
     filter: 0,
     deflate: 0,
-    pngDataUrl: 0,
+    png: 0,
   };
   for (const page of source.pages) {
     let t = performance.now();
@@ -153,8 +153,8 @@ export async function profileStages(pdfBase64: string) {
     await deflate(filtered);
     totals.deflate += performance.now() - t;
     t = performance.now();
-    canvas.toDataURL("image/png");
-    totals.pngDataUrl += performance.now() - t;
+    await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    totals.png += performance.now() - t;
     canvas.width = 0;
     canvas.height = 0;
   }

@@ -3,7 +3,7 @@
 //   npm run bench:native        (builds what it needs; runs under its own Xvfb)
 
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -157,18 +157,10 @@ async function main() {
   const bare = join(nativeBuild, "tests", "velmora-bare-launcher");
   const studio = join(nativeBuild, "velmora-studio");
   const probed = join(nativeBuild, "tests", "velmora-studio-probed");
-  const host: { name: string; binary: string; env: Record<string, string> } = existsSync(probed)
-    ? { name: "velmora-studio (test build with the probe)", binary: probed, env: {} }
-    : {
-        name: "velmora-shell-harness (no embedded table in this tree: serves dist/ from disk)",
-        binary: join(nativeBuild, "tests", "velmora-shell-harness"),
-        env: { VELMORA_HARNESS_DIR: join(root, "dist") },
-      };
-
   const samples = { host: [] as Sample[], bare: [] as Sample[] };
   for (let i = 0; i < RUNS; i++) {
     // Alternate, so that drift in the machine's load touches both alike.
-    samples.host.push(await withRetry(() => coldStart(host.binary, [], host.env)));
+    samples.host.push(await withRetry(() => coldStart(probed, [], {})));
     samples.bare.push(await withRetry(() => coldStart(bare, [join(fileDist, "index.html")], {})));
   }
   const summary = (list: Sample[]) => ({
@@ -180,7 +172,7 @@ async function main() {
   const reference = summary(samples.bare);
   const mib = (kib: number) => (kib / 1024).toFixed(1);
 
-  console.log(`host: ${host.name}`);
+  console.log("host: velmora-studio (test build with the probe)");
   if (restarted)
     console.log(`(${restarted} run(s) ended before the first paint and were repeated)`);
   console.log(`cold start to first paint, median of ${RUNS}:`);
@@ -191,16 +183,12 @@ async function main() {
   console.log(
     `  host ${mib(ours.own)} / ${mib(ours.total)} MiB, bare ${mib(reference.own)} / ${mib(reference.total)} MiB, ratio ${(ours.own / reference.own).toFixed(2)} / ${(ours.total / reference.total).toFixed(2)} (target at most 1.05)`,
   );
-  if (existsSync(studio)) {
-    const stripped = join(out, "velmora-studio.stripped");
-    run("strip", ["-o", stripped, studio]);
-    const dist = folderBytes(join(root, "dist"));
-    console.log(
-      `binary size: ${statSync(studio).size} bytes (${statSync(stripped).size} stripped) beside dist/ ${dist} bytes, ratio ${(statSync(stripped).size / dist).toFixed(2)} (target below 1)`,
-    );
-  } else {
-    console.log("binary size: velmora-studio is not built in this tree (no embedded asset table)");
-  }
+  const stripped = join(out, "velmora-studio.stripped");
+  run("strip", ["-o", stripped, studio]);
+  const dist = folderBytes(join(root, "dist"));
+  console.log(
+    `binary size: ${statSync(studio).size} bytes (${statSync(stripped).size} stripped) beside dist/ ${dist} bytes, ratio ${(statSync(stripped).size / dist).toFixed(2)} (target below 1)`,
+  );
 }
 
 await main();

@@ -169,7 +169,6 @@ describe("burned output bytes", () => {
   describe.each([
     { path: "PNG image data embedded as it stands", encoding: "png" },
     { path: "rows filtered and deflated in workers", encoding: "pixels" },
-    { path: "PNG data URLs embedded by the library", encoding: "plain" },
   ])("a PDF burn, $path", ({ encoding }) => {
     let file: string;
     let qdf: string;
@@ -278,7 +277,13 @@ describe("burned output bytes", () => {
 
   it("shows the same pixels whichever way the pages were encoded", () => {
     const reference = burnedFiles.get("pixels, as is")!;
-    expect(burnedFiles.size).toBe(6);
+    expect([...burnedFiles.keys()].sort()).toEqual([
+      "pixels, as is",
+      "pixels, no stream compressor",
+      "pixels, no workers",
+      "pixels, workers that fail to load",
+      "png, as is",
+    ]);
     for (let pageNumber = 1; pageNumber <= 3; pageNumber++) {
       const expected = renderBytes(reference, pageNumber);
       for (const [name, file] of burnedFiles) {
@@ -368,7 +373,7 @@ describe("burned output bytes", () => {
     for (const [encoding, environment] of [
       ["pixels", "as is"],
       ["pixels", "no workers"],
-      ["plain", "as is"],
+      ["png", "as is"],
     ] as const) {
       const reply = await callInPage<{ pdf: string }>(
         page,
@@ -386,9 +391,6 @@ describe("burned output bytes", () => {
     for (let pageNumber = 1; pageNumber <= 3; pageNumber++) {
       const expected = renderBytes(burned.get("pixels, no workers")!, pageNumber);
       for (const [name, file] of burned) {
-        // Page 2's box reaches past the page, leaving translucent pixels there; the library
-        // writes those with a soft mask that the reader puts over white with its own rounding.
-        if (pageNumber === 2 && name.startsWith("plain")) continue;
         expect({ name, pageNumber, same: renderBytes(file, pageNumber).equals(expected) }).toEqual({
           name,
           pageNumber,

@@ -75,7 +75,7 @@ async function waitForDownloads(downloads: Download[], count: number) {
   }
 }
 
-describe("shareOrDownload in the browser", () => {
+describe("handing out a file in the browser", () => {
   it.each<[WebShare, boolean, number]>([
     ["accepts", true, 0],
     ["dismissed", false, 0],
@@ -85,10 +85,10 @@ describe("shareOrDownload in the browser", () => {
   ])("with Web Share that %s: shared %s, downloads %d", async (mode, shares, downloadsExpected) => {
     const { page, context, downloads, state, pageErrors } = await harnessPage(mode);
     const result = await page.evaluate(
-      (b64) => window.harness.shareOrDownload(b64, "sanitized_statement.pdf", "application/pdf"),
+      (b64) => window.harness.handOutFile(b64, "sanitized_statement.pdf", "application/pdf"),
       base64(statement),
     );
-    expect(result).toBe(true);
+    expect(result).toEqual({ ok: true });
     await waitForDownloads(downloads, downloadsExpected);
     expect(downloads).toHaveLength(downloadsExpected);
     const { shared } = await state();
@@ -107,7 +107,7 @@ describe("shareOrDownload in the browser", () => {
 
   it("removes the download link a second after the click", async () => {
     const { page, context, downloads, state } = await harnessPage("absent");
-    await page.evaluate(() => window.harness.shareOrDownload("AAEC", "bytes.bin", ""));
+    await page.evaluate(() => window.harness.handOutFile("AAEC", "bytes.bin", ""));
     expect((await state()).links).toBe(1);
     await expect.poll(async () => (await state()).links, { timeout: 60_000 }).toBe(0);
     await waitForDownloads(downloads, 1);
@@ -129,7 +129,7 @@ describe("inside the desktop shell without a native plugin", () => {
     const png = base64(new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
     const results = await page.evaluate(
       async ([pdf, image]) => [
-        await window.harness.shareOrDownload(pdf, "sanitized_a.pdf", "application/pdf"),
+        await window.harness.handOutFile(pdf, "sanitized_a.pdf", "application/pdf"),
         await window.harness.saveToDevice(pdf, "sanitized_b.pdf", "application/pdf", false),
         await window.harness.saveToDevice(image, "sanitized_c.png", "image/png", true),
         await window.harness.capabilities(),
@@ -137,7 +137,7 @@ describe("inside the desktop shell without a native plugin", () => {
       [base64(statement), png] as const,
     );
     expect(results).toEqual([
-      true,
+      { ok: true, message: "Saved to Downloads as sanitized_a.pdf" },
       { ok: true, message: "Saved to Downloads as sanitized_b.pdf" },
       { ok: true, message: "Saved to Downloads as sanitized_c.png" },
       null,

@@ -12,6 +12,7 @@ type PhotoModule = typeof import("../src/intake/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
 type FacesModule = typeof import("../src/detection/faces");
 type ServicesModule = typeof import("../src/detection/loadServices");
+type FakesModule = typeof import("../src/studio/store/fakes.testing");
 
 interface IntakeOutcome {
   width: number;
@@ -50,6 +51,7 @@ declare global {
       store: StoreModule;
       faces: FacesModule;
       services: ServicesModule;
+      fakes: FakesModule;
     };
   }
 }
@@ -66,7 +68,8 @@ async function intakePage(): Promise<IsolatedPage> {
       'import * as store from "/src/studio/store/studioStore.ts";',
       'import * as faces from "/src/detection/faces.ts";',
       'import * as services from "/src/detection/loadServices.ts";',
-      "window.intake = { photo, store, faces, services };",
+      'import * as fakes from "/src/studio/store/fakes.testing.ts";',
+      "window.intake = { photo, store, faces, services, fakes };",
     ].join("\n"),
   });
   await isolated.page.waitForFunction(() => window.intake !== undefined);
@@ -338,25 +341,29 @@ describe("loading bad files in Chromium", () => {
       ([name, type, bytes]) => ({ name, type, bytes: bytes.toString("base64") }),
     );
     const outcomes = await page.evaluate(async (files) => {
-      const { photo, store: stores, faces } = window.intake;
+      const { photo, store: stores, faces, fakes } = window.intake;
       const alerts: string[] = [];
-      const store = stores.createStudioStore({
-        storage: null,
-        load: {
-          sha256Hex: async (file) => {
-            const digest = await crypto.subtle.digest("SHA-256", await file.arrayBuffer());
-            return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("");
+      const store = stores.createStudioStore(
+        fakes.storeServices({
+          storage: null,
+          load: {
+            sha256Hex: async (file) => {
+              const digest = await crypto.subtle.digest("SHA-256", await file.arrayBuffer());
+              return [...new Uint8Array(digest)]
+                .map((b) => b.toString(16).padStart(2, "0"))
+                .join("");
+            },
+            openPdf: async () => {
+              throw new Error("no PDF engine in this page");
+            },
+            extractExifChunk: photo.extractExifChunk,
+            scrubPhotoMetadata: photo.scrubPhotoMetadata,
+            decodeImageBlob: photo.decodeImageBlob,
+            detectFaces: faces.detectFaces,
+            alert: (message) => alerts.push(message),
           },
-          openPdf: async () => {
-            throw new Error("no PDF engine in this page");
-          },
-          extractExifChunk: photo.extractExifChunk,
-          scrubPhotoMetadata: photo.scrubPhotoMetadata,
-          decodeImageBlob: photo.decodeImageBlob,
-          detectFaces: faces.detectFaces,
-          alert: (message) => alerts.push(message),
-        },
-      });
+        }),
+      );
       const results = [];
       for (const { name, type, bytes } of files) {
         const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
@@ -404,12 +411,14 @@ describe("the load sequence with the real intake in Chromium", () => {
     ];
     const { page, context, consoleLines, pageErrors, foreignRequests } = await intakePage();
     const outcome = await page.evaluate(async (files) => {
-      const { store: stores, services } = window.intake;
+      const { store: stores, services, fakes } = window.intake;
       const alerts: string[] = [];
-      const store = stores.createStudioStore({
-        storage: null,
-        load: { ...services.defaultLoadServices, alert: (message) => alerts.push(message) },
-      });
+      const store = stores.createStudioStore(
+        fakes.storeServices({
+          storage: null,
+          load: { ...services.defaultLoadServices, alert: (message) => alerts.push(message) },
+        }),
+      );
       const seen = [];
       for (const [name, type, bytes] of files) {
         const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));

@@ -1,7 +1,7 @@
 // Reaches the front end's modules from the browser tests and benchmarks before screens exist.
 // Built with the production configuration into its own folder, never into dist/.
 import { getNativeCapabilities } from "../../src/foundation/nativeBridge";
-import { saveToDevice, shareOrDownload } from "../../src/foundation/shareSave";
+import { handOutFile, saveToDevice } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/model/records";
 import { openScannedPdf } from "../../src/detection/loadServices";
 import { detectOnPage } from "../../src/detection/scan";
@@ -197,8 +197,8 @@ const harness = {
     documents[id].close();
   },
 
-  shareOrDownload: (base64: string, filename: string, type: string) =>
-    shareOrDownload(new Blob([bytesOf(base64)], type ? { type } : {}), filename),
+  handOutFile: (base64: string, filename: string, type: string) =>
+    handOutFile(new Blob([bytesOf(base64)], type ? { type } : {}), filename),
   saveToDevice: (base64: string, filename: string, type: string, isImage: boolean) =>
     saveToDevice(new Blob([bytesOf(base64)], type ? { type } : {}), filename, isImage),
 };

@@ -129,167 +129,247 @@ export interface BurnSession {
   cancel(): boolean;
 }
 
-export function createBurnSession(deps: BurnDependencies): BurnSession {
-  const burnPdf = deps.burnPdf ?? defaultBurnPdf;
-  const burnImage = deps.burnImage ?? defaultBurnImage;
-  const decodeImage = deps.decodeImage ?? decodeImageElement;
-  const createUrl = deps.createObjectUrl ?? ((data: Blob) => URL.createObjectURL(data));
-  const revokeUrl = deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url));
-  const now = deps.now ?? (() => new Date());
-  const digest = deps.digest ?? sha256Hex;
-  const openPdf = deps.openPdf ?? openScannedPdf;
-  const sanitizeChunk = deps.sanitizeExifChunk ?? sanitizeExifChunk;
-  const injectChunk = deps.injectExifChunk ?? injectExifChunk;
-  const { studio } = deps;
-  let running: { promise: Promise<BurnOutcome>; controller: AbortController } | null = null;
+type Display =
+  | { kind: "pdf"; burnedDocument: PdfDocument }
+  | { kind: "photo"; photo: HTMLImageElement; photoUrl: string };
 
-  async function run(options: BurnOptions, signal: AbortSignal): Promise<BurnOutcome> {
-    const start = studio.read();
-    const doc = start.doc;
-    if (!doc) return { status: "no-document" };
-    const startedAt = now().getTime();
+/** The written output, with its digest already running and what the studio will show of it. */
+interface BurnedOutput {
+  output: Blob;
+  mediaType?: string;
+  metadataWritten: boolean;
+  digesting: Promise<string>;
+  display: Display;
+}
+
+type Services = Required<Omit<BurnDependencies, "studio">>;
+
+function withDefaults(deps: BurnDependencies): Services {
+  return {
+    burnPdf: deps.burnPdf ?? defaultBurnPdf,
+    burnImage: deps.burnImage ?? defaultBurnImage,
+    decodeImage: deps.decodeImage ?? decodeImageElement,
+    createObjectUrl: deps.createObjectUrl ?? ((data: Blob) => URL.createObjectURL(data)),
+    revokeObjectUrl: deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url)),
+    now: deps.now ?? (() => new Date()),
+    digest: deps.digest ?? sha256Hex,
+    openPdf: deps.openPdf ?? openScannedPdf,
+    sanitizeExifChunk: deps.sanitizeExifChunk ?? sanitizeExifChunk,
+    injectExifChunk: deps.injectExifChunk ?? injectExifChunk,
+  };
+}
+
+/** One running burn: what it started from and how it reports, waits and holds what it made. */
+interface BurnRun {
+  services: Services;
+  start: BurnSnapshot;
+  doc: BurnDocument;
+  applied: RedactionBox[];
+  signal: AbortSignal;
+  progress(text: string): void;
+  wait<T>(work: Promise<T>): Promise<T>;
+  /** What this burn made and has not handed over yet; released if it does not finish. */
+  held: { burnedDocument: PdfDocument | null; urls: string[] };
+}
+
+/** The output's digest runs beside whatever the burn still does with the output. */
+function digestBeside(digest: Services["digest"], output: Blob): Promise<string> {
+  const digesting = digest(output);
+  digesting.catch(() => {}); // seen when it is awaited
+  return digesting;
+}
+
+async function writePdfOutput(run: BurnRun, undrawnPages: UndrawnPage[]): Promise<BurnedOutput> {
+  const { services, start, doc, signal } = run;
+  run.progress(PDF_PROGRESS);
+  const output = await run.wait(
+    services.burnPdf(
+      start.engineDocument!,
+      run.applied,
+      (page, total) => run.progress(pageProgress(page, total)),
+      { signal, onUndrawn: (page, parts) => undrawnPages.push({ page, parts }) },
+    ),
+  );
+  const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
+  const digesting = digestBeside(services.digest, output);
+  const opening = services.openPdf(file, start.activeStyle, { signal });
+  opening.then(
+    (made) => signal.aborted && made.close(),
+    () => {},
+  );
+  const burnedDocument = await run.wait(opening);
+  run.held.burnedDocument = burnedDocument;
+  return { output, metadataWritten: false, digesting, display: { kind: "pdf", burnedDocument } };
+}
+
+async function writePhotoOutput(run: BurnRun): Promise<BurnedOutput> {
+  const { services, start } = run;
+  run.progress(start.stripExifGps ? PHOTO_STRIP_PROGRESS : PHOTO_KEEP_PROGRESS);
+  let chunk: Uint8Array | null = null;
+  if (!start.stripExifGps && start.keptExifChunk) {
+    chunk = await run.wait(Promise.resolve(services.sanitizeExifChunk(start.keptExifChunk)));
+    if (!chunk) console.warn("Kept camera metadata could not be made safe; writing none");
+  }
+  const mediaType = photoEncoding(start.stripExifGps, chunk);
+  const source = start.cleanPhoto ?? start.photoOnDisplay!;
+  let output = await run.wait(services.burnImage(source, run.applied, mediaType));
+  let metadataWritten = false;
+  if (chunk) {
+    const encoded = output;
+    output = await run.wait(services.injectExifChunk(encoded, chunk));
+    metadataWritten = output.size > encoded.size;
+  }
+  const digesting = digestBeside(services.digest, output);
+  const photoUrl = services.createObjectUrl(output);
+  run.held.urls.push(photoUrl);
+  const photo = await run.wait(services.decodeImage(photoUrl));
+  return {
+    output,
+    mediaType,
+    metadataWritten,
+    digesting,
+    display: { kind: "photo", photo, photoUrl },
+  };
+}
+
+/** The result record and its certificate, once the output's digest is in. */
+async function resultOf(
+  run: BurnRun,
+  burned: BurnedOutput,
+  undrawnPages: UndrawnPage[],
+  startedAt: number,
+  options: BurnOptions,
+): Promise<SanitizedResult> {
+  const { services, start, doc, applied } = run;
+  const { output } = burned;
+  const redactedSha256 = await run.wait(burned.digesting);
+  const downloadUrl = services.createObjectUrl(output);
+  run.held.urls.push(downloadUrl);
+  const durationMs = services.now().getTime() - startedAt;
+  const certificate = buildCertificate({
+    document: doc,
+    appliedBoxes: applied,
+    sanitizedSha256: redactedSha256,
+    stripExifGps: start.stripExifGps,
+    metadataScrubbed: !burned.metadataWritten,
+    firmName: options.firmName,
+    issuedAt: services.now(),
+  });
+  return {
+    blob: output,
+    downloadUrl,
+    filename: sanitizedFilename(doc.name, burned.mediaType),
+    redactedSha256,
+    originalSha256: doc.originalSha256,
+    totalBoxesApplied: applied.length,
+    durationMs,
+    certificateJson: serializeCertificate(certificate),
+    timestamp: services.now().toLocaleTimeString(),
+    undrawnPages: undrawnPages.sort((a, b) => a.page - b.page),
+  };
+}
+
+/** Hands a finished burn to the studio in one step, unless the studio moved on meanwhile. */
+function install(
+  studio: BurnStudio,
+  run: BurnRun,
+  burned: BurnedOutput,
+  result: SanitizedResult,
+): BurnOutcome {
+  if (run.signal.aborted) return { status: "cancelled" };
+  const current = studio.read();
+  const dropped = staleness(run.start, current);
+  if (dropped) {
+    console.warn("Burn discarded: the document changed while it was burning");
+    return { status: dropped };
+  }
+  const revokeUrl = run.services.revokeObjectUrl;
+  if (current.sanitizedResult) revokeUrl(current.sanitizedResult.downloadUrl);
+  const { display, output: blob } = burned;
+  if (display.kind === "pdf") {
+    current.burnedDocument?.close();
+    studio.commit({
+      kind: "pdf",
+      burnedDocument: display.burnedDocument,
+      previous: current.burnedDocument,
+      result,
+      blob,
+    });
+  } else {
+    if (current.burnedPhotoUrl) revokeUrl(current.burnedPhotoUrl);
+    studio.commit({
+      kind: "photo",
+      photo: display.photo,
+      photoUrl: display.photoUrl,
+      result,
+      blob,
+    });
+  }
+  run.held.burnedDocument = null;
+  run.held.urls.length = 0;
+  return { status: "burned", result };
+}
+
+async function runBurn(
+  studio: BurnStudio,
+  services: Services,
+  options: BurnOptions,
+  signal: AbortSignal,
+): Promise<BurnOutcome> {
+  const start = studio.read();
+  const doc = start.doc;
+  if (!doc) return { status: "no-document" };
+  const startedAt = services.now().getTime();
+  const run: BurnRun = {
+    services,
+    start,
+    doc,
+    applied: start.boxes.filter((box) => box.active),
+    signal,
     // A cancelled burn writes nothing more; the progress callback throwing is what stops the
     // writer at the next page.
-    const progress = (text: string) => {
+    progress: (text) => {
       if (signal.aborted) throw new CancelledError();
       studio.setProgress(true, text);
-    };
-    const wait = <T>(work: Promise<T>) => untilCancelled(work, signal);
-    progress("");
-    // What this burn made and has not handed over yet; released if it does not finish.
-    let burnedDocument: PdfDocument | null = null;
-    const urls: string[] = [];
-    // The output's digest runs beside whatever the burn still does with the output.
-    let digesting: Promise<string> | null = null;
-    const startDigest = (data: Blob) => {
-      digesting = digest(data);
-      digesting.catch(() => {}); // seen below, when it is awaited
-    };
-    try {
-      const applied = start.boxes.filter((box) => box.active);
-      let output: Blob;
-      let mediaType: string | undefined;
-      let metadataWritten = false;
-      let display: { kind: "pdf" } | { kind: "photo"; photo: HTMLImageElement; photoUrl: string };
-      const undrawnPages: UndrawnPage[] = [];
-
-      if (doc.type === "pdf" && start.engineDocument) {
-        progress(PDF_PROGRESS);
-        output = await wait(
-          burnPdf(
-            start.engineDocument,
-            applied,
-            (page, total) => progress(pageProgress(page, total)),
-            { signal, onUndrawn: (page, parts) => undrawnPages.push({ page, parts }) },
-          ),
-        );
-        const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
-        startDigest(output);
-        const opening = openPdf(file, start.activeStyle, { signal });
-        opening.then(
-          (made) => signal.aborted && made.close(),
-          () => {},
-        );
-        burnedDocument = await wait(opening);
-        display = { kind: "pdf" };
-      } else if (doc.type === "image" && start.photoOnDisplay) {
-        progress(start.stripExifGps ? PHOTO_STRIP_PROGRESS : PHOTO_KEEP_PROGRESS);
-        let chunk: Uint8Array | null = null;
-        if (!start.stripExifGps && start.keptExifChunk) {
-          chunk = await wait(Promise.resolve(sanitizeChunk(start.keptExifChunk)));
-          if (!chunk) console.warn("Kept camera metadata could not be made safe; writing none");
-        }
-        mediaType = photoEncoding(start.stripExifGps, chunk);
-        const source = start.cleanPhoto ?? start.photoOnDisplay;
-        output = await wait(burnImage(source, applied, mediaType));
-        if (chunk) {
-          const encoded = output;
-          output = await wait(injectChunk(encoded, chunk));
-          metadataWritten = output.size > encoded.size;
-        }
-        startDigest(output);
-        const photoUrl = createUrl(output);
-        urls.push(photoUrl);
-        display = { kind: "photo", photo: await wait(decodeImage(photoUrl)), photoUrl };
-      } else {
-        throw new Error("Unsupported document state");
-      }
-
-      const redactedSha256 = await wait(digesting ?? digest(output));
-      const downloadUrl = createUrl(output);
-      urls.push(downloadUrl);
-      const durationMs = now().getTime() - startedAt;
-      const certificate = buildCertificate({
-        document: doc,
-        appliedBoxes: applied,
-        sanitizedSha256: redactedSha256,
-        stripExifGps: start.stripExifGps,
-        metadataScrubbed: !metadataWritten,
-        firmName: options.firmName,
-        issuedAt: now(),
-      });
-      const result: SanitizedResult = {
-        blob: output,
-        downloadUrl,
-        filename: sanitizedFilename(doc.name, mediaType),
-        redactedSha256,
-        originalSha256: doc.originalSha256,
-        totalBoxesApplied: applied.length,
-        durationMs,
-        certificateJson: serializeCertificate(certificate),
-        timestamp: now().toLocaleTimeString(),
-        undrawnPages: undrawnPages.sort((a, b) => a.page - b.page),
-      };
-
-      if (signal.aborted) return { status: "cancelled" };
-      const current = studio.read();
-      const dropped = staleness(start, current);
-      if (dropped) {
-        console.warn("Burn discarded: the document changed while it was burning");
-        return { status: dropped };
-      }
-      if (current.sanitizedResult) revokeUrl(current.sanitizedResult.downloadUrl);
-      if (display.kind === "pdf") {
-        const made = burnedDocument!;
-        current.burnedDocument?.close();
-        studio.commit({
-          kind: "pdf",
-          burnedDocument: made,
-          previous: current.burnedDocument,
-          result,
-          blob: output,
-        });
-      } else {
-        if (current.burnedPhotoUrl) revokeUrl(current.burnedPhotoUrl);
-        studio.commit({
-          kind: "photo",
-          photo: display.photo,
-          photoUrl: display.photoUrl,
-          result,
-          blob: output,
-        });
-      }
-      burnedDocument = null;
-      urls.length = 0;
-      return { status: "burned", result };
-    } catch (error) {
-      // Work still in flight when a cancel (or a New File) pulled its source away fails on its
-      // own; that is not a failure of the burn the user is waiting for.
-      if (signal.aborted) return { status: "cancelled" };
-      console.error("Burn execution error:", error);
-      return { status: "failed" };
-    } finally {
-      burnedDocument?.close();
-      for (const url of urls) revokeUrl(url);
-      if (!signal.aborted) studio.setProgress(false, "");
+    },
+    wait: (work) => untilCancelled(work, signal),
+    held: { burnedDocument: null, urls: [] },
+  };
+  run.progress("");
+  try {
+    const undrawnPages: UndrawnPage[] = [];
+    let burned: BurnedOutput;
+    if (doc.type === "pdf" && start.engineDocument) {
+      burned = await writePdfOutput(run, undrawnPages);
+    } else if (doc.type === "image" && start.photoOnDisplay) {
+      burned = await writePhotoOutput(run);
+    } else {
+      throw new Error("Unsupported document state");
     }
+    const result = await resultOf(run, burned, undrawnPages, startedAt, options);
+    return install(studio, run, burned, result);
+  } catch (error) {
+    // Work still in flight when a cancel (or a New File) pulled its source away fails on its
+    // own; that is not a failure of the burn the user is waiting for.
+    if (signal.aborted) return { status: "cancelled" };
+    console.error("Burn execution error:", error);
+    return { status: "failed" };
+  } finally {
+    run.held.burnedDocument?.close();
+    for (const url of run.held.urls) services.revokeObjectUrl(url);
+    if (!signal.aborted) studio.setProgress(false, "");
   }
+}
 
+export function createBurnSession(deps: BurnDependencies): BurnSession {
+  const services = withDefaults(deps);
+  const { studio } = deps;
+  let running: { promise: Promise<BurnOutcome>; controller: AbortController } | null = null;
   return {
     burn(options: BurnOptions = {}): Promise<BurnOutcome> {
       if (running) return running.promise;
       const controller = new AbortController();
-      const entry = { controller, promise: run(options, controller.signal) };
+      const entry = { controller, promise: runBurn(studio, services, options, controller.signal) };
       running = entry;
       void entry.promise.finally(() => {
         if (running === entry) running = null;

@@ -30,13 +30,13 @@ const PAGES_WAITING = 1;
 export type BurnProgress = (page: number, total: number) => void;
 
 /**
- * How page rasters become PDF images; all three show the same pixels. "pixels" (the default):
- * boxes painted, rows filtered (grey where every pixel is neutral) and deflated by this module
- * in workers, falling back to "png" where the platform has no stream compressor. "png": the platform's PNG encoder, whose image data is
- * embedded as it stands when it is 8-bit RGB, else the PNG through the PDF library. "plain": a
- * PNG data URL embedded by the PDF library, which decodes and compresses every page again.
+ * How page rasters become PDF images; both show the same pixels. "pixels" (the default): boxes
+ * painted, rows filtered (grey where every pixel is neutral) and deflated by this module in
+ * workers, falling back to "png" where the platform has no stream compressor. "png": the
+ * platform's PNG encoder, whose image data is embedded as it stands when it is 8-bit RGB, else the
+ * PNG through the PDF library.
  */
-export type PageEncoding = "png" | "pixels" | "plain";
+export type PageEncoding = "png" | "pixels";
 
 export interface BurnPdfOptions {
   pageEncoding?: PageEncoding;
@@ -187,55 +187,17 @@ async function writePdf(
   const total = source.numPages;
   const { signal } = options;
   const encoding = options.pageEncoding ?? "pixels";
-  if (encoding === "plain") {
-    await writePngPages(pdf, source, boxes, total, onProgress, signal);
-  } else {
-    const lease = encoding === "pixels" ? leasePageEncoder() : null;
-    let succeeded = false;
-    try {
-      await writeEncodedPages(
-        pdf,
-        source,
-        boxes,
-        total,
-        lease?.encoder ?? null,
-        onProgress,
-        signal,
-      );
-      succeeded = true;
-    } finally {
-      lease?.release(succeeded);
-    }
+  const lease = encoding === "pixels" ? leasePageEncoder() : null;
+  let succeeded = false;
+  try {
+    await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress, signal);
+    succeeded = true;
+  } finally {
+    lease?.release(succeeded);
   }
   setInformationFields(pdf);
   const bytes = await pdf.save();
   return new Blob([bytes as BlobPart], { type: "application/pdf" });
-}
-
-async function writePngPages(
-  pdf: PDFDocument,
-  source: PdfDocument,
-  boxes: readonly RedactionBox[],
-  total: number,
-  onProgress?: BurnProgress,
-  signal?: AbortSignal,
-) {
-  for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
-    onProgress?.(pageNumber, total);
-    throwIfCancelled(signal);
-    const { page, canvas } = await renderPainted(source, pageNumber, boxes, signal);
-    try {
-      const image = await pdf.embedPng(canvas.toDataURL("image/png"));
-      pdf.addPage([page.width, page.height]).drawImage(image, {
-        x: 0,
-        y: 0,
-        width: page.width,
-        height: page.height,
-      });
-    } finally {
-      releaseCanvas(canvas);
-    }
-  }
 }
 
 /** A white, opaque copy: what a reader shows of the raster on a white page, without alpha. */

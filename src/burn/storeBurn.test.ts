@@ -1,8 +1,8 @@
 // The burn wired into the real studio store, with fakes behind the writers.
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PdfDocument } from "../intake/types";
-import { createStudioStore, type StudioServices } from "../studio/store";
-import { fakePdf, makeBox } from "../studio/store/fakes.testing";
+import { createStudioStore } from "../studio/store";
+import { fakePdf, makeBox, storeServices } from "../studio/store/fakes.testing";
 import { createStoreBurnRunner } from "./storeBurn";
 
 const doc = {
@@ -38,11 +38,7 @@ function setup(gate?: Promise<void>) {
     createObjectUrl: () => `blob:${++urls}`,
     revokeObjectUrl: (url) => log.push(`revoke ${url}`),
   });
-  const store = createStudioStore({
-    load: {} as StudioServices["load"],
-    storage: null,
-    burn: runner,
-  });
+  const store = createStudioStore(storeServices({ storage: null, burn: runner }));
   const engine = fakePdf("engine", log);
   store.setState({
     ...store.getState(),

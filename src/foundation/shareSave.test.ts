@@ -94,16 +94,16 @@ const sharingAccepts = () => ({
   share: vi.fn(async () => {}),
 });
 
-describe("shareOrDownload", () => {
+describe("handing out a file", () => {
   it("inside the desktop shell skips Web Share and downloads through a link", async () => {
     const webShare = sharingAccepts();
     let parentAtClick: ParentNode | null = null;
-    const { shareOrDownload } = await loadChains({
+    const { handOutFile } = await loadChains({
       inShell: true,
       webShare,
       host: (link) => ((parentAtClick = link.parentNode), landed(link)),
     });
-    await expect(shareOrDownload(pdf(), "sanitized_a.pdf")).resolves.toBe(true);
+    await expect(handOutFile(pdf(), "sanitized_a.pdf")).resolves.toMatchObject({ ok: true });
     expect(webShare.share).not.toHaveBeenCalled();
     expect(nativeNames()).toEqual(["is_available"]);
     expect(clicks).toHaveLength(1);
@@ -115,8 +115,8 @@ describe("shareOrDownload", () => {
 
   it("removes the link and revokes its URL 1000 ms after the click", async () => {
     vi.useFakeTimers();
-    const { shareOrDownload } = await loadChains({});
-    await shareOrDownload(pdf(), "a.pdf");
+    const { handOutFile } = await loadChains({});
+    await handOutFile(pdf(), "a.pdf");
     const link = clicks[0];
     vi.advanceTimersByTime(999);
     expect(link.parentNode).toBe(document.body);
@@ -147,16 +147,16 @@ describe("shareOrDownload", () => {
     ["canShare refuses the file", { canShare: () => false, share: async () => {} }, true],
     ["there is no canShare", { share: async () => {} }, true],
   ])("in a browser where %s, downloads: %s", async (_case, webShare, downloads) => {
-    const { shareOrDownload } = await loadChains({ webShare });
-    await expect(shareOrDownload(pdf(), "a.pdf")).resolves.toBe(true);
+    const { handOutFile } = await loadChains({ webShare });
+    await expect(handOutFile(pdf(), "a.pdf")).resolves.toMatchObject({ ok: true });
     expect(clicks).toHaveLength(downloads ? 1 : 0);
     expect(console.error).not.toHaveBeenCalled();
   });
 
   it("shares one file of the blob's bytes, typed application/octet-stream when the blob has none", async () => {
     const webShare = sharingAccepts();
-    const { shareOrDownload } = await loadChains({ webShare });
-    await shareOrDownload(new Blob(["abc"]), "notes.bin");
+    const { handOutFile } = await loadChains({ webShare });
+    await handOutFile(new Blob(["abc"]), "notes.bin");
     const [data] = webShare.share.mock.calls[0] as unknown as [ShareData];
     expect(data.files).toHaveLength(1);
     const file = data.files![0];
@@ -169,29 +169,32 @@ describe("shareOrDownload", () => {
     expect(webShare.canShare).toHaveBeenCalledWith(data);
   });
 
-  it("with a native plugin shares natively, and a failed share ends the chain with false", async () => {
+  it("with a native plugin shares natively, and a failed share ends the chain as a failure", async () => {
     const webShare = sharingAccepts();
     const ok = await loadChains({ platform: "ios", native: { share_file: () => null }, webShare });
-    await expect(ok.shareOrDownload(png(), "p.png")).resolves.toBe(true);
+    await expect(ok.handOutFile(png(), "p.png")).resolves.toMatchObject({ ok: true });
     expect(commands[1]).toEqual({
       command: "share_file",
       args: { base64Data: "iVBORw==", filename: "p.png" },
     });
 
     const failing = await loadChains({ platform: "ios", webShare });
-    await expect(failing.shareOrDownload(png(), "p.png")).resolves.toBe(false);
+    await expect(failing.handOutFile(png(), "p.png")).resolves.toEqual({
+      ok: false,
+      reason: "error",
+    });
     expect(console.error).toHaveBeenCalledWith("Native share error:", "no answer for share_file");
     expect(webShare.share).not.toHaveBeenCalled();
     expect(clicks).toHaveLength(0);
   });
 
   it("reports a download link that cannot be made", async () => {
-    const { shareOrDownload } = await loadChains({});
+    const { handOutFile } = await loadChains({});
     const failure = new Error("no object URLs here");
     URL.createObjectURL = vi.fn(() => {
       throw failure;
     });
-    await expect(shareOrDownload(pdf(), "a.pdf")).resolves.toBe(false);
+    await expect(handOutFile(pdf(), "a.pdf")).resolves.toEqual({ ok: false, reason: "error" });
     expect(console.error).toHaveBeenCalledWith("Download fallback failed:", failure);
     expect(document.body.querySelectorAll("a")).toHaveLength(0);
   });
@@ -366,9 +369,9 @@ describe("downloads in the desktop shell", () => {
   });
 
   it("two saves started together each get their own outcome, whatever order they come in", async () => {
-    const { saveToDevice, shareOrDownload } = await loadChains({ inShell: true });
+    const { saveToDevice, handOutFile } = await loadChains({ inShell: true });
     const image = saveToDevice(png(), "sanitized_a.png", true);
-    const proof = shareOrDownload(new Blob(["{}"]), "Velmora_Certificate_sanitized_a.json");
+    const proof = handOutFile(new Blob(["{}"]), "Velmora_Certificate_sanitized_a.json");
     await vi.waitFor(() => expect(clicks).toHaveLength(2));
     expect(new Set(clicks.map((link) => link.href)).size).toBe(2);
     const link = (name: string) => clicks.find((each) => each.download === name)!;
@@ -379,7 +382,11 @@ describe("downloads in the desktop shell", () => {
       ok: true,
       message: "Saved to Downloads as sanitized_a.png",
     });
-    await expect(proof).resolves.toBe(false);
+    await expect(proof).resolves.toEqual({
+      ok: false,
+      reason: "error",
+      message: "Could not save: no room left on the disk",
+    });
   });
 
   it("counts a download the host never reports as failed", async () => {

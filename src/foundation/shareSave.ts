@@ -25,11 +25,10 @@ const DOWNLOAD_LINK_LIFETIME_MS = 1000;
 /** How long the page waits for the shell to report a download before it counts it as failed. */
 export const DOWNLOAD_OUTCOME_TIMEOUT_MS = 60_000;
 
-export async function shareOrDownload(blob: Blob, filename: string): Promise<boolean> {
-  return (await handOutFile(blob, filename)).ok;
-}
-
-/** The `shareOrDownload` chain, telling what the shell reported where it reports anything. */
+/**
+ * Shares the file, or downloads it where sharing is not to be had, telling what the shell reported
+ * where it reports anything.
+ */
 export async function handOutFile(blob: Blob, filename: string): Promise<SaveResult> {
   if (await getNativeCapabilities()) {
     try {

@@ -8,7 +8,7 @@ import {
 } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
 import { XfaFormError } from "../../intake/xfaForm";
-import { fakePdf, makeBox } from "./fakes.testing";
+import { fakePdf, makeBox, storeServices } from "./fakes.testing";
 import { createStudioStore } from "./studioStore";
 
 const JPEG = jpeg([exifSegment({ entries: [[274, 3, 1, 6]] })]);
@@ -48,11 +48,9 @@ function setup(overrides: Partial<LoadServices> = {}) {
     ...overrides,
   };
   const revoked: string[] = [];
-  const store = createStudioStore({
-    load: services,
-    storage: null,
-    revokeObjectURL: (url) => revoked.push(url),
-  });
+  const store = createStudioStore(
+    storeServices({ load: services, storage: null, revokeObjectURL: (url) => revoked.push(url) }),
+  );
   const progress: string[] = [];
   store.subscribe(() => {
     const text = store.getState().progressText;

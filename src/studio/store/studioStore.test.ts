@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { LoadServices } from "../../intake/loadSequence";
 import { createStudioStore, studioStoreObject, type StudioServices } from "./studioStore";
-import { fakePdf, makeBox } from "./fakes.testing";
+import { fakePdf, makeBox, storeServices } from "./fakes.testing";
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const items = new Map(Object.entries(initial));
@@ -12,16 +11,15 @@ function memoryStorage(initial: Record<string, string> = {}) {
   };
 }
 
-const unusedLoad = {} as LoadServices;
-
 function makeStore(extra: Partial<StudioServices> = {}) {
   const revoked: string[] = [];
-  const store = createStudioStore({
-    load: unusedLoad,
-    storage: memoryStorage(),
-    revokeObjectURL: (url) => revoked.push(url),
-    ...extra,
-  });
+  const store = createStudioStore(
+    storeServices({
+      storage: memoryStorage(),
+      revokeObjectURL: (url) => revoked.push(url),
+      ...extra,
+    }),
+  );
   return { store, revoked };
 }
 
@@ -174,7 +172,7 @@ describe("theme persistence", () => {
     ["x", "light", "light"],
   ])("stored %s reads as %s and writes back %s", (stored, theme, written) => {
     const storage = memoryStorage(stored === null ? {} : { velmora_theme: stored });
-    const store = createStudioStore({ load: unusedLoad, storage });
+    const store = createStudioStore(storeServices({ storage }));
     expect(store.getState().theme).toBe(theme);
     store.persistTheme();
     expect(storage.items.get("velmora_theme")).toBe(written);
@@ -190,7 +188,7 @@ describe("theme persistence", () => {
         throw new Error("QuotaExceededError");
       },
     };
-    const store = createStudioStore({ load: unusedLoad, storage });
+    const store = createStudioStore(storeServices({ storage }));
     expect(store.getState().theme).toBe("light");
     store.operations.setTheme("dark");
     expect(() => store.persistTheme()).not.toThrow();

@@ -39,14 +39,17 @@ export interface BurnRunner {
   cancel(studio: StudioAccess): boolean;
 }
 
-/** What the store calls out to. The application root wires the real modules. */
+/**
+ * What the store calls out to, given whole: the application's are wired in `screens/services.ts`,
+ * and each test builds its own.
+ */
 export interface StudioServices {
   load: LoadServices;
-  burn?: BurnRunner;
+  burn: BurnRunner;
   /** Case-insensitive search over the pages' text items. */
-  findTextOnPages?: (pages: readonly PdfPage[], term: string) => FindHit[];
+  findTextOnPages: (pages: readonly PdfPage[], term: string) => FindHit[];
   /** The new Find & Redact boxes for the hits not yet covered by the list. */
-  makeSearchBoxes?: (
+  makeSearchBoxes: (
     current: readonly RedactionBox[],
     hits: readonly FindHit[],
     term: string,
@@ -131,11 +134,8 @@ function loadOperations(
 
 function burnOperations(access: StudioAccess, services: StudioServices) {
   /** The burn, telling how it ended. */
-  const runBurn = async (options?: BurnOptions): Promise<BurnOutcome> => {
-    if (services.burn) return services.burn.burn(access, options);
-    console.warn("Burn is not available in this studio");
-    return { status: "failed" };
-  };
+  const runBurn = async (options?: BurnOptions): Promise<BurnOutcome> =>
+    services.burn.burn(access, options);
   return {
     runBurn,
     burnRedactions: async (options?: BurnOptions): Promise<SanitizedResult | null> => {
@@ -144,7 +144,7 @@ function burnOperations(access: StudioAccess, services: StudioServices) {
     },
     /** Calls off the running burn; the document and its boxes stay as they are. */
     cancelBurn: () => {
-      services.burn?.cancel(access);
+      services.burn.cancel(access);
     },
   };
 }
@@ -189,17 +189,17 @@ function studioOperations(access: StudioAccess, services: StudioServices) {
     ...burnOperations(access, services),
     searchText: (term: string): FindHit[] => {
       const pages = getState().engineDocument?.pages;
-      if (!pages || !services.findTextOnPages) return [];
+      if (!pages) return [];
       return services.findTextOnPages(pages, term);
     },
     addSearchBoxes: (hits: readonly FindHit[], term: string): number => {
-      const added = services.makeSearchBoxes?.(getState().boxes, hits, term) ?? [];
+      const added = services.makeSearchBoxes(getState().boxes, hits, term);
       edit((state) => boxes.appendBoxes(state, added));
       return added.length;
     },
     resetStudio: () => {
       // Leaving the document calls its burn off quietly: nothing of it may arrive afterwards.
-      services.burn?.cancel(access);
+      services.burn.cancel(access);
       edit((state) => resetStudio(state, revokeObjectURL));
       services.load.releasePdfEngine?.();
     },

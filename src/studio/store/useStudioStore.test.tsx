@@ -2,17 +2,16 @@
 import { act, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
 import { describe, expect, it } from "vitest";
-import type { LoadServices } from "../../intake/loadSequence";
+import { storeServices } from "./fakes.testing";
 import { useStudioStore } from "./useStudioStore";
 
 function renderStore(storage = new Map<string, string>()) {
-  const services = {
-    load: {} as LoadServices,
+  const services = storeServices({
     storage: {
       getItem: (key: string) => storage.get(key) ?? null,
       setItem: (key: string, value: string) => void storage.set(key, value),
     },
-  };
+  });
   const hook = renderHook(() => useStudioStore(services), { wrapper: StrictMode });
   return { ...hook, storage };
 }

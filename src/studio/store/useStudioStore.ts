@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
-import { defaultLoadServices } from "../../detection/loadServices";
 import {
   createStudioStore,
   studioStoreObject,
@@ -8,14 +7,12 @@ import {
 } from "./studioStore";
 import type { StudioStore } from "./types";
 
-const defaultServices: StudioServices = { load: defaultLoadServices };
-
 /**
- * The studio's one store, created on first render and kept for the component's life. State
- * lives outside React, so operations (history pushes included) run once per call even where
- * strict mode renders twice.
+ * The studio's one store over the services it is given, created on first render and kept for
+ * the component's life (later `services` are not read). State lives outside React, so
+ * operations (history pushes included) run once per call even where strict mode renders twice.
  */
-export function useStudioStore(services: StudioServices = defaultServices): StudioStore {
+export function useStudioStore(services: StudioServices): StudioStore {
   const [store] = useState(() => createStudioStore(services));
   return useStudioStoreOf(store);
 }
