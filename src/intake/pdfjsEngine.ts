@@ -193,7 +193,7 @@ export async function openPdfWithPdfjs(
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
     const openCopy = () => openPdfjsDocument(pdfjs, file, "text", signal);
-    readers = await untilCancelled(openTextReaders(openCopy, pdf, pdfjsPageText), signal);
+    readers = openTextReaders(openCopy, pdf, pdfjsPageText);
     const text = readers;
     // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
     const readPage = async (pageNumber: number) => {
