@@ -29,6 +29,27 @@ async function main() {
     const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
     const page = await context.newPage();
     await page.addInitScript(installMarks);
+    if (process.env.SLOW_POSTS) {
+      await page.addInitScript(() => {
+        const slow: string[] = [];
+        (window as unknown as { slowPosts: string[] }).slowPosts = slow;
+        for (const proto of [Worker.prototype, MessagePort.prototype]) {
+          const original = proto.postMessage;
+          proto.postMessage = function (this: Worker, ...args: unknown[]) {
+            const t = performance.now();
+            const result = (original as (...a: unknown[]) => void).apply(this, args);
+            const took = performance.now() - t;
+            (window as unknown as { postMs: number }).postMs =
+              ((window as unknown as { postMs?: number }).postMs ?? 0) + took;
+            if (took > 1)
+              slow.push(
+                `${took.toFixed(1)} ms ${JSON.stringify(args[0])?.slice(0, 200)} ${new Error().stack?.split("\n").slice(2, 7).join(" | ")}`,
+              );
+            return result;
+          } as typeof proto.postMessage;
+        }
+      });
+    }
     await page.addInitScript(() => {
       const seen: Record<string, number> = {};
       (window as unknown as { progressMarks: Record<string, number> }).progressMarks = seen;
@@ -36,7 +57,9 @@ async function main() {
         for (const record of records) {
           const nodes = record.type === "characterData" ? [record.target] : [...record.addedNodes];
           for (const node of nodes) {
-            const m = /Scanning page (\d+) of (\d+)|Computing cryptographic/.exec(node.textContent ?? "");
+            const m = /Scanning page (\d+) of (\d+)|Computing cryptographic/.exec(
+              node.textContent ?? "",
+            );
             if (m && seen[m[0]] === undefined) seen[m[0]] = performance.now();
           }
         }
@@ -48,7 +71,7 @@ async function main() {
     const cdp = await context.newCDPSession(page);
     await cdp.send("Profiler.enable");
     await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
-    await cdp.send("Profiler.start");
+    if (!process.env.SLOW_POSTS) await cdp.send("Profiler.start");
     const profiledFrom = await page.evaluate(() => performance.now());
     const chooser = page.waitForEvent("filechooser");
     await page.getByRole("button", { name: "Browse Files" }).click();
@@ -67,16 +90,29 @@ async function main() {
     console.log(shown.filter((_, i, a) => i < 4 || i > a.length - 4).join("\n"));
     console.log(`${(progress.marks.suggestions - t0).toFixed(0)} suggestions`);
     const vmarks = await page.evaluate(() =>
-      performance.getEntriesByType("mark").filter((m) => m.name.startsWith("v:")).map((m) => [m.name, m.startTime] as const),
+      performance
+        .getEntriesByType("mark")
+        .filter((m) => m.name.startsWith("v:"))
+        .map((m) => [m.name, m.startTime] as const),
     );
     console.log(vmarks.map(([n, t]) => `${(t - t0).toFixed(0)} ${n}`).join("\n"));
+    if (process.env.SLOW_POSTS) {
+      console.log(
+        await page.evaluate(() => {
+          const w = window as unknown as { slowPosts: string[]; postMs: number };
+          return `posts: ${w.postMs.toFixed(1)} ms in all, ${w.slowPosts.length} over 1 ms`;
+        }),
+      );
+    }
+    if (process.env.SLOW_POSTS) return;
     const { profile } = (await cdp.send("Profiler.stop")) as unknown as { profile: Profile };
     writeFileSync(`bench/out/profile-${pages}.cpuprofile`, JSON.stringify(profile));
     const byId = new Map(profile.nodes.map((n) => [n.id, n]));
     // The scan's middle: from the progress line's second reading to its second last.
     const times = Object.values(progress.seen).sort((a, b) => a - b);
     let [from, to] = [times[2] ?? 0, times[times.length - 2] ?? Infinity];
-    if (process.env.WINDOW === "end") [from, to] = [times[times.length - 1], progress.marks.suggestions];
+    if (process.env.WINDOW === "end")
+      [from, to] = [times[times.length - 1], progress.marks.suggestions];
     let at = profiledFrom;
     const inWindow = profile.timeDeltas.map((us) => {
       at += us / 1000;
@@ -95,7 +131,10 @@ async function main() {
       byAsset.set(asset, (byAsset.get(asset) ?? 0) + us);
     });
     const top = (m: Map<string, number>, n: number) =>
-      [...m].sort((a, b) => b[1] - a[1]).slice(0, n).map(([k, us]) => `${(us / 1000).toFixed(1).padStart(8)} ms  ${k}`);
+      [...m]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, n)
+        .map(([k, us]) => `${(us / 1000).toFixed(1).padStart(8)} ms  ${k}`);
     console.log("by asset:\n" + top(byAsset, 12).join("\n"));
     console.log("by function:\n" + top(byFunction, 40).join("\n"));
     await context.close();

@@ -12,8 +12,11 @@ import { releasePdfjsTask } from "./pdfjsWorker";
 export const TEXT_HELPER_MIN_PAGES = 16;
 
 export interface TextReaders {
-  /** The text of page `pageNumber`, whose page of the kept document is `page`. */
-  read(pageNumber: number, page: PDFPageProxy): Promise<PageTextLayout>;
+  /**
+   * The text of page `pageNumber`; `keptPage` gives that page of the kept document, asked for
+   * only where the kept document reads it.
+   */
+  read(pageNumber: number, keptPage: () => Promise<PDFPageProxy>): Promise<PageTextLayout>;
   /** Destroys the helper's document; the kept document is the caller's. */
   close(): void;
 }
@@ -47,7 +50,7 @@ export function openTextReaders(
   pageText: PageText,
 ): TextReaders {
   if (pdf.numPages < TEXT_HELPER_MIN_PAGES) {
-    return { read: (_n, page) => pageText(page), close: () => {} };
+    return { read: async (_n, keptPage) => pageText(await keptPage()), close: () => {} };
   }
   let closed = false;
   let task: PDFDocumentLoadingTask | null = null;
@@ -61,17 +64,17 @@ export function openTextReaders(
     return opened.helper;
   });
   return {
-    async read(pageNumber, page) {
-      if (pageNumber % 2 === 1) return pageText(page);
+    async read(pageNumber, keptPage) {
+      if (pageNumber % 2 === 1) return pageText(await keptPage());
       const helper = await opening;
-      if (!helper || !task) return pageText(page);
+      if (!helper || !task) return pageText(await keptPage());
       try {
         const helperPage = await helper.getPage(pageNumber);
         const layout = await pageText(helperPage);
         helperPage.cleanup();
         return layout;
       } catch {
-        return pageText(page);
+        return pageText(await keptPage());
       }
     },
     close() {

@@ -54,7 +54,9 @@ describe("the views' subscription to the store", () => {
   /** A store whose view the test replaces, and animation frames the test runs by hand. */
   function pacedStore() {
     const initial = createInitialState("light");
-    let view = Object.fromEntries(VIEW_FIELDS.map((key) => [key, initial[key]])) as unknown as StudioView;
+    let view = Object.fromEntries(
+      VIEW_FIELDS.map((key) => [key, initial[key]]),
+    ) as unknown as StudioView;
     const listeners = new Set<() => void>();
     const store = {
       getView: () => view,
