@@ -1,7 +1,10 @@
 // Where the script thread's time goes during one open through the window: the production build
 // (run `npm run build` first) under the browser's sampling profiler, a file chosen after the start
-// screen was idle 1.5 s, until "N of N suggestions active". Prints self time by function and by
-// asset. Run with `npm run bench:profile [-- 1|200|5000]` (default 200).
+// screen was idle 1.5 s, until "N of N suggestions active". Prints when each progress text first
+// showed, then self time by asset and by function over the middle of the scan (WINDOW=end: from
+// the last progress text to the suggestions). SLOW_POSTS=1 runs no profiler and reports the time
+// the script thread spends in postMessage instead. Run with `npm run bench:profile [-- pages]`
+// (default 200; pages as for bench:app-pdf).
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -89,13 +92,6 @@ async function main() {
     const shown = Object.entries(progress.seen).map(([k, t]) => `${(t - t0).toFixed(0)} ${k}`);
     console.log(shown.filter((_, i, a) => i < 4 || i > a.length - 4).join("\n"));
     console.log(`${(progress.marks.suggestions - t0).toFixed(0)} suggestions`);
-    const vmarks = await page.evaluate(() =>
-      performance
-        .getEntriesByType("mark")
-        .filter((m) => m.name.startsWith("v:"))
-        .map((m) => [m.name, m.startTime] as const),
-    );
-    console.log(vmarks.map(([n, t]) => `${(t - t0).toFixed(0)} ${n}`).join("\n"));
     if (process.env.SLOW_POSTS) {
       console.log(
         await page.evaluate(() => {
