@@ -10,9 +10,11 @@ import { join } from "node:path";
 import { type Browser, type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
-import { chromiumPdf } from "../e2e/pdfFixtures";
+import { benchPdf, installMarks, SHORT_PAGES_FROM, type BenchMarks } from "./appPdfFiles";
+import { browserMemory } from "./processMemory";
 
-const RUNS = 5;
+/** Runs of each case; `BENCH_RUNS` sets fewer for a quick look (the figures are then not medians of five). */
+const RUNS = Number(process.env.BENCH_RUNS) || 5;
 /** How long the start screen sits idle before the file is chosen. */
 const IDLE_MS = 1500;
 /** How long the boxes are looked over before Burn is pressed, the studio idle meanwhile. */
@@ -21,26 +23,6 @@ const REVIEW_MS = 1500;
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const round = (value: number) => Math.round(value * 10) / 10;
-
-/** Statement pages of 40 lines, a card number, an e-mail address and an IBAN on each. */
-function statementHtml(pages: number): string {
-  const sections: string[] = [];
-  for (let p = 1; p <= pages; p++) {
-    const lines = Array.from({ length: 40 }, (_, l) => {
-      const n = p * 100 + l;
-      let extra = `REF ${String(n * 7919).padStart(9, "0")}`;
-      if (l === 5) extra = "card 4716-2093-5581-7742";
-      if (l === 17) extra = `contact billing${n}@example.org`;
-      if (l === 29) extra = "IBAN GB56QXRV20713558820461";
-      return `<div>2026-05-${String((l % 28) + 1).padStart(2, "0")}  PAYMENT ${n}  GBP ${(n % 997) + 0.5}  ${extra}</div>`;
-    });
-    sections.push(`<section>${lines.join("")}</section>`);
-  }
-  return `<!doctype html><html><head><style>
-    body { margin: 0; font: 11px/18px "DejaVu Sans", sans-serif; }
-    section { height: 297mm; padding: 48px; box-sizing: border-box; break-after: page; overflow: hidden; }
-  </style></head><body>${sections.join("")}</body></html>`;
-}
 
 function timed(command: string, args: string[]): number {
   const started = performance.now();
@@ -64,30 +46,30 @@ function nativeBurnMs(file: string, work: string): number {
   }
 }
 
-/** Marks, in page time, when a file is chosen and when the suggestions line first shows. */
-function installMarks() {
-  const marks: Record<string, number> = {};
-  (window as unknown as { benchMarks: Record<string, number> }).benchMarks = marks;
-  document.addEventListener("change", () => (marks.chosen ??= performance.now()), true);
-  new MutationObserver(() => {
-    if (marks.chosen === undefined || marks.suggestions !== undefined) return;
-    if (/\d+ of \d+ suggestions active/.test(document.body.innerText)) {
-      marks.suggestions = performance.now();
-    }
-  }).observe(document, { childList: true, subtree: true, characterData: true });
-}
-
-async function openThroughUi(browser: Browser, base: string, file: string, idleMs: number) {
+async function openThroughUi(
+  browser: Browser,
+  base: string,
+  file: string,
+  idleMs: number,
+  alsoInPage?: (forMs: number) => void,
+  forMs = 0,
+) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
   const page = await context.newPage();
   await page.addInitScript(installMarks);
+  if (alsoInPage) await page.addInitScript(alsoInPage, forMs);
   await page.goto(base + "/");
   await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
   await page.waitForTimeout(idleMs);
   const chooser = page.waitForEvent("filechooser");
   await page.getByRole("button", { name: "Browse Files" }).click();
   await (await chooser).setFiles(file);
-  await page.getByText(/\d+ of \d+ suggestions active/).waitFor({ timeout: 60_000 });
+  // Polled rarely: a locator's text search on every frame would itself load the page.
+  await page.waitForFunction(
+    () => (window as unknown as { benchMarks: BenchMarks }).benchMarks.suggestions !== undefined,
+    null,
+    { timeout: 180_000, polling: 100 },
+  );
   const marks = await page.evaluate(
     () => (window as unknown as { benchMarks: Record<string, number> }).benchMarks,
   );
@@ -104,30 +86,113 @@ async function burnThroughUi(page: Page, reviewMs: number): Promise<number> {
   return performance.now() - started;
 }
 
+/**
+ * In the page, from the moment the suggestions show: the script thread's tasks over 50 ms in the
+ * next `forMs`, and how long a click on Burn takes to show the burn's progress strip.
+ */
+function watchAfterShown(forMs: number) {
+  const watch = { longTasks: [] as number[], clickAt: 0, answeredAt: 0 };
+  (window as unknown as { benchWatch: typeof watch }).benchWatch = watch;
+  const marks = (window as unknown as { benchMarks: Record<string, number> }).benchMarks;
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      const shown = marks.suggestions;
+      if (shown !== undefined && entry.startTime >= shown && entry.startTime < shown + forMs) {
+        watch.longTasks.push(entry.duration);
+      }
+    }
+  }).observe({ type: "longtask", buffered: true });
+  document.addEventListener(
+    "click",
+    (event) => {
+      if (marks.suggestions !== undefined) watch.clickAt ||= event.timeStamp;
+    },
+    true,
+  );
+  // Watches only from the click on, and stops at the answer.
+  const answer = new MutationObserver(() => {
+    if (document.querySelector("[data-testid=burn-progress]")) {
+      watch.answeredAt = performance.now();
+      answer.disconnect();
+    }
+  });
+  document.addEventListener(
+    "click",
+    () => {
+      if (marks.suggestions !== undefined && !watch.answeredAt) {
+        answer.observe(document, { childList: true, subtree: true });
+      }
+    },
+    true,
+  );
+}
+
+const AFTER_SHOWN_MS = 5000;
+
+/**
+ * A long document opened, its peak memory over all browser processes, and Burn pressed as soon
+ * as the studio shows: how long the click waits for an answer, and the tasks over 50 ms after.
+ */
+async function openLongDocument(browser: Browser, base: string, file: string) {
+  const memory = browserMemory();
+  const opened = await openThroughUi(browser, base, file, IDLE_MS, watchAfterShown, AFTER_SHOWN_MS);
+  const peakMB = memory.stop();
+  const burn = opened.page.getByRole("button", { name: /^Burn \(\d+\)$/ }).first();
+  await burn.click();
+  await opened.page.getByTestId("burn-progress").first().waitFor({ timeout: 120_000 });
+  await opened.page.waitForFunction(
+    (forMs) => {
+      const marks = (window as unknown as { benchMarks: Record<string, number> }).benchMarks;
+      return performance.now() > marks.suggestions + forMs;
+    },
+    AFTER_SHOWN_MS,
+    { timeout: 120_000 },
+  );
+  const watch = await opened.page.evaluate(
+    () =>
+      (
+        window as unknown as {
+          benchWatch: { longTasks: number[]; clickAt: number; answeredAt: number };
+        }
+      ).benchWatch,
+  );
+  await opened.context.close();
+  return {
+    openMs: opened.openMs,
+    peakMB,
+    burnAnswersMs: watch.answeredAt - watch.clickAt,
+    longestTaskAfterMs: Math.max(0, ...watch.longTasks),
+  };
+}
+
 async function main() {
+  // Cases may be given on the command line: npm run bench:app-pdf -- 1 200 5000 burn
+  const requested = process.argv.slice(2);
+  const cases = requested.length ? requested : ["1", "200", "burn"];
   const work = mkdtempSync(join(tmpdir(), "velmora-bench-"));
   const server = await servePage({ kind: "dist" });
   const base = server.origin;
   const browser = await launchBrowser();
   const figures: Record<string, unknown> = {};
   try {
-    const files: Record<number, string> = {};
-    for (const pages of [1, 20, 200]) {
-      files[pages] = join(work, `statement-${pages}.pdf`);
-      writeFileSync(files[pages], await chromiumPdf(browser, statementHtml(pages)));
-    }
-
-    for (const pages of [1, 200]) {
+    for (const pages of cases.filter((c) => c !== "burn").map(Number)) {
+      const file = await benchPdf(browser, work, pages);
       const opens: number[] = [];
       const atOnce: number[] = [];
       const pdftotext: number[] = [];
+      const long: Awaited<ReturnType<typeof openLongDocument>>[] = [];
       for (let run = 0; run < RUNS; run++) {
-        pdftotext.push(timed("pdftotext", [files[pages], join(work, "out.txt")]));
-        const idle = await openThroughUi(browser, base, files[pages], IDLE_MS);
+        pdftotext.push(timed("pdftotext", [file, join(work, "out.txt")]));
+        if (pages >= SHORT_PAGES_FROM) {
+          long.push(await openLongDocument(browser, base, file));
+          opens.push(long[long.length - 1].openMs);
+          continue;
+        }
+        const idle = await openThroughUi(browser, base, file, IDLE_MS);
         opens.push(idle.openMs);
         await idle.context.close();
         if (pages === 1) {
-          const cold = await openThroughUi(browser, base, files[pages], 0);
+          const cold = await openThroughUi(browser, base, file, 0);
           atOnce.push(cold.openMs);
           await cold.context.close();
         }
@@ -137,32 +202,48 @@ async function main() {
         ...(atOnce.length ? { chosenAtOnceMs: round(median(atOnce)) } : {}),
         pdftotextMs: round(median(pdftotext)),
         ratio: Math.round((median(opens) / median(pdftotext)) * 100) / 100,
+        ...(long.length
+          ? {
+              peakBrowserMB: round(median(long.map((l) => l.peakMB))),
+              burnAnswersClickMs: round(median(long.map((l) => l.burnAnswersMs))),
+              longestTaskAfterShownMs: round(median(long.map((l) => l.longestTaskAfterMs))),
+              every: long.map((l) => ({
+                openMs: round(l.openMs),
+                peakMB: round(l.peakMB),
+                burnAnswersMs: round(l.burnAnswersMs),
+                longestTaskMs: round(l.longestTaskAfterMs),
+              })),
+            }
+          : { everyOpenMs: opens.map(round), everyPdftotextMs: pdftotext.map(round) }),
       };
       console.log(`${pages} page(s):`, JSON.stringify(figures[`open${pages}Page`]));
     }
 
-    const burns: number[] = [];
-    const burnsAtOnce: number[] = [];
-    const natives: number[] = [];
-    for (let run = 0; run < RUNS; run++) {
-      natives.push(nativeBurnMs(files[20], work));
-      for (const [reviewMs, times] of [
-        [REVIEW_MS, burns],
-        [0, burnsAtOnce],
-      ] as const) {
-        const opened = await openThroughUi(browser, base, files[20], IDLE_MS);
-        times.push(await burnThroughUi(opened.page, reviewMs));
-        await opened.context.close();
+    if (cases.includes("burn")) {
+      const file = await benchPdf(browser, work, 20);
+      const burns: number[] = [];
+      const burnsAtOnce: number[] = [];
+      const natives: number[] = [];
+      for (let run = 0; run < RUNS; run++) {
+        natives.push(nativeBurnMs(file, work));
+        for (const [reviewMs, times] of [
+          [REVIEW_MS, burns],
+          [0, burnsAtOnce],
+        ] as const) {
+          const opened = await openThroughUi(browser, base, file, IDLE_MS);
+          times.push(await burnThroughUi(opened.page, reviewMs));
+          await opened.context.close();
+        }
       }
+      figures.burn20Pages = {
+        burnToBurnedMs: round(median(burns)),
+        pressedAtOnceMs: round(median(burnsAtOnce)),
+        msPerPage: round(median(burns) / 20),
+        pdftoppmImg2pdfMs: round(median(natives)),
+        ratio: Math.round((median(burns) / median(natives)) * 100) / 100,
+      };
+      console.log("burn, 20 pages:", JSON.stringify(figures.burn20Pages));
     }
-    figures.burn20Pages = {
-      burnToBurnedMs: round(median(burns)),
-      pressedAtOnceMs: round(median(burnsAtOnce)),
-      msPerPage: round(median(burns) / 20),
-      pdftoppmImg2pdfMs: round(median(natives)),
-      ratio: Math.round((median(burns) / median(natives)) * 100) / 100,
-    };
-    console.log("burn, 20 pages:", JSON.stringify(figures.burn20Pages));
     mkdirSync("bench/out", { recursive: true });
     writeFileSync("bench/out/app-pdf.json", JSON.stringify(figures, null, 2) + "\n");
   } finally {

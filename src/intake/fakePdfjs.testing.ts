@@ -45,6 +45,8 @@ export interface FakePdfjs {
   destroyed: number;
   /** Page numbers in the order they were asked for. */
   requested: number[];
+  /** The same, by the document (in the order of their opens) that was asked. */
+  requestedOf: number[][];
   /** The most page reads ever running at once. */
   maxConcurrentReads: number;
   /** Bytes handed to `getDocument`. */
@@ -73,6 +75,7 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
     workers: [],
     destroyed: 0,
     requested: [],
+    requestedOf: [],
     maxConcurrentReads: 0,
     received: [],
     renders: [],
@@ -92,10 +95,13 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
       },
       getDocument: vi.fn(({ data }: { data: Uint8Array }) => {
         fake.received.push(data);
+        const asked: number[] = [];
+        fake.requestedOf.push(asked);
         const document = {
           numPages: pages.length,
           getPage: async (pageNumber: number) => {
             fake.requested.push(pageNumber);
+            asked.push(pageNumber);
             reading++;
             fake.maxConcurrentReads = Math.max(fake.maxConcurrentReads, reading);
             return pageProxy(pages[pageNumber - 1], () => reading--, fake);
@@ -123,6 +129,7 @@ function pageProxy(page: FakePage, done: () => void, fake: FakePdfjs) {
     objs: pool,
     commonObjs: pool,
     getAnnotations: async () => page.annotations ?? [],
+    cleanup: () => {},
     render: (params: FakePdfjs["renders"][number]) => {
       fake.renders.push(params);
       const list = page.drawing;

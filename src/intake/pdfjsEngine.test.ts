@@ -399,11 +399,12 @@ describe("a long document's text", () => {
     const { engine, fake } = await engineWith(long(count));
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     expect(workersUsed(fake)).toEqual([0, 1]);
-    // Every page of the kept document was asked for, the helper's even pages besides.
-    expect(fake.requested.filter((n) => n % 2 === 1)).toEqual(
-      Array.from({ length: Math.ceil(count / 2) }, (_, i) => 2 * i + 1),
-    );
-    expect(fake.requested).toHaveLength(count + Math.floor(count / 2));
+    // The kept document read the odd pages, the helper the even ones; no page was read twice.
+    const numbers = (from: number) =>
+      Array.from({ length: count }, (_, i) => i + 1).filter((n) => n % 2 === from);
+    const [kept, helper] = fake.requestedOf;
+    expect([...kept].sort((a, b) => a - b)).toEqual(numbers(1));
+    expect([...helper].sort((a, b) => a - b)).toEqual(numbers(0));
     expect(fake.destroyed).toBe(1); // the helper's document, right after the open
     expect(doc.pages.map((p) => p.textItems.map((i) => i.str))).toEqual(
       long(count).map((_, i) => [`page ${i + 1} billing${i}@example.org`]),
@@ -411,8 +412,46 @@ describe("a long document's text", () => {
     expect(doc.pages.map((p) => p.detectedBoxes.map((b) => [b.page, b.type]))).toEqual(
       long(count).map((_, i) => [[i + 1, "email"]]),
     );
+    // A page the helper read is drawn from the kept document, which is asked for it then.
+    vi.stubGlobal("document", {
+      createElement: () => ({ width: 0, height: 0, getContext: () => ({ fillRect() {} }) }),
+    });
+    await doc.pages[1].renderPage();
+    vi.unstubAllGlobals();
+    expect(kept).toContain(2);
+    expect(fake.renders).toHaveLength(1);
     doc.close();
     expect(fake.destroyed).toBe(2);
+  });
+
+  it("leaves a page to the kept document when the helper fails on it", async () => {
+    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
+    const { engine, fake } = await engineWith(pages);
+    // The helper's copy fails on page 4 only: its reads come after the kept document's first.
+    let reads = 0;
+    type Task = { promise: Promise<{ getPage(n: number): Promise<unknown> }> };
+    const original = fake.module.getDocument.getMockImplementation() as (params: {
+      data: Uint8Array;
+    }) => Task;
+    fake.module.getDocument.mockImplementation((params: { data: Uint8Array }) => {
+      const task = original(params);
+      if (reads++ === 0) return task;
+      return {
+        ...task,
+        promise: task.promise.then((document: { getPage(n: number): Promise<unknown> }) => ({
+          ...document,
+          getPage: async (n: number) => {
+            if (n === 4) throw new Error("Bad XObject");
+            return document.getPage(n);
+          },
+        })),
+      };
+    });
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    expect(fake.requestedOf[0]).toContain(4);
+    expect(doc.pages[3].textItems.map((i) => i.str)).toEqual([`page 4 billing3@example.org`]);
+    doc.close();
   });
 
   it("fails with the kept document's own error when a page cannot be read", async () => {

@@ -193,13 +193,11 @@ export async function openPdfWithPdfjs(
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
     const openCopy = () => openPdfjsDocument(pdfjs, file, "text", signal);
-    readers = await untilCancelled(openTextReaders(openCopy, pdf, pdfjsPageText), signal);
+    readers = openTextReaders(openCopy, pdf, pdfjsPageText);
     const text = readers;
     // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
-    const readPage = async (pageNumber: number) => {
-      const page = await pdf.getPage(pageNumber);
-      return { page, layout: await text.read(pageNumber, page) };
-    };
+    // A page of the kept document is asked for when it reads the page's text or draws it.
+    const readPage = (pageNumber: number) => text.read(pageNumber, () => pdf.getPage(pageNumber));
     const total = pdf.numPages;
     onPage?.(1, total);
     const scanning = consumeInOrder(
@@ -208,7 +206,7 @@ export async function openPdfWithPdfjs(
       readPage,
       async (pageNumber, read) => {
         throwIfCancelled(signal);
-        const { page, layout } = read;
+        const layout = read;
         if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
         pages.push({
           pageNumber,
@@ -216,8 +214,15 @@ export async function openPdfWithPdfjs(
           height: layout.height,
           textItems: layout.items,
           detectedBoxes: scanPage(layout.items, pageNumber),
-          renderPage: (scale, signal) =>
-            renderPdfjsPage(pdfjs, page, layout.width, layout.height, scale, signal),
+          renderPage: async (scale, signal) =>
+            renderPdfjsPage(
+              pdfjs,
+              await untilCancelled(pdf.getPage(pageNumber), signal),
+              layout.width,
+              layout.height,
+              scale,
+              signal,
+            ),
         });
         if (pageNumber < total) onPage?.(pageNumber + 1, total);
       },

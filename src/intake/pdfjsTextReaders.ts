@@ -12,8 +12,11 @@ import { releasePdfjsTask } from "./pdfjsWorker";
 export const TEXT_HELPER_MIN_PAGES = 16;
 
 export interface TextReaders {
-  /** The text of page `pageNumber`, whose page of the kept document is `page`. */
-  read(pageNumber: number, page: PDFPageProxy): Promise<PageTextLayout>;
+  /**
+   * The text of page `pageNumber`; `keptPage` gives that page of the kept document, asked for
+   * only where the kept document reads it.
+   */
+  read(pageNumber: number, keptPage: () => Promise<PDFPageProxy>): Promise<PageTextLayout>;
   /** Destroys the helper's document; the kept document is the caller's. */
   close(): void;
 }
@@ -27,8 +30,7 @@ async function openHelper(openCopy: OpenCopy, numPages: number) {
   try {
     const { task, document } = await openCopy();
     if (document.numPages === numPages) return { task, helper: document };
-    task.destroy().catch(() => {});
-    releasePdfjsTask(task, false);
+    endHelper(task);
   } catch {
     // The open tore its task down; the main document reads every page.
   }
@@ -37,37 +39,53 @@ async function openHelper(openCopy: OpenCopy, numPages: number) {
 
 /**
  * Readers for the text of `pdf`: one worker for a short document, two for a long one, the
- * second reading a copy that `openCopy` opens with the same options as the first. A helper that cannot open the file, or fails on a page, leaves that page to the
- * kept document, so an error the caller sees is the kept document's own.
+ * second reading a copy that `openCopy` opens with the same options as the first. The copy opens
+ * while the kept document reads the first page; the pages the copy reads wait for it. A helper
+ * that cannot open the file, or fails on a page, leaves that page to the kept document, so an
+ * error the caller sees is the kept document's own.
  */
-export async function openTextReaders(
+export function openTextReaders(
   openCopy: OpenCopy,
   pdf: PDFDocumentProxy,
   pageText: PageText,
-): Promise<TextReaders> {
-  const alone: TextReaders = { read: (_n, page) => pageText(page), close: () => {} };
-  if (pdf.numPages < TEXT_HELPER_MIN_PAGES) return alone;
-  const opened = await openHelper(openCopy, pdf.numPages);
-  if (!opened) return alone;
-  const { helper } = opened;
-  let task: PDFDocumentLoadingTask | null = opened.task;
+): TextReaders {
+  if (pdf.numPages < TEXT_HELPER_MIN_PAGES) {
+    return { read: async (_n, keptPage) => pageText(await keptPage()), close: () => {} };
+  }
+  let closed = false;
+  let task: PDFDocumentLoadingTask | null = null;
+  const opening = openHelper(openCopy, pdf.numPages).then((opened) => {
+    if (!opened) return null;
+    if (closed) {
+      endHelper(opened.task);
+      return null;
+    }
+    task = opened.task;
+    return opened.helper;
+  });
   return {
-    async read(pageNumber, page) {
-      if (pageNumber % 2 === 1 || !task) return pageText(page);
+    async read(pageNumber, keptPage) {
+      if (pageNumber % 2 === 1) return pageText(await keptPage());
+      const helper = await opening;
+      if (!helper || !task) return pageText(await keptPage());
       try {
         const helperPage = await helper.getPage(pageNumber);
         const layout = await pageText(helperPage);
         helperPage.cleanup();
         return layout;
       } catch {
-        return pageText(page);
+        return pageText(await keptPage());
       }
     },
     close() {
-      if (!task) return;
-      task.destroy().catch(() => {});
-      releasePdfjsTask(task, false);
+      closed = true;
+      if (task) endHelper(task);
       task = null;
     },
   };
+}
+
+function endHelper(task: PDFDocumentLoadingTask) {
+  task.destroy().catch(() => {});
+  releasePdfjsTask(task, false);
 }

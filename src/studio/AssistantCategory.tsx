@@ -8,6 +8,7 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import type { Finding } from "../model/findings";
 import type { BoxCategory } from "../model/records";
 import { BoxRow, type RowHandlers } from "./AssistantBoxRow";
@@ -37,6 +38,42 @@ function chunks(findings: readonly Finding[]): Finding[][] {
   for (let i = 0; i < findings.length; i += ROWS_PER_CHUNK)
     runs.push(findings.slice(i, i + ROWS_PER_CHUNK));
   return runs;
+}
+
+/** Runs whose rows are made with the list; the rest are made as they come near the view. */
+const EAGER_CHUNKS = 2;
+/** How near the view (pixels, above and below) a run's rows are made. */
+const MAKE_ROWS_WITHIN = "1200px 0px";
+
+/**
+ * One run of rows. A long document's list holds thousands of rows, and making all of them at
+ * once would hold the studio's first frame for a quarter of a second; a run away from the view
+ * stands as an empty block of about its height until it comes near, and keeps its rows after.
+ */
+function RowRun(props: { eager: boolean; children: () => ReactNode }) {
+  const [made, setMade] = useState(props.eager);
+  const block = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = block.current;
+    if (made || !element) return;
+    if (typeof IntersectionObserver !== "function") {
+      setMade(true);
+      return;
+    }
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) setMade(true);
+      },
+      { rootMargin: MAKE_ROWS_WITHIN },
+    );
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [made]);
+  return (
+    <div ref={block} className="[contain-intrinsic-size:auto_1200px] [content-visibility:auto]">
+      {made ? props.children() : null}
+    </div>
+  );
 }
 
 const holds = (finding: Finding, id: string | null) =>
@@ -111,21 +148,20 @@ export function AssistantCategory(props: AssistantCategoryProps) {
       </div>
       {!isCollapsed &&
         chunks(members).map((chunk, index) => (
-          <div
-            key={index}
-            className="[contain-intrinsic-size:auto_1200px] [content-visibility:auto]"
-          >
-            {chunk.map((finding) => (
-              <BoxRow
-                key={finding.lead.id}
-                box={finding.lead}
-                isSelected={holds(finding, selectedBoxId)}
-                isHovered={holds(finding, hoveredBoxId)}
-                tone={tone}
-                handlers={handlers}
-              />
-            ))}
-          </div>
+          <RowRun key={index} eager={index < EAGER_CHUNKS}>
+            {() =>
+              chunk.map((finding) => (
+                <BoxRow
+                  key={finding.lead.id}
+                  box={finding.lead}
+                  isSelected={holds(finding, selectedBoxId)}
+                  isHovered={holds(finding, hoveredBoxId)}
+                  tone={tone}
+                  handlers={handlers}
+                />
+              ))
+            }
+          </RowRun>
         ))}
     </div>
   );

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RedactionBox } from "../model/records";
 import { detectedBox } from "../model/records.testing";
@@ -148,5 +148,57 @@ describe("review panel", () => {
     fireEvent.click(screen.getByTitle("Active (Click to disable)"));
     fireEvent.click(screen.getAllByTitle("Delete this redaction box")[0]);
     expect(calls).toEqual(["select(p1)", "jump(2)", "toggle(p1)", "remove(p1)"]);
+  });
+});
+
+describe("a long list of findings", () => {
+  afterEach(() => {
+    cleanup();
+    vi.unstubAllGlobals();
+  });
+
+  /** An observer the test fires by hand: which blocks it watches, and a way to bring them near. */
+  function stubObserver() {
+    const watched = new Map<Element, (entries: { isIntersecting: boolean }[]) => void>();
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        private readonly callback: (entries: { isIntersecting: boolean }[]) => void;
+        private readonly mine: Element[] = [];
+        constructor(callback: (entries: { isIntersecting: boolean }[]) => void) {
+          this.callback = callback;
+        }
+        observe(element: Element) {
+          this.mine.push(element);
+          watched.set(element, this.callback);
+        }
+        disconnect() {
+          for (const element of this.mine) watched.delete(element);
+        }
+      },
+    );
+    return {
+      watched,
+      bringNear: () =>
+        [...watched.values()].forEach((callback) => callback([{ isIntersecting: true }])),
+    };
+  }
+
+  it("makes the first rows at once and the rest as they come near the view, in list order", () => {
+    stubWindowWidth(1024);
+    const observer = stubObserver();
+    const boxes = Array.from({ length: 120 }, (_, i) => box(`b${i}`, { page: i + 1 }));
+    setup(boxes);
+    const ids = () =>
+      [...document.querySelectorAll("[data-box-row]")].map((row) =>
+        row.getAttribute("data-box-row"),
+      );
+    expect(screen.getByText("120 of 120 suggestions active")).toBeTruthy();
+    expect(ids()).toEqual(boxes.slice(0, 50).map((b) => b.id));
+    expect(observer.watched.size).toBe(3);
+    act(() => observer.bringNear());
+    expect(ids()).toEqual(boxes.map((b) => b.id));
+    // Made rows stay made: nothing is watched any more.
+    expect(observer.watched.size).toBe(0);
   });
 });

@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { storeServices } from "./fakes.testing";
-import { useStudioStore } from "./useStudioStore";
+import { createInitialState, VIEW_FIELDS, type StudioView } from "./state";
+import type { StudioStoreHandle } from "./studioStore";
+import { subscribePacedByFrames, useStudioStore } from "./useStudioStore";
 
 function renderStore(storage = new Map<string, string>()) {
   const services = storeServices({
@@ -45,5 +47,62 @@ describe("useStudioStore under strict mode", () => {
     rerender();
     expect(result.current.zoom).toBe(2);
     expect(result.current.toggleBoxActive).toBe(first);
+  });
+});
+
+describe("the views' subscription to the store", () => {
+  /** A store whose view the test replaces, and animation frames the test runs by hand. */
+  function pacedStore() {
+    const initial = createInitialState("light");
+    let view = Object.fromEntries(
+      VIEW_FIELDS.map((key) => [key, initial[key]]),
+    ) as unknown as StudioView;
+    const listeners = new Set<() => void>();
+    const store = {
+      getView: () => view,
+      subscribe: (listener: () => void) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+    } as unknown as StudioStoreHandle;
+    const frames: (() => void)[] = [];
+    vi.stubGlobal("requestAnimationFrame", (run: () => void) => frames.push(run));
+    vi.stubGlobal("cancelAnimationFrame", (handle: number) => (frames[handle - 1] = () => {}));
+    const seen: StudioView[] = [];
+    subscribePacedByFrames(store)(() => seen.push(view));
+    const change = (fields: Partial<StudioView>) => {
+      view = { ...view, ...fields };
+      for (const listener of listeners) listener();
+    };
+    const nextFrame = () => frames.splice(0).forEach((run) => run());
+    return { change, nextFrame, seen };
+  }
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("tells of the progress line moving once a frame, with its latest text", () => {
+    const { change, nextFrame, seen } = pacedStore();
+    change({ isProcessing: true, progressText: "start" });
+    for (let page = 1; page <= 50; page++) change({ progressText: `page ${page}` });
+    expect(seen.map((view) => view.progressText)).toEqual(["start"]);
+    nextFrame();
+    expect(seen.map((view) => view.progressText)).toEqual(["start", "page 50"]);
+    nextFrame();
+    expect(seen).toHaveLength(2);
+  });
+
+  it("tells of any other change at once, a waiting progress change with it", () => {
+    const { change, nextFrame, seen } = pacedStore();
+    change({ isProcessing: true, progressText: "start" });
+    change({ progressText: "page 1" });
+    change({ isProcessing: false, progressText: "" });
+    expect(seen.map((view) => [view.isProcessing, view.progressText])).toEqual([
+      [true, "start"],
+      [false, ""],
+    ]);
+    nextFrame();
+    expect(seen).toHaveLength(2);
   });
 });
