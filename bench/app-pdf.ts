@@ -10,7 +10,12 @@ import { join } from "node:path";
 import { type Browser, type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
-import { benchPdf, installMarks, SHORT_PAGES_FROM, type BenchMarks } from "./appPdfFiles";
+import {
+  benchPdf,
+  chooseAndWaitForSuggestions,
+  openStartScreen,
+  SHORT_PAGES_FROM,
+} from "./appPdfFiles";
 import { browserMemory } from "./processMemory";
 
 /** Runs of each case; `BENCH_RUNS` sets fewer for a quick look (the figures are then not medians of five). */
@@ -54,25 +59,10 @@ async function openThroughUi(
   alsoInPage?: (forMs: number) => void,
   forMs = 0,
 ) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
-  const page = await context.newPage();
-  await page.addInitScript(installMarks);
-  if (alsoInPage) await page.addInitScript(alsoInPage, forMs);
-  await page.goto(base + "/");
-  await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
-  await page.waitForTimeout(idleMs);
-  const chooser = page.waitForEvent("filechooser");
-  await page.getByRole("button", { name: "Browse Files" }).click();
-  await (await chooser).setFiles(file);
-  // Polled rarely: a locator's text search on every frame would itself load the page.
-  await page.waitForFunction(
-    () => (window as unknown as { benchMarks: BenchMarks }).benchMarks.suggestions !== undefined,
-    null,
-    { timeout: 180_000, polling: 100 },
-  );
-  const marks = await page.evaluate(
-    () => (window as unknown as { benchMarks: Record<string, number> }).benchMarks,
-  );
+  const { context, page } = await openStartScreen(browser, base, idleMs, async (page) => {
+    if (alsoInPage) await page.addInitScript(alsoInPage, forMs);
+  });
+  const marks = await chooseAndWaitForSuggestions(page, file);
   return { page, context, openMs: marks.suggestions - marks.chosen };
 }
 

@@ -3,7 +3,7 @@
 // takes Chromium minutes).
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { chromiumPdf } from "../e2e/pdfFixtures";
 import { shortPagesPdf } from "./shortPages";
 
@@ -85,4 +85,40 @@ export function installMarks() {
     }
   });
   observer.observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+/**
+ * A fresh page on the start screen of the build at `origin`, left idle for `idleMs` once the
+ * start screen shows; the marks, then what `prepare` adds to the page, are in place before it
+ * loads.
+ */
+export async function openStartScreen(
+  browser: Browser,
+  origin: string,
+  idleMs: number,
+  prepare?: (page: Page) => Promise<void>,
+) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
+  const page = await context.newPage();
+  await page.addInitScript(installMarks);
+  await prepare?.(page);
+  await page.goto(origin + "/");
+  await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
+  await page.waitForTimeout(idleMs);
+  return { context, page };
+}
+
+/** Chooses `file` through the start screen's file button; settles with the page's marks once
+ * its suggestions show. */
+export async function chooseAndWaitForSuggestions(page: Page, file: string): Promise<BenchMarks> {
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Browse Files" }).click();
+  await (await chooser).setFiles(file);
+  // Polled rarely: a locator's text search on every frame would itself load the page.
+  await page.waitForFunction(
+    () => (window as unknown as { benchMarks: BenchMarks }).benchMarks.suggestions !== undefined,
+    null,
+    { timeout: 180_000, polling: 100 },
+  );
+  return page.evaluate(() => (window as unknown as { benchMarks: BenchMarks }).benchMarks);
 }

@@ -10,7 +10,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
-import { benchPdf, installMarks, type BenchMarks } from "./appPdfFiles";
+import {
+  benchPdf,
+  chooseAndWaitForSuggestions,
+  openStartScreen,
+  type BenchMarks,
+} from "./appPdfFiles";
 
 interface ProfileNode {
   id: number;
@@ -29,61 +34,51 @@ async function main() {
   const browser = await launchBrowser();
   try {
     const file = await benchPdf(browser, work, pages);
-    const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
-    const page = await context.newPage();
-    await page.addInitScript(installMarks);
-    if (process.env.SLOW_POSTS) {
-      await page.addInitScript(() => {
-        const slow: string[] = [];
-        (window as unknown as { slowPosts: string[] }).slowPosts = slow;
-        for (const proto of [Worker.prototype, MessagePort.prototype]) {
-          const original = proto.postMessage;
-          proto.postMessage = function (this: Worker, ...args: unknown[]) {
-            const t = performance.now();
-            const result = (original as (...a: unknown[]) => void).apply(this, args);
-            const took = performance.now() - t;
-            (window as unknown as { postMs: number }).postMs =
-              ((window as unknown as { postMs?: number }).postMs ?? 0) + took;
-            if (took > 1)
-              slow.push(
-                `${took.toFixed(1)} ms ${JSON.stringify(args[0])?.slice(0, 200)} ${new Error().stack?.split("\n").slice(2, 7).join(" | ")}`,
-              );
-            return result;
-          } as typeof proto.postMessage;
-        }
-      });
-    }
-    await page.addInitScript(() => {
-      const seen: Record<string, number> = {};
-      (window as unknown as { progressMarks: Record<string, number> }).progressMarks = seen;
-      new MutationObserver((records) => {
-        for (const record of records) {
-          const nodes = record.type === "characterData" ? [record.target] : [...record.addedNodes];
-          for (const node of nodes) {
-            const m = /Scanning page (\d+) of (\d+)|Computing cryptographic/.exec(
-              node.textContent ?? "",
-            );
-            if (m && seen[m[0]] === undefined) seen[m[0]] = performance.now();
+    const { context, page } = await openStartScreen(browser, server.origin, 1500, async (page) => {
+      if (process.env.SLOW_POSTS) {
+        await page.addInitScript(() => {
+          const slow: string[] = [];
+          (window as unknown as { slowPosts: string[] }).slowPosts = slow;
+          for (const proto of [Worker.prototype, MessagePort.prototype]) {
+            const original = proto.postMessage;
+            proto.postMessage = function (this: Worker, ...args: unknown[]) {
+              const t = performance.now();
+              const result = (original as (...a: unknown[]) => void).apply(this, args);
+              const took = performance.now() - t;
+              (window as unknown as { postMs: number }).postMs =
+                ((window as unknown as { postMs?: number }).postMs ?? 0) + took;
+              if (took > 1)
+                slow.push(
+                  `${took.toFixed(1)} ms ${JSON.stringify(args[0])?.slice(0, 200)} ${new Error().stack?.split("\n").slice(2, 7).join(" | ")}`,
+                );
+              return result;
+            } as typeof proto.postMessage;
           }
-        }
-      }).observe(document, { childList: true, subtree: true, characterData: true });
+        });
+      }
+      await page.addInitScript(() => {
+        const seen: Record<string, number> = {};
+        (window as unknown as { progressMarks: Record<string, number> }).progressMarks = seen;
+        new MutationObserver((records) => {
+          for (const record of records) {
+            const nodes =
+              record.type === "characterData" ? [record.target] : [...record.addedNodes];
+            for (const node of nodes) {
+              const m = /Scanning page (\d+) of (\d+)|Computing cryptographic/.exec(
+                node.textContent ?? "",
+              );
+              if (m && seen[m[0]] === undefined) seen[m[0]] = performance.now();
+            }
+          }
+        }).observe(document, { childList: true, subtree: true, characterData: true });
+      });
     });
-    await page.goto(server.origin + "/");
-    await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
-    await page.waitForTimeout(1500);
     const cdp = await context.newCDPSession(page);
     await cdp.send("Profiler.enable");
     await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
     if (!process.env.SLOW_POSTS) await cdp.send("Profiler.start");
     const profiledFrom = await page.evaluate(() => performance.now());
-    const chooser = page.waitForEvent("filechooser");
-    await page.getByRole("button", { name: "Browse Files" }).click();
-    await (await chooser).setFiles(file);
-    await page.waitForFunction(
-      () => (window as unknown as { benchMarks: BenchMarks }).benchMarks.suggestions !== undefined,
-      null,
-      { timeout: 180_000, polling: 100 },
-    );
+    await chooseAndWaitForSuggestions(page, file);
     const progress = await page.evaluate(() => ({
       marks: (window as unknown as { benchMarks: BenchMarks }).benchMarks,
       seen: (window as unknown as { progressMarks: Record<string, number> }).progressMarks,

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
-import { benchPdf, installMarks, type BenchMarks } from "./appPdfFiles";
+import { benchPdf, chooseAndWaitForSuggestions, openStartScreen } from "./appPdfFiles";
 
 const IDLE_MS = 1500;
 const AFTER_MS = 5000;
@@ -92,12 +92,7 @@ async function main() {
   const browser = await launchBrowser();
   try {
     const file = await benchPdf(browser, work, pages);
-    const context = await browser.newContext({ viewport: { width: 1280, height: 850 } });
-    const page = await context.newPage();
-    await page.addInitScript(installMarks);
-    await page.goto(server.origin + "/");
-    await page.getByRole("button", { name: "Try Sample Document" }).waitFor();
-    await page.waitForTimeout(IDLE_MS);
+    const { context, page } = await openStartScreen(browser, server.origin, IDLE_MS);
 
     const cdp = await browser.newBrowserCDPSession();
     const events: TraceEvent[] = [];
@@ -111,20 +106,10 @@ async function main() {
       traceConfig: { includedCategories: CATEGORIES, recordMode: "recordContinuously" },
       transferMode: "ReportEvents",
     });
-    const chooser = page.waitForEvent("filechooser");
-    await page.getByRole("button", { name: "Browse Files" }).click();
-    await (await chooser).setFiles(file);
-    await page.waitForFunction(
-      () => (window as unknown as { benchMarks: BenchMarks }).benchMarks.suggestions !== undefined,
-      null,
-      { timeout: 180_000, polling: 100 },
-    );
+    const marks = await chooseAndWaitForSuggestions(page, file);
     await page.waitForTimeout(AFTER_MS);
     await cdp.send("Tracing.end");
     await complete;
-    const marks = (await page.evaluate(
-      () => (window as unknown as { benchMarks: BenchMarks }).benchMarks,
-    )) as BenchMarks;
     await context.close();
 
     const names = new Map<string, string>();
