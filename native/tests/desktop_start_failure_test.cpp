@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <span>
 
@@ -21,6 +22,26 @@ namespace fs = std::filesystem;
 std::string fileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The window's start-failure screen as a probe reads it from a host started with `options`:
+// its report, or nothing, with what the host wrote to its standard error.
+struct StartFailureRead {
+    std::optional<std::string> report;
+    std::string standardError;
+};
+
+StartFailureRead readStartFailure(DesktopSession::Options options) {
+    options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
+                    R"({"read":"start-failure"}]})";
+    DesktopSession host(options);
+    auto report = host.waitForReport("\"read\":\"start-failure\"", 60s);
+    return {report, host.standardError()};
+}
+
+// What the screen says of a damaged file, as it stands in the probe's report.
+std::string damagedFileText(const std::string& named) {
+    return "\"text\":\"Velmora Studio could not start: its file " + named + " is damaged.";
 }
 
 // The built front end, copied into a folder the test may damage.
@@ -81,17 +102,11 @@ TEST(DesktopStartFailure, ADamagedFileIsNamedInTheWindowWithTheWayToMendIt) {
         DesktopSession::Options options;
         options.binary = VELMORA_HARNESS;
         options.environment["VELMORA_HARNESS_DIR"] = copy.folder().string();
-        options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
-                        R"({"read":"start-failure"}]})";
-        DesktopSession host(options);
-        auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
-        ASSERT_TRUE(read.has_value()) << host.standardError();
-        EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
-                             " is damaged."),
-                  std::string::npos)
-            << *read;
-        EXPECT_NE(read->find("Reinstalling Velmora Studio fixes it.\""), std::string::npos)
-            << *read;
+        const StartFailureRead read = readStartFailure(options);
+        ASSERT_TRUE(read.report.has_value()) << read.standardError;
+        EXPECT_NE(read.report->find(damagedFileText(named)), std::string::npos) << *read.report;
+        EXPECT_NE(read.report->find("Reinstalling Velmora Studio fixes it.\""), std::string::npos)
+            << *read.report;
     }
 }
 
@@ -131,15 +146,9 @@ TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
         fs::permissions(copy, fs::perms::owner_all);
         DesktopSession::Options options;
         options.binary = copy.string();
-        options.probe = R"({"steps":[{"text":"Reinstalling Velmora Studio fixes it."},)"
-                        R"({"read":"start-failure"}]})";
-        DesktopSession host(options);
-        auto read = host.waitForReport("\"read\":\"start-failure\"", 60s);
-        ASSERT_TRUE(read.has_value()) << host.standardError();
-        EXPECT_NE(read->find("\"text\":\"Velmora Studio could not start: its file " + named +
-                             " is damaged."),
-                  std::string::npos)
-            << *read;
+        const StartFailureRead read = readStartFailure(options);
+        ASSERT_TRUE(read.report.has_value()) << read.standardError;
+        EXPECT_NE(read.report->find(damagedFileText(named)), std::string::npos) << *read.report;
     }
 }
 
