@@ -64,7 +64,9 @@ function RowRun(props: { eager: boolean; children: () => ReactNode }) {
       (entries) => {
         if (entries.some((entry) => entry.isIntersecting)) setMade(true);
       },
-      { rootMargin: MAKE_ROWS_WITHIN },
+      // The list scrolls inside the page: the scroll margin widens the list's own clip too,
+      // where the browser knows it; elsewhere a run is made as it comes into view.
+      { rootMargin: MAKE_ROWS_WITHIN, scrollMargin: MAKE_ROWS_WITHIN } as IntersectionObserverInit,
     );
     observer.observe(element);
     return () => observer.disconnect();
