@@ -171,6 +171,27 @@ function watched(ops: [number, unknown[]][], objects: Record<string, unknown>) {
 
 const O = FAKE_OPS;
 
+/** A glyph of a Type3 font, as a text operator carries it: by its procedure's name. */
+const glyph = (name: string) => ({ operatorListId: name, width: 1000 });
+
+/** A glyph procedure that shows `glyphs` in `font`. */
+const innerText = (font: string, glyphs: unknown[] = []) => ({
+  fnArray: [O.setFont, O.showText],
+  argsArray: [[font, 800], [glyphs]],
+});
+
+/** A Type3 font as the canvas receives it: its glyphs' procedures by name. */
+const type3 = (
+  procedures: Record<string, { fnArray: number[]; argsArray: unknown[] } | never[]>,
+) => ({
+  charProcOperatorList: new Map(
+    Object.entries(procedures).map(([name, list]) => [
+      name,
+      Array.isArray(list) ? { fnArray: [], argsArray: [] } : list,
+    ]),
+  ),
+});
+
 describe("what a drawing's operators and objects say it left out", () => {
   it.each<[string, [number, unknown[]][], Record<string, unknown>, string[]]>([
     [
@@ -216,6 +237,53 @@ describe("what a drawing's operators and objects say it left out", () => {
         [O.showText, [[]]],
       ],
       { g_font_error: "broken", g_d0_f1: { loadedName: "g_d0_f1" } },
+      [],
+    ],
+    [
+      "text in a failed font inside a Type3 glyph that was shown",
+      [
+        [O.setFont, ["g_d0_f3", 40]],
+        [O.showText, [[glyph("a"), glyph("b")]]],
+      ],
+      { g_d0_f3: type3({ a: [], b: innerText("g_font_error") }), g_font_error: "broken" },
+      ["font"],
+    ],
+    [
+      "a failed font in a Type3 glyph that was not shown, or in a glyph drawn whole",
+      [
+        [O.setFont, ["g_d0_f3", 40]],
+        [O.showSpacedText, [[glyph("a"), -200, glyph("a")]]],
+      ],
+      {
+        g_d0_f3: type3({ a: innerText("g_d0_f1"), b: innerText("g_font_error") }),
+        g_d0_f1: { loadedName: "g_d0_f1" },
+        g_font_error: "broken",
+      },
+      [],
+    ],
+    [
+      "a failed font two Type3 fonts deep",
+      [
+        [O.setFont, ["g_d0_f3", 40]],
+        [O.showText, [[glyph("a")]]],
+      ],
+      {
+        g_d0_f3: type3({ a: innerText("g_d0_f4", [glyph("x")]) }),
+        g_d0_f4: type3({ x: innerText("g_font_error") }),
+        g_font_error: "broken",
+      },
+      ["font"],
+    ],
+    [
+      "Type3 glyphs that show each other in a ring are read once",
+      [
+        [O.setFont, ["g_d0_f3", 40]],
+        [O.showText, [[glyph("a")]]],
+      ],
+      {
+        g_d0_f3: type3({ a: innerText("g_d0_f4", [glyph("x")]) }),
+        g_d0_f4: type3({ x: innerText("g_d0_f3", [glyph("a")]) }),
+      },
       [],
     ],
     [

@@ -184,28 +184,67 @@ export interface DrawingWatch {
   shortfalls: (objects: ObjectPool, shared: ObjectPool) => UndrawnPart[];
 }
 
-/** Watches one render's operators; ask `shortfalls` after it finished, before the page's cleanup. */
-export function watchDrawing(ops: DrawingOps): DrawingWatch {
-  let next = 0;
-  const images = new Set<string>();
-  const patterns = new Set<string>();
-  const fontsShown = new Set<string>();
-  const drawnAnnotations = new Set<string>();
+/** An operator list as pdf.js hands it over: the page's own, or a Type3 glyph's. */
+interface OperatorList {
+  fnArray: number[];
+  argsArray: unknown[];
+}
+
+/** The fonts text was shown in, each with the Type3 glyphs it showed (by their procedure names). */
+type FontsShown = Map<string, Set<string>>;
+
+/** Follows the font through a list's operators and collects what text was shown in. */
+function textWatch(ops: DrawingOps) {
   const showing = new Set([
     ops.showText,
     ops.showSpacedText,
     ops.nextLineShowText,
     ops.nextLineSetSpacingShowText,
   ]);
+  const shown: FontsShown = new Map();
   let font: string | null = null;
+  const step = (fn: number, args: unknown[]) => {
+    if (fn === ops.setFont && typeof args[0] === "string") font = args[0];
+    else if (showing.has(fn) && font) {
+      const glyphs = shown.get(font) ?? new Set<string>();
+      shown.set(font, glyphs);
+      for (const arg of args) {
+        if (!Array.isArray(arg)) continue;
+        for (const glyph of arg as { operatorListId?: unknown }[]) {
+          if (typeof glyph?.operatorListId === "string") glyphs.add(glyph.operatorListId);
+        }
+      }
+    }
+  };
+  return { step, shown, showing };
+}
+
+function textShownIn(list: OperatorList, ops: DrawingOps): FontsShown {
+  const watch = textWatch(ops);
+  list.fnArray.forEach((fn, i) => watch.step(fn, (list.argsArray[i] ?? []) as unknown[]));
+  return watch.shown;
+}
+
+/** A Type3 font's glyph procedures, each its own operator list. */
+function glyphProceduresOf(font: unknown): Map<string, OperatorList> | null {
+  const procedures = (font as { charProcOperatorList?: unknown } | null)?.charProcOperatorList;
+  return procedures instanceof Map ? (procedures as Map<string, OperatorList>) : null;
+}
+
+/** Watches one render's operators; ask `shortfalls` after it finished, before the page's cleanup. */
+export function watchDrawing(ops: DrawingOps): DrawingWatch {
+  let next = 0;
+  const images = new Set<string>();
+  const patterns = new Set<string>();
+  const text = textWatch(ops);
+  const drawnAnnotations = new Set<string>();
   const see: DrawingWatch["see"] = (index, list) => {
     // The canvas asks again for an operator it paused at; each is read once.
     if (index < next) return true;
     next = index + 1;
     const fn = list.fnArray[index];
     const args = (list.argsArray[index] ?? []) as unknown[];
-    if (fn === ops.setFont && typeof args[0] === "string") font = args[0];
-    else if (showing.has(fn) && font) fontsShown.add(font);
+    if (fn === ops.setFont || text.showing.has(fn)) text.step(fn, args);
     else if (fn === ops.paintImageXObject || fn === ops.paintImageXObjectRepeat) {
       if (typeof args[0] === "string") images.add(args[0]);
     } else if (fn === ops.shadingFill) {
@@ -236,7 +275,24 @@ export function watchDrawing(ops: DrawingOps): DrawingWatch {
     };
     if ([...patterns].some(placeholder)) found.push("shading");
     // A font that failed arrives as its error text instead of a font, and its text is not drawn.
-    if ([...fontsShown].some((id) => typeof read(id)?.value === "string")) found.push("font");
+    // A Type3 glyph is a little drawing of its own, which may show text in fonts of its own;
+    // the canvas draws it without passing its operators by the watch, so they are read here.
+    const visited = new Set<string>();
+    const lostText = (shown: FontsShown): boolean =>
+      [...shown].some(([font, glyphs]) => {
+        const value = read(font)?.value;
+        if (typeof value === "string") return true;
+        const procedures = glyphProceduresOf(value);
+        if (!procedures) return false;
+        return [...glyphs].some((glyph) => {
+          const key = `${font} ${glyph}`;
+          if (visited.has(key)) return false;
+          visited.add(key);
+          const list = procedures.get(glyph);
+          return list !== undefined && lostText(textShownIn(list, ops));
+        });
+      });
+    if (lostText(text.shown)) found.push("font");
     return found;
   };
   return { see, drawnAnnotations, shortfalls };
