@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { fallbackGeometry } from "./fallbackDrawing";
-import type { FallbackBorder, FallbackDrawing } from "./undrawn";
+import { fallbackGeometry, shadesOf, type Point } from "./fallbackDrawing";
+import type { FallbackBorder, FallbackDrawing, Rgb } from "./undrawn";
 
 const border = (width: number, style: FallbackBorder["style"] = "solid"): FallbackBorder => ({
   width,
@@ -67,5 +67,84 @@ describe("where a widget's or link's frame and mark go, in page space", () => {
     expect(shape.stroke?.line).toEqual({ kind: "circle", cx: 15, cy: 10, r: 9 });
     expect(shape.dot).toEqual({ kind: "circle", cx: 15, cy: 10, r: 5 });
     expect(shape.tick).toBeNull();
+  });
+});
+
+/** Whether `point` lies inside the polygon `points` (even-odd rule). */
+function inside([px, py]: Point, points: readonly Point[]): boolean {
+  let within = false;
+  points.forEach(([x1, y1], i) => {
+    const [x2, y2] = points[(i + 1) % points.length];
+    if (y1 > py !== y2 > py && px < ((x2 - x1) * (py - y1)) / (y2 - y1) + x1) within = !within;
+  });
+  return within;
+}
+
+describe("a raised or pressed-in border, in two shades of its colour", () => {
+  const BLUE: Rgb = [0, 0, 255];
+  const [LIGHTER, DARKER]: Rgb[] = [
+    [128, 128, 255],
+    [0, 0, 128],
+  ];
+
+  it.each<[FallbackBorder["style"], Rgb, Rgb]>([
+    ["beveled", LIGHTER, DARKER],
+    ["inset", DARKER, LIGHTER],
+  ])(
+    "%s: the upper and left sides in one shade, the lower and right in the other",
+    (style, upperLeft, lowerRight) => {
+      // The box spans x 100..140 and y 200..220 with y upwards: its top is at y 220.
+      const shape = fallbackGeometry(drawing({ border: { ...border(2, style), color: BLUE } }));
+      expect(shape.stroke).toBeNull();
+      const [first, second] = shape.bevel!.halves;
+      if (first.kind !== "band" || second.kind !== "band") throw new Error("a box has bands");
+      expect([first.color, second.color]).toEqual([upperLeft, lowerRight]);
+      const [top, left, bottom, right, middle]: Point[] = [
+        [120, 219],
+        [101, 210],
+        [120, 201],
+        [139, 210],
+        [120, 210],
+      ];
+      for (const point of [top, left]) {
+        expect(inside(point, first.points), `${point}`).toBe(true);
+        expect(inside(point, second.points), `${point}`).toBe(false);
+      }
+      for (const point of [bottom, right]) {
+        expect(inside(point, second.points), `${point}`).toBe(true);
+        expect(inside(point, first.points), `${point}`).toBe(false);
+      }
+      // The bands are the border's width and leave the inside alone.
+      expect(inside(middle, first.points) || inside(middle, second.points)).toBe(false);
+      expect(inside([120, 217.5], first.points)).toBe(false);
+    },
+  );
+
+  it("splits a radio button's ring on the diagonal, its upper-left arc lit when raised", () => {
+    const shape = fallbackGeometry(
+      drawing({
+        rect: [0, 0, 20, 20],
+        shape: "circle",
+        border: { ...border(2, "beveled"), color: BLUE },
+      }),
+    );
+    const [upper, lower] = shape.bevel!.halves;
+    expect(upper).toMatchObject({ kind: "arc", cx: 10, cy: 10, r: 9, color: LIGHTER });
+    expect(lower).toMatchObject({ kind: "arc", color: DARKER });
+    if (upper.kind !== "arc" || lower.kind !== "arc") throw new Error("a circle has arcs");
+    // Angles run anticlockwise from the right with y upwards: 90° is the top, 180° the left.
+    for (const angle of [Math.PI / 2, Math.PI]) {
+      expect(angle).toBeGreaterThan(upper.from);
+      expect(angle).toBeLessThan(upper.to);
+    }
+    expect([lower.from, lower.to]).toEqual([upper.to, upper.from + 2 * Math.PI]);
+  });
+
+  it("keeps two shades apart for black and white too", () => {
+    expect(shadesOf([0, 0, 0])).toEqual({ lighter: [128, 128, 128], darker: [0, 0, 0] });
+    expect(shadesOf([255, 255, 255])).toEqual({
+      lighter: [255, 255, 255],
+      darker: [128, 128, 128],
+    });
   });
 });

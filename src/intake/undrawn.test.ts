@@ -149,6 +149,25 @@ describe("which annotations the page's drawing left out are drawn, and which are
     expect(plan.undrawn).toEqual(["note"]);
   });
 
+  it.each([
+    [1, "solid"],
+    [2, "dashed"],
+    [3, "beveled"],
+    [4, "inset"],
+    [5, "underline"],
+    [undefined, "solid"],
+    [9, "solid"],
+  ])("draws a link's border of style %s as %s", (style, drawn) => {
+    const link: AnnotationLook = {
+      id: "l",
+      annotationType: 2,
+      rect: RECT,
+      borderColor: [0, 0, 255],
+      borderStyle: { width: 2, style },
+    };
+    expect(planAnnotations([link], new Set()).drawings[0].border?.style).toBe(drawn);
+  });
+
   it("puts the rectangle corners in order, whichever way the file gave them", () => {
     const plan = planAnnotations([checkBox("Yes", { rect: [50, 40, 10, 20] })], new Set());
     expect(plan.drawings[0].rect).toEqual([10, 20, 50, 40]);

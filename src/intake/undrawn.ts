@@ -15,7 +15,15 @@ const HIDDEN = 0x02;
 const NO_VIEW = 0x20;
 /** pdf.js's border styles. */
 const DASHED = 2;
+const BEVELED = 3;
+const INSET = 4;
 const UNDERLINE = 5;
+const BORDER_STYLES: Record<number, FallbackBorder["style"]> = {
+  [DASHED]: "dashed",
+  [BEVELED]: "beveled",
+  [INSET]: "inset",
+  [UNDERLINE]: "underline",
+};
 
 /** The fields of a pdf.js annotation record that decide how it looks. */
 export interface AnnotationLook {
@@ -42,8 +50,12 @@ export interface FallbackBorder {
   /** In points. */
   width: number;
   color: Rgb;
-  /** "underline" draws the lower edge only; the dash pattern is in points. */
-  style: "solid" | "dashed" | "underline";
+  /**
+   * "underline" draws the lower edge only; "beveled" looks raised and "inset" pressed in, each
+   * with its upper and left sides in one shade of the colour and its lower and right in another.
+   * The dash pattern is in points.
+   */
+  style: "solid" | "dashed" | "underline" | "beveled" | "inset";
   dash: readonly number[];
 }
 
@@ -77,7 +89,7 @@ function borderOf(look: AnnotationLook, fallbackWidth: number): FallbackBorder |
   return {
     width,
     color,
-    style: style === DASHED ? "dashed" : style === UNDERLINE ? "underline" : "solid",
+    style: (style !== undefined && BORDER_STYLES[style]) || "solid",
     dash: [...dash],
   };
 }
