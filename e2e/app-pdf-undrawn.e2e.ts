@@ -1,8 +1,17 @@
 // What the engine cannot draw is named, and what it can is drawn: form fields and links
 // without appearance streams come out framed and ticked in the burned copy, upright and turned
-// pages alike; a page with a shading or a picture the engine cannot read carries a notice in the
-// studio and in the result dialog, and a page drawn whole carries none.
-import { PDFArray, PDFDict, PDFDocument, PDFName, PDFRawStream, type PDFPage } from "pdf-lib";
+// pages alike, raised and pressed-in borders in two shades, notes with their icons; a page with
+// a shading, a picture or a font the engine cannot read carries a notice in the studio and in
+// the result dialog, and a page drawn whole carries none.
+import {
+  PDFArray,
+  PDFDict,
+  PDFDocument,
+  PDFName,
+  PDFRawStream,
+  PDFString,
+  type PDFPage,
+} from "pdf-lib";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { dropFile, finish, openApp, waitForStudio, type AppSession } from "./appSession";
@@ -314,5 +323,161 @@ describe("a PDF with a shading, a picture and a font the engine cannot read", ()
     // The radio button without its appearance still shows where it is.
     const radio = pageAtPoints(burned, 3);
     expect(radio.share([100, 792 - 230, 130, 792 - 200], dark)).toBeGreaterThan(0.05);
+  });
+});
+
+/** Where the notes page puts its annotations, in PDF points (y upwards). */
+const COMMENT = [100, 600, 300, 700];
+const ATTACHMENT = [400, 600, 430, 650];
+const BEVELED_LINK = [100, 400, 300, 440];
+const INSET_FIELD = [100, 300, 300, 340];
+const TYPE3_SQUARE = [100, 600, 140, 640];
+
+/**
+ * Page 1: a green comment and a paper-clip attachment, neither with an appearance, a link with
+ * a raised blue border and a field with a pressed-in red one. Page 2: text in a Type3 font whose
+ * glyph is a black square over text in a font that cannot be read.
+ */
+async function notesPdf(): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  const { context } = pdf;
+  const page = pdf.addPage(PAGE);
+  setContents(pdf, page, "");
+  const attached = context.register(context.flateStream("attached", { Type: "EmbeddedFile" }));
+  const [, , , field] = addAnnotations(pdf, page, [
+    {
+      Subtype: "Text",
+      Rect: COMMENT,
+      Name: "Comment",
+      C: [0, 0.8, 0],
+      Contents: PDFString.of("a comment"),
+    },
+    {
+      Subtype: "FileAttachment",
+      Rect: ATTACHMENT,
+      Name: "Paperclip",
+      C: [0, 0, 1],
+      FS: { Type: "Filespec", F: PDFString.of("a.txt"), EF: { F: attached } },
+    },
+    {
+      Subtype: "Link",
+      Rect: BEVELED_LINK,
+      BS: { W: 4, S: "B" },
+      C: [0, 0, 1],
+      A: { S: "URI", URI: PDFString.of("https://example.org/") },
+    },
+    {
+      Subtype: "Widget",
+      FT: "Tx",
+      T: PDFString.of("name"),
+      Rect: INSET_FIELD,
+      MK: { BC: [0.6, 0, 0] },
+      BS: { W: 4, S: "I" },
+      DA: PDFString.of("/Helv 12 Tf 0 g"),
+    },
+  ]);
+  pdf.catalog.set(PDFName.of("AcroForm"), context.obj({ Fields: [field] }));
+
+  const glyph = context.register(
+    context.flateStream("1000 0 d0 0 0 1000 1000 re f BT /G1 800 Tf 0 100 Td <00410042> Tj ET"),
+  );
+  const textPage = pdf.addPage(PAGE);
+  textPage.node.set(
+    PDFName.of("Resources"),
+    context.obj({
+      Font: {
+        T3: {
+          Type: "Font",
+          Subtype: "Type3",
+          FontBBox: [0, 0, 1000, 1000],
+          FontMatrix: [0.001, 0, 0, 0.001, 0, 0],
+          CharProcs: { square: glyph },
+          Encoding: { Type: "Encoding", Differences: [65, "square"] },
+          FirstChar: 65,
+          LastChar: 65,
+          Widths: [1000],
+          // A composite font without the font it is made of cannot be read at all.
+          Resources: {
+            Font: {
+              G1: { Type: "Font", Subtype: "Type0", BaseFont: "Lost", Encoding: "Identity-H" },
+            },
+          },
+        },
+      },
+    }),
+  );
+  const [x, y] = TYPE3_SQUARE;
+  setContents(pdf, textPage, `BT /T3 40 Tf ${x} ${y} Td (A) Tj ET`);
+  return pdf.save();
+}
+
+/** Near `rgb`, channel by channel. */
+const near =
+  (rgb: Rgb, by = 40) =>
+  (pixel: Rgb) =>
+    pixel.every((channel, c) => Math.abs(channel - rgb[c]) <= by);
+
+describe("a PDF with notes, raised and pressed-in borders, and a Type3 font that shows a lost font", () => {
+  it("burns the notes' icons and both shades of each border, and names the lost font's page alone", async () => {
+    const source = await notesPdf();
+    // Poppler draws the Type3 glyph's square, so the font itself is sound.
+    expect(pageAtPoints(source, 2).share(displayed(TYPE3_SQUARE, 0), dark)).toBeGreaterThan(0.9);
+
+    const session = await openApp(browser);
+    const { page } = session;
+    await dropFile(page, "notes.pdf", "application/pdf", source);
+    await waitForStudio(page);
+    expect(await firstPageNoticed(page)).toBe(false);
+    await page.getByRole("button", { name: "Next page" }).click();
+    expect(await noticeOn(page, /font/)).toMatch(
+      /^Not drawn here: text in a font that did not load\./,
+    );
+    const burned = await burnAndSave(session);
+    expect(await page.getByTestId("undrawn-pages").locator("li").allInnerTexts()).toEqual([
+      "Page 2: text in a font that did not load",
+    ]);
+    await finish(session);
+
+    const drawn = pageAtPoints(burned, 1);
+    // The comment's icon: its own green, in the icon's square at the rectangle's upper left,
+    // and nothing over the rest of the rectangle.
+    const [left, top] = displayed(COMMENT, 0);
+    const green = near([0, 204, 0]);
+    expect(drawn.share([left, top, left + 22, top + 22], green), "comment").toBeGreaterThan(0.1);
+    expect(drawn.share([left + 30, top + 30, left + 200, top + 100], white)).toBe(1);
+    const clip = displayed(ATTACHMENT, 0);
+    expect(drawn.share(clip, near([0, 0, 255])), "attachment").toBeGreaterThan(0.05);
+
+    // A raised border: lit above and on the left, dark below and on the right; pressed in, the
+    // reverse. Each band is 4 points wide; the rows next to the corners are left out.
+    const bands = (rect: number[]) => {
+      const [l, t, r, b] = displayed(rect, 0);
+      return {
+        top: [l + 6, t + 1, r - 6, t + 3],
+        left: [l + 1, t + 6, l + 3, b - 6],
+        bottom: [l + 6, b - 3, r - 6, b - 1],
+        right: [r - 3, t + 6, r - 1, b - 6],
+      };
+    };
+    const link = bands(BEVELED_LINK);
+    const [lightBlue, darkBlue] = [near([128, 128, 255], 30), near([0, 0, 128], 30)];
+    for (const side of ["top", "left"] as const) {
+      expect(drawn.share(link[side], lightBlue), `link ${side}`).toBeGreaterThan(0.9);
+    }
+    for (const side of ["bottom", "right"] as const) {
+      expect(drawn.share(link[side], darkBlue), `link ${side}`).toBeGreaterThan(0.9);
+    }
+    const field = bands(INSET_FIELD);
+    const [darkRed, lightRed] = [near([77, 0, 0], 30), near([204, 128, 128], 30)];
+    for (const side of ["top", "left"] as const) {
+      expect(drawn.share(field[side], darkRed), `field ${side}`).toBeGreaterThan(0.9);
+    }
+    for (const side of ["bottom", "right"] as const) {
+      expect(drawn.share(field[side], lightRed), `field ${side}`).toBeGreaterThan(0.9);
+    }
+    expect(drawn.share(inset(displayed(BEVELED_LINK, 0), 6), white)).toBe(1);
+
+    // The Type3 glyph's square is burned; only the text inside it is lost.
+    expect(pageAtPoints(burned, 2).share(displayed(TYPE3_SQUARE, 0), dark)).toBeGreaterThan(0.9);
   });
 });

@@ -20,6 +20,7 @@ import {
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
 import { drawFallbacks } from "./fallbackDrawing";
+import { drawNoteIcons } from "./noteIcons";
 import type { OpenPdfOptions, PageCanvas, PageScan, PdfDocument, PdfPage } from "./types";
 import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
@@ -337,6 +338,7 @@ async function renderPdfjsPage(
     throwIfCancelled(signal);
     const plan = planAnnotations(annotations, watch.drawnAnnotations);
     drawFallbacks(context, viewport.transform, plan.drawings);
+    drawNoteIcons(context, viewport.transform, plan.icons);
     raster.undrawn = [...shortfalls, ...plan.undrawn];
     // The caller owns the raster now; drop the page's parsed drawing state so an open
     // document does not keep every page ever drawn (it is parsed again if drawn again).

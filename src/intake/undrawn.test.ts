@@ -121,9 +121,6 @@ describe("which annotations the page's drawing left out are drawn, and which are
       [],
       [],
     ],
-    ["a note's icon", { id: "n", annotationType: 1, rect: RECT }, [], ["note"]],
-    ["a file attachment's icon", { id: "f", annotationType: 17, rect: RECT }, [], ["note"]],
-    ["a hidden note", { id: "n", annotationType: 1, rect: RECT, annotationFlags: 0x02 }, [], []],
     [
       "a push button",
       { id: "p", annotationType: 20, rect: RECT, pushButton: true, fieldType: "Btn" },
@@ -131,7 +128,7 @@ describe("which annotations the page's drawing left out are drawn, and which are
       [],
     ],
     ["a square without appearance", { id: "s", annotationType: 5, rect: RECT }, [], []],
-    ["an annotation with no area", { id: "n", annotationType: 1, rect: [10, 10, 10, 40] }, [], []],
+    ["an annotation with no area", { id: "s", annotationType: 5, rect: [10, 10, 10, 40] }, [], []],
   ])("%s", (_, look, drawings, undrawn) => {
     const plan = planAnnotations([look], new Set());
     expect(plan.drawings).toHaveLength(drawings.length);
@@ -140,7 +137,7 @@ describe("which annotations the page's drawing left out are drawn, and which are
   });
 
   it("leaves alone what the drawing drew, and names each kind once", () => {
-    const note = (id: string): AnnotationLook => ({ id, annotationType: 1, rect: RECT });
+    const note = (id: string): AnnotationLook => ({ id, annotationType: 1, name: "NoIcon" });
     const plan = planAnnotations(
       [checkBox("Yes"), note("n1"), note("n2"), { ...checkBox("Yes"), id: "cb2" }],
       new Set(["cb"]),
@@ -171,6 +168,84 @@ describe("which annotations the page's drawing left out are drawn, and which are
   it("puts the rectangle corners in order, whichever way the file gave them", () => {
     const plan = planAnnotations([checkBox("Yes", { rect: [50, 40, 10, 20] })], new Set());
     expect(plan.drawings[0].rect).toEqual([10, 20, 50, 40]);
+  });
+});
+
+describe("which notes' icons are drawn in the page, and which are named", () => {
+  const GREEN = [0, 204, 0];
+  it.each<[string, AnnotationLook, object[], string[]]>([
+    [
+      "a comment in its own colour, kept upright as pdf.js keeps every text note",
+      { id: "n", annotationType: 1, rect: RECT, name: "Comment", color: GREEN, noRotate: true },
+      [{ rect: RECT, icon: "comment", color: GREEN, opacity: 1, upright: true }],
+      [],
+    ],
+    [
+      "a note without a colour, in yellow",
+      { id: "n", annotationType: 1, rect: RECT, name: "Key" },
+      [{ icon: "key", color: [255, 255, 0] }],
+      [],
+    ],
+    [
+      "a note naming an icon nobody knows, as the usual note",
+      { id: "n", annotationType: 1, rect: RECT, name: "Smiley" },
+      [{ icon: "note" }],
+      [],
+    ],
+    [
+      "a note that came with an appearance the drawing left out: named",
+      { id: "n", annotationType: 1, rect: RECT, name: "NoIcon" },
+      [],
+      ["note"],
+    ],
+    [
+      "a note without a rectangle: named",
+      { id: "n", annotationType: 1, rect: null, name: "Comment" },
+      [],
+      ["note"],
+    ],
+    [
+      "an attachment's paper clip, half transparent, turning with the page",
+      { id: "f", annotationType: 17, rect: RECT, name: "Paperclip", fillAlpha: 0.5 },
+      [{ icon: "paperclip", opacity: 0.5, upright: false }],
+      [],
+    ],
+    [
+      "an attachment without a name, as a push pin",
+      { id: "f", annotationType: 17, rect: RECT },
+      [{ icon: "pushpin" }],
+      [],
+    ],
+    [
+      "a wholly transparent attachment, which shows nothing anywhere",
+      { id: "f", annotationType: 17, rect: RECT, fillAlpha: 0 },
+      [],
+      [],
+    ],
+    ["a hidden note", { id: "n", annotationType: 1, rect: RECT, annotationFlags: 0x02 }, [], []],
+  ])("%s", (_, look, icons, undrawn) => {
+    const plan = planAnnotations([look], new Set());
+    expect(plan.icons).toHaveLength(icons.length);
+    icons.forEach((icon, i) => expect(plan.icons[i]).toMatchObject(icon));
+    expect(plan.drawings).toEqual([]);
+    expect(plan.undrawn).toEqual(undrawn);
+  });
+
+  it("leaves a note drawn from its own appearance to the drawing, and draws one without", () => {
+    const note = (hasAppearance: boolean): AnnotationLook => ({
+      id: "n",
+      annotationType: 1,
+      rect: RECT,
+      name: "Note",
+      hasAppearance,
+    });
+    // The drawing opens an empty one for a note without an appearance too.
+    expect(planAnnotations([note(true)], new Set(["n"]))).toEqual({
+      drawings: [],
+      icons: [],
+      undrawn: [],
+    });
+    expect(planAnnotations([note(false)], new Set(["n"])).icons).toHaveLength(1);
   });
 });
 

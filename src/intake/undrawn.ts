@@ -3,6 +3,7 @@
 // burned picture has none of, or drops with a console warning. Both are read back here from
 // the drawing's own operators and objects and from the page's annotation records: frames,
 // check marks and link borders are drawn in their stead, the rest is named.
+import { noteIconOf, type NoteIcon } from "./noteIcons";
 import type { UndrawnPart } from "./types";
 
 /** Annotation kinds, as pdf.js numbers them. */
@@ -42,6 +43,12 @@ export interface AnnotationLook {
   borderStyle?: { width: number; style?: number; dashArray?: readonly number[] } | null;
   borderColor?: ArrayLike<number> | null;
   backgroundColor?: ArrayLike<number> | null;
+  /** A note's or an attachment's colour, and the icon it names. */
+  color?: ArrayLike<number> | null;
+  name?: string;
+  /** An attachment icon's opacity. */
+  fillAlpha?: number | null;
+  noRotate?: boolean;
 }
 
 export type Rgb = readonly [number, number, number];
@@ -70,8 +77,12 @@ export interface FallbackDrawing {
 
 export interface AnnotationPlan {
   drawings: FallbackDrawing[];
+  icons: NoteIcon[];
   undrawn: UndrawnPart[];
 }
+
+/** The colour of a note that names none. */
+const NOTE_YELLOW: Rgb = [255, 255, 0];
 
 /** The frame round a tick or a dot whose button has no colours of its own: a thin grey line. */
 const PLAIN_FRAME: FallbackBorder = { width: 1, color: [118, 118, 118], style: "solid", dash: [] };
@@ -109,18 +120,35 @@ function pageRect(look: AnnotationLook): FallbackDrawing["rect"] | null {
 
 /**
  * What to draw, and what to name, for the annotations the drawing left out (`drawn` holds the
- * ids it drew). A field whose value cannot be shown and a note whose icon lives only in the
- * HTML layer are named; frames, states and link borders are drawn.
+ * ids it drew). A field whose value cannot be shown and a note whose icon cannot be drawn are
+ * named; frames, states, link borders and notes' icons are drawn.
  */
 export function planAnnotations(
   annotations: readonly AnnotationLook[],
   drawn: ReadonlySet<string>,
 ): AnnotationPlan {
   const drawings: FallbackDrawing[] = [];
+  const icons: NoteIcon[] = [];
   const undrawn = new Set<UndrawnPart>();
   for (const look of annotations) {
-    if (drawn.has(look.id) || (look.annotationFlags ?? 0) & (HIDDEN | NO_VIEW)) continue;
+    const note = look.annotationType === TEXT_NOTE || look.annotationType === FILE_ATTACHMENT;
+    // A note is drawn apart from the page in the viewer, so its drawing opens even when it has
+    // nothing in it: only one with an appearance of its own was drawn.
+    const drawnHere = drawn.has(look.id) && !(note && look.hasAppearance === false);
+    if (drawnHere || (look.annotationFlags ?? 0) & (HIDDEN | NO_VIEW)) continue;
     const rect = pageRect(look);
+    if (note) {
+      const icon = noteIconOf(look.name, look.annotationType === FILE_ATTACHMENT);
+      // The HTML layer shows no icon for an attachment that is wholly transparent.
+      const opacity = look.fillAlpha ?? 1;
+      if (opacity === 0) continue;
+      if (!rect || !icon) undrawn.add("note");
+      else {
+        const color = rgbOf(look.color) ?? NOTE_YELLOW;
+        icons.push({ rect, icon, color, opacity, upright: look.noRotate === true });
+      }
+      continue;
+    }
     if (!rect) continue;
     const fill = rgbOf(look.backgroundColor);
     switch (look.annotationType) {
@@ -129,10 +157,6 @@ export function planAnnotations(
         if (border) drawings.push({ rect, shape: "box", fill: null, border, mark: null });
         break;
       }
-      case TEXT_NOTE:
-      case FILE_ATTACHMENT:
-        undrawn.add("note");
-        break;
       case WIDGET:
         if (look.checkBox) {
           const checked = hasValue(look.fieldValue) && look.fieldValue === look.exportValue;
@@ -163,7 +187,7 @@ export function planAnnotations(
         break;
     }
   }
-  return { drawings, undrawn: [...undrawn] };
+  return { drawings, icons, undrawn: [...undrawn] };
 }
 
 /** The operator numbers the watch reads (pdf.js's `OPS`). */
