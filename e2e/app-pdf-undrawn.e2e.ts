@@ -336,7 +336,8 @@ const TYPE3_SQUARE = [100, 600, 140, 640];
 /**
  * Page 1: a green comment and a paper-clip attachment, neither with an appearance, a link with
  * a raised blue border and a field with a pressed-in red one. Page 2: text in a Type3 font whose
- * glyph is a black square over text in a font that cannot be read.
+ * glyph is a black square over text in a font that cannot be read. Page 3, turned a quarter:
+ * a green note.
  */
 async function notesPdf(): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
@@ -408,6 +409,11 @@ async function notesPdf(): Promise<Uint8Array> {
   );
   const [x, y] = TYPE3_SQUARE;
   setContents(pdf, textPage, `BT /T3 40 Tf ${x} ${y} Td (A) Tj ET`);
+
+  const turned = pdf.addPage(PAGE);
+  turned.node.set(PDFName.of("Rotate"), context.obj(90));
+  setContents(pdf, turned, "");
+  addAnnotations(pdf, turned, [{ Subtype: "Text", Rect: COMMENT, Name: "Note", C: [0, 0.8, 0] }]);
   return pdf.save();
 }
 
@@ -479,5 +485,11 @@ describe("a PDF with notes, raised and pressed-in borders, and a Type3 font that
 
     // The Type3 glyph's square is burned; only the text inside it is lost.
     expect(pageAtPoints(burned, 2).share(displayed(TYPE3_SQUARE, 0), dark)).toBeGreaterThan(0.9);
+
+    // On the turned page the note hangs level from its rectangle's upper-left corner, which
+    // the turn puts at (700, 100); an icon turned with the page would lie left of that point.
+    const turned = pageAtPoints(burned, 3);
+    expect(turned.share([700, 100, 722, 122], green), "turned note").toBeGreaterThan(0.1);
+    expect(turned.share([670, 95, 699, 130], white), "left of the turned note").toBe(1);
   });
 });
