@@ -2,7 +2,7 @@
 // appearance and what its worker could read; the rest it leaves to its HTML layers, which a
 // burned picture has none of, or drops with a console warning. Both are read back here from
 // the drawing's own operators and objects and from the page's annotation records: frames,
-// check marks and link borders are drawn in their stead, the rest is named.
+// check marks, link borders and notes' icons are drawn in their stead, the rest is named.
 import { noteIconOf, type NoteIcon } from "./noteIcons";
 import type { UndrawnPart } from "./types";
 
