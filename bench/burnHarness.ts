@@ -56,10 +56,11 @@ export async function runBurn(
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
   // warm the page renderer so the first page does not carry start-up costs, and start the
-  // encoding workers as the studio does while a PDF is open and idle
+  // encoding workers and open the burn's copy as the studio does while a PDF is open and idle
   const warm = await source.pages[0].renderPage(2);
   warm.width = 0;
   warm.height = 0;
+  source.prepareForBurn?.();
   await warmPageEncoders();
   // start from a collected heap so the peak shows what the burn itself holds
   (globalThis as { gc?: () => void }).gc?.();

@@ -590,6 +590,27 @@ describe("rendering with pdf.js", () => {
     expect(fake.destroyed).toBe(destroyed + 2);
   });
 
+  it("opens the next burn's copy ahead when asked, and closes it with the document", async () => {
+    fakeCanvasDocument({ fillRect: () => {} });
+    const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
+    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const opens = fake.module.getDocument.mock.calls.length;
+    const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+    doc.prepareForBurn!();
+    await tick();
+    expect(fake.module.getDocument.mock.calls.length).toBe(opens + 1);
+    const burnCopy = await doc.openForBurn!();
+    expect(fake.module.getDocument.mock.calls.length).toBe(opens + 1);
+    expect(burnCopy.numPages).toBe(1);
+    burnCopy.close();
+
+    doc.prepareForBurn!();
+    const destroyed = fake.destroyed;
+    doc.close();
+    await tick();
+    expect(fake.destroyed).toBe(destroyed + 2);
+  });
+
   it("rejects without a 2D context", async () => {
     fakeCanvasDocument(null);
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);

@@ -19,6 +19,7 @@ import {
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
+import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
 import { drawFallbacks } from "./fallbackDrawing";
 import { drawNoteIcons } from "./noteIcons";
 import type { OpenPdfOptions, PageCanvas, PageScan, PdfDocument, PdfPage } from "./types";
@@ -238,9 +239,19 @@ export async function openPdfWithPdfjs(
     throw err;
   }
   readers.close();
+  const copies = burnCopies(
+    (signal) => openRenderCopy(pdfjs, file, pages, signal),
+    file.size <= COPY_AHEAD_MAX_BYTES,
+  );
+  const opened = closeOnce(pdf.numPages, pages, task);
   return {
-    ...closeOnce(pdf.numPages, pages, task),
-    openForBurn: (signal) => openRenderCopy(pdfjs, file, pages, signal),
+    ...opened,
+    close: () => {
+      copies.close();
+      opened.close();
+    },
+    openForBurn: (signal) => copies.take(signal),
+    prepareForBurn: () => copies.prepare(),
   };
 }
 

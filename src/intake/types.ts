@@ -43,6 +43,8 @@ export interface PdfDocument {
    * released before may come back without its images). The caller closes it after the burn.
    */
   openForBurn?: (signal?: AbortSignal) => Promise<PdfDocument>;
+  /** Opens the next burn's copy ahead, for a studio that is idle; closed with the document. */
+  prepareForBurn?: () => void;
 }
 
 /** How an open is watched and called off. */

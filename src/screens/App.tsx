@@ -9,6 +9,7 @@ import { StudioHeader } from "./StudioHeader";
 import {
   buildBurnOptions,
   preloadPdfEngineWhenIdle,
+  prepareBurnWhenIdle,
   studioServices,
   warmPdfBurnWhenIdle,
 } from "./services";
@@ -51,6 +52,11 @@ export function App() {
     if (!pdfOpen) return;
     return warmPdfBurnWhenIdle();
   }, [pdfOpen]);
+  const { prepareBurn } = store;
+  useEffect(() => {
+    if (doc?.type !== "pdf") return;
+    return prepareBurnWhenIdle(prepareBurn);
+  }, [doc, prepareBurn]);
 
   // Only a load that was started and failed earns the line; a cancelled one does not.
   const [loadFailed, setLoadFailed] = useState(false);

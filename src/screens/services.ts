@@ -37,6 +37,14 @@ export function warmPdfBurnWhenIdle(): () => void {
   };
 }
 
+/**
+ * Readies the open PDF's next burn (the copy it draws from) once the studio has nothing else to
+ * do, so that Burn starts on its first page at once. The document closes the copy with itself.
+ */
+export function prepareBurnWhenIdle(prepare: () => void): () => void {
+  return whenIdle(prepare);
+}
+
 function whenIdle(start: () => void): () => void {
   if (typeof window.requestIdleCallback === "function") {
     const handle = window.requestIdleCallback(start, { timeout: 1000 });

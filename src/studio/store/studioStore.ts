@@ -146,6 +146,10 @@ function burnOperations(access: StudioAccess, services: StudioServices) {
     cancelBurn: () => {
       services.burn.cancel(access);
     },
+    /** Readies what the open PDF's next burn draws from, for a studio that is idle. */
+    prepareBurn: () => {
+      access.getState().engineDocument?.prepareForBurn?.();
+    },
   };
 }
 
