@@ -465,22 +465,23 @@ describe("a PDF with notes, raised and pressed-in borders, and a Type3 font that
         right: [r - 3, t + 6, r - 1, b - 6],
       };
     };
-    const link = bands(BEVELED_LINK);
-    const [lightBlue, darkBlue] = [near([128, 128, 255], 30), near([0, 0, 128], 30)];
-    for (const side of ["top", "left"] as const) {
-      expect(drawn.share(link[side], lightBlue), `link ${side}`).toBeGreaterThan(0.9);
-    }
-    for (const side of ["bottom", "right"] as const) {
-      expect(drawn.share(link[side], darkBlue), `link ${side}`).toBeGreaterThan(0.9);
-    }
-    const field = bands(INSET_FIELD);
-    const [darkRed, lightRed] = [near([77, 0, 0], 30), near([204, 128, 128], 30)];
-    for (const side of ["top", "left"] as const) {
-      expect(drawn.share(field[side], darkRed), `field ${side}`).toBeGreaterThan(0.9);
-    }
-    for (const side of ["bottom", "right"] as const) {
-      expect(drawn.share(field[side], lightRed), `field ${side}`).toBeGreaterThan(0.9);
-    }
+    /** The border of `rect` in `upperLeft` along its top and left, `lowerRight` along the rest. */
+    const expectShades = (
+      name: string,
+      rect: Parameters<typeof bands>[0],
+      upperLeft: ReturnType<typeof near>,
+      lowerRight: ReturnType<typeof near>,
+    ) => {
+      const sides = bands(rect);
+      for (const side of ["top", "left"] as const) {
+        expect(drawn.share(sides[side], upperLeft), `${name} ${side}`).toBeGreaterThan(0.9);
+      }
+      for (const side of ["bottom", "right"] as const) {
+        expect(drawn.share(sides[side], lowerRight), `${name} ${side}`).toBeGreaterThan(0.9);
+      }
+    };
+    expectShades("link", BEVELED_LINK, near([128, 128, 255], 30), near([0, 0, 128], 30));
+    expectShades("field", INSET_FIELD, near([77, 0, 0], 30), near([204, 128, 128], 30));
     expect(drawn.share(inset(displayed(BEVELED_LINK, 0), 6), white)).toBe(1);
 
     // The Type3 glyph's square is burned; only the text inside it is lost.

@@ -206,9 +206,8 @@ export async function openPdfWithPdfjs(
       total,
       TEXT_READS_IN_FLIGHT,
       readPage,
-      async (pageNumber, read) => {
+      async (pageNumber, layout) => {
         throwIfCancelled(signal);
-        const layout = read;
         if (pageNumber === 1 && (await isXfaPlaceholderPage(pdf, layout))) throw new XfaFormError();
         pages.push({
           pageNumber,
