@@ -120,16 +120,20 @@ function watchAfterShown(forMs: number) {
 const AFTER_SHOWN_MS = 5000;
 
 /**
- * A long document opened, its peak memory over all browser processes, and Burn pressed as soon
- * as the studio shows: how long the click waits for an answer, and the tasks over 50 ms after.
+ * A long document opened and its peak memory over all browser processes; then either the studio
+ * is left alone for five seconds (the tasks over 50 ms that the open's own aftermath runs), or
+ * Burn is pressed as soon as the studio shows (how long the click waits for an answer, and the
+ * tasks over 50 ms while the burn runs, which are the burn's).
  */
-async function openLongDocument(browser: Browser, base: string, file: string) {
+async function openLongDocument(browser: Browser, base: string, file: string, pressBurn: boolean) {
   const memory = browserMemory();
   const opened = await openThroughUi(browser, base, file, IDLE_MS, watchAfterShown, AFTER_SHOWN_MS);
   const peakMB = memory.stop();
-  const burn = opened.page.getByRole("button", { name: /^Burn \(\d+\)$/ }).first();
-  await burn.click();
-  await opened.page.getByTestId("burn-progress").first().waitFor({ timeout: 120_000 });
+  if (pressBurn) {
+    const burn = opened.page.getByRole("button", { name: /^Burn \(\d+\)$/ }).first();
+    await burn.click();
+    await opened.page.getByTestId("burn-progress").first().waitFor({ timeout: 120_000 });
+  }
   await opened.page.waitForFunction(
     (forMs) => {
       const marks = (window as unknown as { benchMarks: Record<string, number> }).benchMarks;
@@ -150,8 +154,8 @@ async function openLongDocument(browser: Browser, base: string, file: string) {
   return {
     openMs: opened.openMs,
     peakMB,
-    burnAnswersMs: watch.answeredAt - watch.clickAt,
-    longestTaskAfterMs: Math.max(0, ...watch.longTasks),
+    burnAnswersMs: pressBurn ? watch.answeredAt - watch.clickAt : undefined,
+    longestTaskMs: Math.max(0, ...watch.longTasks),
   };
 }
 
@@ -170,12 +174,14 @@ async function main() {
       const opens: number[] = [];
       const atOnce: number[] = [];
       const pdftotext: number[] = [];
-      const long: Awaited<ReturnType<typeof openLongDocument>>[] = [];
+      const alone: Awaited<ReturnType<typeof openLongDocument>>[] = [];
+      const burned: Awaited<ReturnType<typeof openLongDocument>>[] = [];
       for (let run = 0; run < RUNS; run++) {
         pdftotext.push(timed("pdftotext", [file, join(work, "out.txt")]));
         if (pages >= SHORT_PAGES_FROM) {
-          long.push(await openLongDocument(browser, base, file));
-          opens.push(long[long.length - 1].openMs);
+          alone.push(await openLongDocument(browser, base, file, false));
+          burned.push(await openLongDocument(browser, base, file, true));
+          opens.push(alone[alone.length - 1].openMs, burned[burned.length - 1].openMs);
           continue;
         }
         const idle = await openThroughUi(browser, base, file, IDLE_MS);
@@ -192,16 +198,17 @@ async function main() {
         ...(atOnce.length ? { chosenAtOnceMs: round(median(atOnce)) } : {}),
         pdftotextMs: round(median(pdftotext)),
         ratio: Math.round((median(opens) / median(pdftotext)) * 100) / 100,
-        ...(long.length
+        ...(alone.length
           ? {
-              peakBrowserMB: round(median(long.map((l) => l.peakMB))),
-              burnAnswersClickMs: round(median(long.map((l) => l.burnAnswersMs))),
-              longestTaskAfterShownMs: round(median(long.map((l) => l.longestTaskAfterMs))),
-              every: long.map((l) => ({
+              peakBrowserMB: round(median([...alone, ...burned].map((l) => l.peakMB))),
+              burnAnswersClickMs: round(median(burned.map((l) => l.burnAnswersMs!))),
+              longestTaskAfterShownMs: round(median(alone.map((l) => l.longestTaskMs))),
+              longestTaskWhileBurningMs: round(median(burned.map((l) => l.longestTaskMs))),
+              every: [...alone, ...burned].map((l) => ({
                 openMs: round(l.openMs),
                 peakMB: round(l.peakMB),
-                burnAnswersMs: round(l.burnAnswersMs),
-                longestTaskMs: round(l.longestTaskAfterMs),
+                ...(l.burnAnswersMs === undefined ? {} : { burnAnswersMs: round(l.burnAnswersMs) }),
+                longestTaskMs: round(l.longestTaskMs),
               })),
             }
           : { everyOpenMs: opens.map(round), everyPdftotextMs: pdftotext.map(round) }),

@@ -4,7 +4,7 @@ import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle } from "../model/records";
 import { FAKE_OPS, fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
 import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
-import type { PageScan } from "./types";
+import type { PageScan, PdfDocument } from "./types";
 
 /** The application's own page scan, as the load hands it to the engine. */
 const scanIn =
@@ -381,6 +381,69 @@ describe("the shared pdf.js worker", () => {
       "Bad XObject",
     );
     expect(fake.workers[0].destroyed).toBe(true);
+  });
+});
+
+describe("the warm-up at the start screen", () => {
+  const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
+  const pages = (count: number) =>
+    Array.from({ length: count }, (_, i) => ({
+      width: 612,
+      height: 792,
+      items: [run(`card 4716-2093-5581-7742 on page ${i + 1}`, 10, 700, 300)],
+    }));
+
+  it("reads every page on the two workers in turn, each laid out and scanned as an open's", async () => {
+    const { engine, fake } = await engineWith(pages(6));
+    const scanned: [number, string][] = [];
+    await engine.preloadPdfjs((items, pageNumber) => {
+      scanned.push([pageNumber, items.map((item) => item.str).join(" ")]);
+      return [];
+    });
+    expect(workersUsed(fake)).toEqual([0, 1]);
+    expect(fake.requestedOf).toEqual([
+      [1, 3, 5],
+      [2, 4, 6],
+    ]);
+    expect(scanned.map(([page]) => page).sort()).toEqual([1, 2, 3, 4, 5, 6]);
+    expect(scanned.find(([page]) => page === 4)?.[1]).toBe("card 4716-2093-5581-7742 on page 4");
+    expect(fake.destroyed).toBe(2);
+  });
+
+  it("stops at the page under way when a file is chosen, and gives the open every page", async () => {
+    const { engine, fake } = await engineWith(pages(40));
+    let opening: Promise<PdfDocument> | undefined;
+    // The file comes as the warm-up scans its second page.
+    const warming = engine.preloadPdfjs((_items, pageNumber) => {
+      if (pageNumber === 2) opening ??= engine.openPdfWithPdfjs(file(), () => []);
+      return [];
+    });
+    await warming;
+    const doc = await opening!;
+    const [documentsHalf, textHalf] = fake.requestedOf;
+    // At most the page each worker had under way is read after the file came.
+    expect(documentsHalf.length + textHalf.length).toBeLessThanOrEqual(4);
+    expect(doc.pages.map((page) => page.pageNumber)).toEqual(
+      Array.from({ length: 40 }, (_, i) => i + 1),
+    );
+    doc.close();
+  });
+
+  it("runs once on a pair of workers, and not while an open is under way", async () => {
+    const { engine, fake } = await engineWith(pages(4));
+    await engine.preloadPdfjs();
+    await engine.preloadPdfjs();
+    expect(fake.module.getDocument).toHaveBeenCalledTimes(2);
+
+    const again = await engineWith(pages(4));
+    const opening = again.engine.openPdfWithPdfjs(file(), () => []);
+    await again.engine.preloadPdfjs();
+    (await opening).close();
+    // The open's document only.
+    expect(again.fake.requestedOf).toHaveLength(1);
+    // The open is over: the start screen's next idle moment warms them.
+    await again.engine.preloadPdfjs();
+    expect(again.fake.requestedOf).toHaveLength(3);
   });
 });
 

@@ -11,7 +11,7 @@ import { PDFJS_FONT_DATA } from "./pdfFontData";
 import { takeDrawingTurn } from "./pdfjsPageDrawing";
 import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
 import { openTextReaders } from "./pdfjsTextReaders";
-import { warmUpPdfjsWorkers } from "./pdfjsWarmUp";
+import { holdPdfjsWarmUp, warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
   endIdlePdfjsWorker,
   getDocumentOnSharedWorker,
@@ -59,13 +59,14 @@ export function loadPdfjs(): Promise<Pdfjs> {
 
 /**
  * Loads the library and starts and warms its workers ahead of the first open, as when the start
- * screen is idle; a failure here stays quiet and shows again at the open that needs the library.
+ * screen is idle, the warm-up's pages laid out and scanned with `scan` as an open's are; a
+ * failure here stays quiet and shows again at the open that needs the library.
  */
-export function preloadPdfjs(): Promise<void> {
+export function preloadPdfjs(scan?: PageScan): Promise<void> {
   return loadPdfjs().then(
     (pdfjs) => {
       startPdfjsWorker(pdfjs);
-      return warmUpPdfjsWorkers(pdfjs);
+      return warmUpPdfjsWorkers(pdfjs, pdfjsPageText, scan);
     },
     () => {},
   );
@@ -186,6 +187,19 @@ export async function openPdfWithPdfjs(
   file: Blob,
   scanPage: PageScan,
   options: OpenPdfOptions = {},
+): Promise<PdfDocument> {
+  const release = holdPdfjsWarmUp();
+  try {
+    return await openPdfjsPages(file, scanPage, options);
+  } finally {
+    release();
+  }
+}
+
+async function openPdfjsPages(
+  file: Blob,
+  scanPage: PageScan,
+  options: OpenPdfOptions,
 ): Promise<PdfDocument> {
   const { signal, onPage } = options;
   const pdfjs = await untilCancelled(loadPdfjs(), signal);

@@ -2,22 +2,41 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { warmUpPdf } from "./pdfjsWarmUp";
+import { warmUpPdf, type Deflate } from "./pdfjsWarmUp";
 
-describe("the warm-up document", () => {
-  it("is a well-formed PDF whose cross-reference table needs no repair, with its line of text", () => {
-    const dir = mkdtempSync(join(tmpdir(), "velmora-warm-"));
-    try {
-      const file = join(dir, "warm.pdf");
-      writeFileSync(file, warmUpPdf());
-      // qpdf reports any offset it had to recover from
-      expect(execFileSync("qpdf", ["--check", file]).toString()).toContain(
-        "No syntax or stream encoding errors",
-      );
-      expect(execFileSync("pdftotext", [file, "-"]).toString()).toContain("billing@example.org");
-    } finally {
-      rmSync(dir, { recursive: true, force: true });
-    }
-  });
+const zlib: Deflate = async (bytes) => new Uint8Array(deflateSync(bytes));
+const plain: Deflate = async () => null;
+
+describe("the warm-up statement", () => {
+  it.each([
+    ["compressed", zlib],
+    ["stored plain", plain],
+  ])(
+    "is a well-formed PDF, %s, whose every line poppler reads in both of its fonts",
+    async (_how, deflate) => {
+      const dir = mkdtempSync(join(tmpdir(), "velmora-warm-"));
+      try {
+        const file = join(dir, "warm.pdf");
+        writeFileSync(file, await warmUpPdf(3, deflate));
+        // qpdf reports any offset it had to recover from, and any stream it cannot decode
+        expect(execFileSync("qpdf", ["--check", file]).toString()).toContain(
+          "No syntax or stream encoding errors",
+        );
+        const text = execFileSync("pdftotext", ["-layout", file, "-"]).toString();
+        const pages = text.split("\f").filter((page) => page.trim());
+        expect(pages).toHaveLength(3);
+        // Even lines are in the glyph-addressed font (read through its ToUnicode map), odd
+        // lines in the kerned simple font.
+        expect(pages[2]).toMatch(/2026-05-01 +PAYMENT +300 +GBP/);
+        expect(pages[2]).toMatch(/2026-05-02 +PAYMENT +301 +GBP/);
+        expect(pages[2]).toContain("billing306@example.org");
+        expect(pages[2]).toContain("4716-2093-5581-7742");
+        expect(pages[2].trim().split("\n")).toHaveLength(40);
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  );
 });

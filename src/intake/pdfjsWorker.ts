@@ -14,7 +14,8 @@ const shared: Record<PdfjsWorkerRole, PDFWorker | null> = { documents: null, tex
 /** Loading tasks (open documents, or opens under way) that run on a shared worker. */
 const tasks = new Set<PDFDocumentLoadingTask>();
 
-function current(pdfjs: Pdfjs, role: PdfjsWorkerRole): PDFWorker {
+/** The shared worker of `role`, started if it is not running. */
+export function sharedPdfjsWorker(pdfjs: Pdfjs, role: PdfjsWorkerRole): PDFWorker {
   const worker = shared[role];
   if (worker && !worker.destroyed) return worker;
   return (shared[role] = new pdfjs.PDFWorker());
@@ -23,8 +24,8 @@ function current(pdfjs: Pdfjs, role: PdfjsWorkerRole): PDFWorker {
 /** Starts the shared workers unless they run already; nothing waits for them. */
 export function startPdfjsWorker(pdfjs: Pdfjs): void {
   // A worker that cannot start shows its failure to the open that needs it.
-  current(pdfjs, "documents").promise.catch(() => {});
-  current(pdfjs, "text").promise.catch(() => {});
+  sharedPdfjsWorker(pdfjs, "documents").promise.catch(() => {});
+  sharedPdfjsWorker(pdfjs, "text").promise.catch(() => {});
 }
 
 /**
@@ -39,7 +40,7 @@ export function getDocumentOnSharedWorker(
   role: PdfjsWorkerRole = "documents",
   holdsWorker = true,
 ): PDFDocumentLoadingTask {
-  const task = pdfjs.getDocument({ ...params, worker: current(pdfjs, role) });
+  const task = pdfjs.getDocument({ ...params, worker: sharedPdfjsWorker(pdfjs, role) });
   if (holdsWorker) tasks.add(task);
   return task;
 }

@@ -4,6 +4,7 @@ import { endWarmPageEncoders, warmPageEncoders } from "../burn/pageEncoder";
 import { createStoreBurnRunner } from "../burn/storeBurn";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { defaultLoadServices } from "../detection/loadServices";
+import { detectOnPage } from "../detection/scan";
 import { preloadPdfjs } from "../intake/pdfjsEngine";
 import type { StudioServices } from "../studio/store";
 
@@ -21,7 +22,7 @@ export const studioServices: StudioServices = {
  * first open pays none of its start-up. Returns the cancel for a screen that goes away first.
  */
 export function preloadPdfEngineWhenIdle(): () => void {
-  return whenIdle(() => void preloadPdfjs());
+  return whenIdle(() => void preloadPdfjs((items, page) => detectOnPage(items, page, "blackout")));
 }
 
 /**

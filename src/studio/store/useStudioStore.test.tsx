@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { storeServices } from "./fakes.testing";
 import { createInitialState, VIEW_FIELDS, type StudioView } from "./state";
 import type { StudioStoreHandle } from "./studioStore";
-import { subscribePacedByFrames, useStudioStore } from "./useStudioStore";
+import { PROGRESS_PACE_MS, subscribePacedByFrames, useStudioStore } from "./useStudioStore";
 
 function renderStore(storage = new Map<string, string>()) {
   const services = storeServices({
@@ -79,21 +79,37 @@ describe("the views' subscription to the store", () => {
   }
 
   afterEach(() => {
+    vi.useRealTimers();
     vi.unstubAllGlobals();
   });
 
-  it("tells of the progress line moving once a frame, with its latest text", () => {
+  it("tells of the progress line moving at a frame once the pace has passed, with its latest text", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
     const { change, nextFrame, seen } = pacedStore();
+    const texts = () => seen.map((view) => view.progressText);
     change({ isProcessing: true, progressText: "start" });
     for (let page = 1; page <= 50; page++) change({ progressText: `page ${page}` });
-    expect(seen.map((view) => view.progressText)).toEqual(["start"]);
     nextFrame();
-    expect(seen.map((view) => view.progressText)).toEqual(["start", "page 50"]);
+    expect(texts()).toEqual(["start"]);
+    vi.advanceTimersByTime(PROGRESS_PACE_MS - 1);
+    nextFrame();
+    expect(texts()).toEqual(["start"]);
+    vi.advanceTimersByTime(1);
+    expect(texts()).toEqual(["start"]);
+    nextFrame();
+    expect(texts()).toEqual(["start", "page 50"]);
+    // Nothing moved since: nothing more to tell.
+    vi.advanceTimersByTime(PROGRESS_PACE_MS);
     nextFrame();
     expect(seen).toHaveLength(2);
+    // Long after the last telling, the next move is told at the next frame.
+    change({ progressText: "page 51" });
+    nextFrame();
+    expect(texts()).toEqual(["start", "page 50", "page 51"]);
   });
 
   it("tells of any other change at once, a waiting progress change with it", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] });
     const { change, nextFrame, seen } = pacedStore();
     change({ isProcessing: true, progressText: "start" });
     change({ progressText: "page 1" });
@@ -102,6 +118,8 @@ describe("the views' subscription to the store", () => {
       [true, "start"],
       [false, ""],
     ]);
+    // The wait for the progress change was called off with it.
+    vi.advanceTimersByTime(PROGRESS_PACE_MS);
     nextFrame();
     expect(seen).toHaveLength(2);
   });

@@ -26,33 +26,54 @@ export function onlyProgressMoved(before: StudioView, after: StudioView): boolea
   );
 }
 
+/** The least time between two tellings of a progress line that alone moved. */
+export const PROGRESS_PACE_MS = 100;
+
 /**
- * Subscribes to the store, telling of a change that only moves the progress line once a frame
- * at most: a long document's open moves it for every page, far more often than a screen shows,
- * and every telling renders the whole application. Any other change is told at once, and
+ * Subscribes to the store, telling of a change that only moves the progress line at the first
+ * frame `PROGRESS_PACE_MS` after the last telling: a long document's open moves it for every
+ * page, far more often than anyone reads a page count, and every telling renders and lays out
+ * the whole application on the thread the open needs. Any other change is told at once, and
  * takes a progress change still waiting with it.
  */
 export function subscribePacedByFrames(store: StudioStoreHandle) {
   return (onChange: () => void) => {
     let told = store.getView();
+    let toldAt = -Infinity;
     let frame: number | null = null;
+    let timer: ReturnType<typeof setTimeout> | null = null;
     const tell = () => {
       frame = null;
       told = store.getView();
+      toldAt = performance.now();
       onChange();
+    };
+    const stopWaiting = () => {
+      if (frame !== null) cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
+      frame = timer = null;
     };
     const unsubscribe = store.subscribe(() => {
       const paced = typeof requestAnimationFrame === "function";
       if (paced && onlyProgressMoved(told, store.getView())) {
-        frame ??= requestAnimationFrame(tell);
+        if (frame !== null || timer !== null) return;
+        const wait = toldAt + PROGRESS_PACE_MS - performance.now();
+        if (wait <= 0) {
+          frame = requestAnimationFrame(tell);
+          return;
+        }
+        timer = setTimeout(() => {
+          timer = null;
+          frame = requestAnimationFrame(tell);
+        }, wait);
         return;
       }
-      if (frame !== null) cancelAnimationFrame(frame);
+      stopWaiting();
       tell();
     });
     return () => {
       unsubscribe();
-      if (frame !== null) cancelAnimationFrame(frame);
+      stopWaiting();
     };
   };
 }
