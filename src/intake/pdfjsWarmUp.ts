@@ -18,6 +18,8 @@ import type { PageScan } from "./types";
 /** Pages of the warm-up statement; the two workers read half each. */
 export const WARM_UP_PAGES = 32;
 const LINES_PER_PAGE = 40;
+/** Different page contents, which the pages show in turn. */
+const CONTENTS = 4;
 
 /** Compresses a content stream as FlateDecode reads it (zlib), or yields null to store it plain. */
 export type Deflate = (bytes: Uint8Array) => Promise<Uint8Array | null>;
@@ -106,12 +108,19 @@ export async function warmUpPdf(
       latin1("\nendstream"),
     ];
   };
+  // Compressing is the costly part of making the document: the pages share a few contents,
+  // each of which the library still reads and decodes anew for every page.
+  const [toUnicode, ...contents] = await Promise.all([
+    stream("", TO_UNICODE),
+    ...Array.from({ length: CONTENTS }, (_, i) => stream("", pageContent(i + 1))),
+  ]);
   const objects: (Uint8Array[] | string)[] = [];
   const add = (object: Uint8Array[] | string) => objects.push(object);
   // 1 catalog, 2 pages, 3 and 4 the type-0 font and its descendant, 5 its ToUnicode map,
-  // 6 its descriptor, 7 the simple font, then each page and its content.
-  const firstPage = 8;
-  const kids = Array.from({ length: pages }, (_, i) => `${firstPage + 2 * i} 0 R`).join(" ");
+  // 6 its descriptor, 7 the simple font, then the contents, then the pages.
+  const firstContent = 8;
+  const firstPage = firstContent + CONTENTS;
+  const kids = Array.from({ length: pages }, (_, i) => `${firstPage + i} 0 R`).join(" ");
   add("<< /Type /Catalog /Pages 2 0 R >>");
   add(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`);
   add(
@@ -123,7 +132,7 @@ export async function warmUpPdf(
       " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
       " /FontDescriptor 6 0 R /DW 556 /W [32 [278] 48 57 556] /CIDToGIDMap /Identity >>",
   );
-  add(await stream("", TO_UNICODE));
+  add(toUnicode);
   add(
     "<< /Type /FontDescriptor /FontName /AAAAAA+DejaVuSans /Flags 32" +
       " /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236" +
@@ -135,12 +144,13 @@ export async function warmUpPdf(
     "<< /Type /Font /Subtype /TrueType /BaseFont /AAAAAB+StatementSans /Encoding /WinAnsiEncoding" +
       ` /FirstChar 32 /LastChar 126 /Widths [${widths}] /FontDescriptor 6 0 R >>`,
   );
+  for (const content of contents) add(content);
   for (let i = 0; i < pages; i++) {
     add(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ${firstPage + 2 * i + 1} 0 R` +
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]` +
+        ` /Contents ${firstContent + (i % CONTENTS)} 0 R` +
         " /Resources << /Font << /F1 3 0 R /F2 7 0 R >> >> >>",
     );
-    add(await stream("", pageContent(i + 1)));
   }
 
   const chunks: Uint8Array[] = [latin1("%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")];
