@@ -171,13 +171,7 @@ export async function warmUpPdf(
   for (const offset of offsets) table += `${String(offset).padStart(10, "0")} 00000 n \n`;
   table += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
   push(latin1(table));
-  const bytes = new Uint8Array(length);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
+  return new Uint8Array(await new Blob(chunks as BlobPart[]).arrayBuffer());
 }
 
 /** What reads one page of the warm-up statement as an open reads a page. */
