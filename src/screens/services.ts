@@ -22,6 +22,7 @@ export const studioServices: StudioServices = {
  * first open pays none of its start-up. Returns the cancel for a screen that goes away first.
  */
 export function preloadPdfEngineWhenIdle(): () => void {
+  // The warm-up's pages are scanned as an open's are; their boxes are dropped, so any style does.
   return whenIdle(() => void preloadPdfjs((items, page) => detectOnPage(items, page, "blackout")));
 }
 
