@@ -48,8 +48,9 @@ export function ExportModal({
   onReset,
 }: ExportModalProps) {
   const tone = EXPORT_TONES[theme];
-  const saving = useSaveFeedback();
-  const handOut = useHandOutReport();
+  // What the dialog said about saving belongs to this result, not to the document before it.
+  const saving = useSaveFeedback(result);
+  const handOut = useHandOutReport(result);
 
   if (!isOpen || !result) return null;
 
