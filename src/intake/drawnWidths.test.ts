@@ -154,7 +154,6 @@ describe("a font's table of widths", () => {
   });
 
   it.each([
-    ["a Type3 font, drawn as pictures", { isType3Font: true }],
     ["a font written down the page", { vertical: true }],
     ["a font whose object never arrived", undefined],
     ["a font with a degenerate matrix", { fontMatrix: [0, 0, 0, 0.001, 0, 0] }],

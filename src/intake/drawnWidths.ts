@@ -10,7 +10,6 @@ import type { WidthTable } from "./glyphSpans";
 export interface DrawnFont {
   fontMatrix?: readonly number[];
   vertical?: boolean;
-  isType3Font?: boolean;
 }
 
 /** Each font's table by the name pdf.js loaded it under; null where its widths cannot be told. */
@@ -103,8 +102,9 @@ export function glyphsByFont(list: OperatorList): Map<string, DrawnGlyph[]> {
 }
 
 /**
- * Adds what `list` draws to the tables. A font drawn as pictures (Type3), one written down the
- * page, or one whose object did not arrive gets no table. A text that the same font draws at two
+ * Adds what `list` draws to the tables. A font drawn as pictures (Type3) advances by its widths
+ * through its own font matrix as any other does. A font written down the page, one whose matrix
+ * does not advance, or one whose object did not arrive gets no table. A text that the same font draws at two
  * widths (an encoding's duplicates) gets none either, so its items stay boxed whole.
  */
 export function addDrawnWidths(
@@ -116,7 +116,7 @@ export function addDrawnWidths(
     if (tables.get(name) === null) continue;
     const font = fontOf(name);
     const scale = font?.fontMatrix?.[0] ?? 0.001;
-    if (!font || font.isType3Font || font.vertical || !(scale > 0)) {
+    if (!font || font.vertical || !(scale > 0)) {
       tables.set(name, null);
       continue;
     }

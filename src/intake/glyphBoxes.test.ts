@@ -22,7 +22,11 @@ const HEIGHT = 792;
  * Letter pages whose contents are `operators` (one string a page), with Helvetica as /F1,
  * Courier as /F2 and a Type3 font that draws every glyph as a bar as /F3.
  */
-async function operatorPdf(operators: string | string[], rotate = 0): Promise<Uint8Array> {
+async function operatorPdf(
+  operators: string | string[],
+  rotate = 0,
+  type3Matrix = [0.001, 0, 0, 0.001, 0, 0],
+): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   const helvetica = await pdf.embedFont(StandardFonts.Helvetica);
   const courier = await pdf.embedFont(StandardFonts.Courier);
@@ -36,7 +40,7 @@ async function operatorPdf(operators: string | string[], rotate = 0): Promise<Ui
       Type: "Font",
       Subtype: "Type3",
       FontBBox: [0, 0, 500, 700],
-      FontMatrix: [0.001, 0, 0, 0.001, 0, 0],
+      FontMatrix: type3Matrix,
       CharProcs: Object.fromEntries(names.map((name) => [name, bar])),
       Encoding: {
         Type: "Encoding",
@@ -93,6 +97,48 @@ function popplerWords(bytes: Uint8Array, name: string, turned: boolean): Word[] 
     });
   }
   return words;
+}
+
+/**
+ * The page drawn by poppler at 4 pixels a point: its dark columns as bars (left and right edges,
+ * in points) and the top and bottom of all its ink, in points.
+ */
+function inkColumns(bytes: Uint8Array, name: string) {
+  const file = join(dir, `${name}.pdf`);
+  writeFileSync(file, bytes);
+  const pgm = execFileSync("pdftoppm", ["-r", "288", "-gray", "-singlefile", file], {
+    maxBuffer: 64 << 20,
+  });
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(pgm.subarray(0, 40).toString("latin1"))!;
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const pixels = pgm.subarray(header[0].length);
+  const dark = (x: number, y: number) => pixels[y * width + x] < 128;
+  let top = Infinity;
+  let bottom = -Infinity;
+  const columns: boolean[] = [];
+  for (let x = 0; x < width; x++) {
+    let any = false;
+    for (let y = 0; y < height; y++) {
+      if (!dark(x, y)) continue;
+      any = true;
+      top = Math.min(top, y);
+      bottom = Math.max(bottom, y + 1);
+    }
+    columns.push(any);
+  }
+  const bars: { left: number; right: number }[] = [];
+  columns.forEach((any, x) => {
+    if (!any) return;
+    const last = bars[bars.length - 1];
+    if (last && last.right === x) last.right = x + 1;
+    else bars.push({ left: x, right: x + 1 });
+  });
+  const points = (px: number) => px / 4;
+  return {
+    bars: bars.map((bar) => ({ left: points(bar.left), right: points(bar.right) })),
+    top: points(top),
+    bottom: points(bottom),
+  };
 }
 
 async function readPage(bytes: Uint8Array) {
@@ -155,6 +201,25 @@ const CASES: {
     name: "a monospace font",
     operators: "BT /F2 10 Tf 72 700 Td (Email: jane.doe@example.com today) Tj ET",
     value: "jane.doe@example.com",
+  },
+  {
+    name: "horizontal scaling that changes inside the item",
+    operators:
+      "BT /F1 11 Tf 72 700 Td (Card number ) Tj 125 Tz (4242 4242 4242 4242) Tj 100 Tz ( was used today) Tj ET",
+    value: "4242 4242 4242 4242",
+  },
+  {
+    name: "character spacing that changes inside the item",
+    operators:
+      "BT /F1 11 Tf 72 700 Td (Write to ) Tj 0.5 Tc (jane.doe@example.com) Tj 0 Tc ( before May) Tj ET",
+    value: "jane.doe@example.com",
+  },
+  {
+    name: "digits kerned apart in a TJ array",
+    operators:
+      "BT /F1 11 Tf 72 700 Td [(Mobile ) (0) -250 (7) -250 (7) -250 (0) -250 (0) -250 ( ) (9) -250 (0) -250 (0) -250 (1) -250 (2) -250 (3)] TJ ET",
+    // poppler reads each digit as a word of its own
+    value: "0 7 7 0 0 9 0 0 1 2 3",
   },
   {
     name: "a turned page",
@@ -310,13 +375,39 @@ describe("glyph widths across the pages of a document", { timeout: 60_000 }, () 
     expect(atOnce.layouts).toEqual(oneByOne.layouts);
   });
 
-  it("boxes the text of a Type3 font whole, as its glyphs are pictures", async () => {
-    const layout = await readPage(
-      await operatorPdf("BT /F3 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
-    );
-    expect(layout.items.map((item) => item.str)).toEqual(["SSN 219-09-9999"]);
-    expect(layout.items[0].glyphs).toBeUndefined();
-    const [box] = detectOnPage(layout.items, 1, "blackout");
-    expect(box.bbox.x).toBeLessThan(layout.items[0].leftPct);
-  });
+  it.each([
+    ["upright", "0.001 0 0 0.001", "1 0 0 1"],
+    // As dvips writes its bitmap fonts: the text matrix and the font's own matrix both flipped.
+    ["flipped twice", "0.001 0 0 -0.001", "1 0 0 -1"],
+  ])(
+    "boxes the glyphs of a Type3 font %s over their ink, from the font's widths",
+    async (_name, fontMatrix, textMatrix) => {
+      const bytes = await operatorPdf(
+        `BT /F3 11 Tf ${textMatrix} 72 700 Tm (SSN 219-09-9999) Tj ET`,
+        0,
+        fontMatrix.split(" ").map(Number),
+      );
+      const layout = await readPage(bytes);
+      expect(layout.items.map((item) => item.str)).toEqual(["SSN 219-09-9999"]);
+      expect(layout.items[0].glyphs).toBeDefined();
+      const [box] = detectOnPage(layout.items, 1, "blackout");
+      const ink = inkColumns(bytes, "type3-" + _name.replace(/\W+/g, "-"));
+      // Every glyph is a bar, the blank's too: the value's eleven bars lie under the box, the
+      // label's three not.
+      const bars = ink.bars;
+      expect(bars).toHaveLength(15);
+      const [left, right] = [(box.bbox.x * WIDTH) / 100, ((box.bbox.x + box.bbox.w) * WIDTH) / 100];
+      const [top, bottom] = [
+        (box.bbox.y * HEIGHT) / 100,
+        ((box.bbox.y + box.bbox.h) * HEIGHT) / 100,
+      ];
+      for (const bar of bars.slice(4)) {
+        expect(bar.left).toBeGreaterThanOrEqual(left);
+        expect(bar.right).toBeLessThanOrEqual(right);
+      }
+      for (const bar of bars.slice(0, 3)) expect(bar.right).toBeLessThan(left);
+      expect(ink.top).toBeGreaterThanOrEqual(top);
+      expect(ink.bottom).toBeLessThanOrEqual(bottom);
+    },
+  );
 });

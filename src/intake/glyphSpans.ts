@@ -5,7 +5,7 @@
 // that pdf.js wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at
 // all). What the widths leave of the advance is spread over those gaps; how exactly that fits is
 // the span's slack, which a box over some of the characters is widened by.
-import type { Matrix, PageView } from "./textPlacement";
+import { upVector, type Matrix, type PageView } from "./textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan } from "../model/records";
 
 export interface RawGlyphItem {
@@ -278,6 +278,18 @@ function edgesOf(
   return edges;
 }
 
+const EMPTY_TABLE: WidthTable = new Map();
+
+/** Edges this close (points) are the same place. */
+const SAME_EDGE_PT = 0.15;
+
+function sameEdges(spread: readonly number[], drawn: readonly number[]): boolean {
+  for (let i = 0; i < drawn.length; i++) {
+    if (!(Math.abs(spread[i] - drawn[i]) <= SAME_EDGE_PT)) return false;
+  }
+  return true;
+}
+
 /** Numbers kept for each item of a sheet: its style's index, its origin (two) and its advance. */
 const ROW = 4;
 
@@ -300,6 +312,7 @@ export class PageGlyphSheet {
   private readonly texts: string[] = [];
   private readonly styles: SheetStyle[] = [];
   private readonly breaks = new Map<number, ReadonlySet<number>>();
+  private readonly drawn = new Map<number, Float32Array>();
   private readonly view: PageView;
 
   constructor(view: PageView) {
@@ -316,19 +329,32 @@ export class PageGlyphSheet {
     widths: WidthTable | null | undefined,
     rtl: boolean,
     wordBreaks?: ReadonlySet<number>,
+    drawnEdges?: number[] | null,
   ): DeferredGlyphSpan | null {
-    if (!widths || rtl) return null;
-    const table = settled(widths);
+    if (rtl) return null;
+    const table = settled(widths ?? EMPTY_TABLE);
     const [a, b, c, d, e, f] = item.transform;
     const along = Math.hypot(a, b);
     const size = Math.hypot(c, d);
     if (!(along > 0) || !(size > 0) || !(item.width > 0)) return null;
     if (item.str.length === 0) return null;
-    if (!spreadOfText(item.str, table, item.width, along, size, wordBreaks)) return null;
+    const drawn = drawnEdges?.length === 2 * item.str.length ? drawnEdges : null;
+    const spread = widths
+      ? spreadOfText(item.str, table, item.width, along, size, wordBreaks)
+      : null;
+    if (!spread && !drawn) return null;
     const row = this.texts.length;
     (this.numbers as number[]).push(this.styleOf(table, a, b, c, d), e, f, item.width);
     this.texts.push(item.str);
     if (wordBreaks) this.breaks.set(row, wordBreaks);
+    // The glyphs' drawn places are kept only where the spread of the advance misreads them:
+    // spacing that changes inside the item, kerning on some gaps only.
+    if (
+      drawn &&
+      !(spread && sameEdges(edgesOf(item.str, table, along, spread, wordBreaks), drawn))
+    ) {
+      this.drawn.set(row, Float32Array.from(drawn));
+    }
     return new SheetSpan(this, row, 0, item.str.trim().length);
   }
 
@@ -363,15 +389,24 @@ export class PageGlyphSheet {
     const wordBreaks = this.breaks.get(row);
     const along = Math.hypot(a, b);
     const size = Math.hypot(c, d);
-    const spread = spreadOfText(str, table, width, along, size, wordBreaks)!;
-    const edges = edgesOf(str, table, along, spread, wordBreaks);
+    const drawn = this.drawn.get(row);
+    const edges = drawn
+      ? Array.from(drawn)
+      : edgesOf(
+          str,
+          table,
+          along,
+          spreadOfText(str, table, width, along, size, wordBreaks)!,
+          wordBreaks,
+        );
     // Trimming: the span covers the text as the run carries it.
     const lead = str.length - str.trimStart().length;
     const kept = str.trim().length;
     const m = this.view.transform;
     const [dx, dy] = linear(m, a / along, b / along);
-    const [ascentX, ascentY] = linear(m, ASCENT * c, ASCENT * d);
-    const [descentX, descentY] = linear(m, -DESCENT * c, -DESCENT * d);
+    const [upX, upY] = upVector([a, b, c, d, e, f], a / along, b / along, size);
+    const [ascentX, ascentY] = linear(m, ASCENT * upX, ASCENT * upY);
+    const [descentX, descentY] = linear(m, -DESCENT * upX, -DESCENT * upY);
     return {
       start,
       edges: edges.slice(2 * lead, 2 * (lead + kept)),

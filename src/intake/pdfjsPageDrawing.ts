@@ -6,6 +6,7 @@
 // or letter-spaced text. What is learnt of the fonts is kept for the document.
 import type { PDFPageProxy } from "pdfjs-dist";
 import { addDrawnWidths, glyphsByFont, type DrawnFont, type FontTables } from "./drawnWidths";
+import { DrawnGlyphReader, drawnGlyphsOf } from "./drawnGlyphs";
 import { knowsText } from "./glyphSpans";
 import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
 import type { PageGlyphs } from "./pdfjsPageItems";
@@ -20,6 +21,9 @@ const ANNOTATIONS_DRAWN = 1;
 
 interface DocumentFonts {
   tables: FontTables;
+  /** Fonts some listed page showed, and those only ever drawn invisibly so far. */
+  shownFonts: Set<string>;
+  hiddenFonts: Set<string>;
   /** Settles once every page that took its turn before has learnt what it lists. */
   turn: Promise<void>;
   pagesRead: number;
@@ -48,7 +52,14 @@ export function takeDrawingTurn(page: ListedPage): PageDrawingTurn {
   if (!objects) return { glyphs: async () => ({}), done: () => {} };
   let state = documents.get(objects);
   if (!state) {
-    state = { tables: new Map(), turn: Promise.resolve(), pagesRead: 0, listedForText: 0 };
+    state = {
+      tables: new Map(),
+      shownFonts: new Set(),
+      hiddenFonts: new Set(),
+      turn: Promise.resolve(),
+      pagesRead: 0,
+      listedForText: 0,
+    };
     documents.set(objects, state);
   }
   const fonts = state;
@@ -88,6 +99,7 @@ async function pageGlyphs(
       return !!table && !knowsText(table, item.str);
     });
   let drawn: DrawnText | undefined;
+  let reader: DrawnGlyphReader | undefined;
   if ((missing || spaced || unknown) && page.getOperatorList) {
     if (unknown) fonts.listedForText++;
     try {
@@ -96,6 +108,10 @@ async function pageGlyphs(
       const byFont = glyphsByFont(list);
       const objectsOf = await fontObjects(objects, [...byFont.keys()]);
       addDrawnWidths(fonts.tables, byFont, (name) => objectsOf.get(name));
+      const placed = drawnGlyphsOf(list, (name) => objectsOf.get(name));
+      reader = new DrawnGlyphReader(placed);
+      for (const name of placed.shownFonts) fonts.shownFonts.add(name);
+      for (const name of placed.hiddenFonts) fonts.hiddenFonts.add(name);
       page.cleanup?.();
     } catch {
       // The render will report what is wrong with the page; its text is boxed whole.
@@ -107,6 +123,8 @@ async function pageGlyphs(
   let cursor = 0;
   return {
     widthsOf: (name) => fonts.tables.get(name),
+    drawnEdgesOf: reader && ((text, transform) => reader.edgesOf(text, transform)),
+    isHiddenFont: (name) => fonts.hiddenFonts.has(name) && !fonts.shownFonts.has(name),
     wordBreaksOf: (text) => {
       if (!drawn) return undefined;
       const found = drawnWordBreaks(text, drawn, cursor) ?? drawnWordBreaks(text, drawn);

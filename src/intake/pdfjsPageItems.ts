@@ -24,6 +24,10 @@ interface RawTextContent {
 export interface PageGlyphs {
   widthsOf?: (fontName: string) => WidthTable | null | undefined;
   wordBreaksOf?: (text: string) => ReadonlySet<number> | undefined;
+  /** Where the page draws each character of an item, where its drawing was listed. */
+  drawnEdgesOf?: (text: string, transform: Matrix) => number[] | null;
+  /** Whether the font's text is only ever drawn invisibly (the text layer over a scan). */
+  isHiddenFont?: (fontName: string) => boolean;
 }
 
 /**
@@ -71,6 +75,7 @@ export function pdfjsLinePieces(
             isLetterSpaced(raw.str as string)
               ? glyphs.wordBreaksOf?.(raw.str as string)
               : undefined,
+            glyphs.drawnEdgesOf?.(raw.str as string, raw.transform as unknown as Matrix),
           )
         : null;
     pieces.push({
@@ -85,6 +90,7 @@ export function pdfjsLinePieces(
       line: placed.line,
       rtl,
       blankBefore,
+      ...(raw.fontName && glyphs.isHiddenFont?.(raw.fontName) && { hidden: true }),
     });
     blankBefore = false;
   }

@@ -40,6 +40,8 @@ export interface LinePiece {
   rtl?: boolean;
   /** The producer left a blank (an item of white space only) just before this piece. */
   blankBefore?: boolean;
+  /** Drawn invisibly: the text layer that OCR lays over a scan. */
+  hidden?: boolean;
 }
 
 const trimmedText = (item: TextItem) => (item.str ?? "").trim();

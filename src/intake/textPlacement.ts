@@ -61,6 +61,24 @@ const linear = (m: Matrix, x: number, y: number): [number, number] => [
 ];
 
 /**
+ * The "up" of one font size in page space: the transform's second column, unless the transform
+ * mirrors the text. A mirrored text transform comes from a font whose own matrix flips its glyphs
+ * back (the Type3 bitmap fonts of dvips: pdf.js folds that font matrix's negative height into the
+ * item's transform), so the glyphs stand upright on the other side of the baseline. Glyphs shown
+ * upside down on purpose are not a thing producers write.
+ */
+export function upVector(
+  transform: Matrix,
+  ux: number,
+  uy: number,
+  size: number,
+): [number, number] {
+  const [a, b, c, d] = transform;
+  if (!(Math.hypot(c, d) > 0)) return [-uy * size, ux * size];
+  return a * d - b * c < 0 ? [-c, -d] : [c, d];
+}
+
+/**
  * The box of one text item on the displayed page. For upright text on an unturned page this is
  * exactly the baseline origin, the advance to the right and the size band above and below it.
  */
@@ -78,7 +96,7 @@ export function placeGlyphs(glyphs: PlacedGlyphs, view: PageView): TextPlacement
       : lengthAcross > 0
         ? [d / lengthAcross, -c / lengthAcross]
         : [1, 0];
-  const [upX, upY] = lengthAcross > 0 ? [c, d] : [-uy * size, ux * size];
+  const [upX, upY] = upVector(glyphs.transform, ux, uy, size);
 
   const m = view.transform;
   const originX = m[0] * e + m[2] * f + m[4];
