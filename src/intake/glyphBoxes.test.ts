@@ -411,3 +411,22 @@ describe("glyph widths across the pages of a document", { timeout: 60_000 }, () 
     },
   );
 });
+
+it("reads the words of an invisible text layer, each set down on its own, as one line", async () => {
+  // As OCR writes a scan's words: each placed and scaled apart, about 0.9 font sizes between.
+  const words = ["Account", "Number", "73104482"];
+  let x = 72;
+  const shown = words.map((word) => {
+    const op = `1 0 0 1 ${x} 700 Tm (${word}) Tj`;
+    x += word.length * 6.6 + 0.9 * 11;
+    return op;
+  });
+  const invisible = await readPage(await operatorPdf(`BT 3 Tr /F2 11 Tf ${shown.join(" ")} ET`));
+  expect(invisible.items.map((item) => item.str)).toEqual(["Account Number 73104482"]);
+  expect(detectOnPage(invisible.items, 1, "blackout").map((box) => box.type)).toEqual([
+    "bank_account",
+  ]);
+  // The same words drawn stay apart, as a line of two wide gaps always has.
+  const drawn = await readPage(await operatorPdf(`BT /F2 11 Tf ${shown.join(" ")} ET`));
+  expect(drawn.items.map((item) => item.str)).toEqual(words);
+});

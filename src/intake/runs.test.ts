@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { BLANK_GAP_EM, JOIN_GAP_EM, joinLineRuns, lineOfRect, type LinePiece } from "./runs";
+import {
+  BLANK_GAP_EM,
+  HIDDEN_JOIN_GAP_EM,
+  JOIN_GAP_EM,
+  joinLineRuns,
+  lineOfRect,
+  type LinePiece,
+} from "./runs";
 import type { TextItem } from "../model/records";
 
 const SIZE = 10;
@@ -163,6 +170,30 @@ describe("joining the items of a line into runs", () => {
   });
 });
 
+describe("joining the words of a text layer drawn invisibly over a scan", () => {
+  const hidden = (pieces: LinePiece[]) => pieces.map((p) => ({ ...p, hidden: true }));
+  it.each([
+    // OCR puts each word down on its own, about 0.9 font sizes apart, on lines of two gaps too.
+    ["0.9 apart", 0.9, ["Account Number 73104482"]],
+    ["just under the limit", HIDDEN_JOIN_GAP_EM - 0.01, ["Account Number 73104482"]],
+    ["just over the limit", HIDDEN_JOIN_GAP_EM + 0.01, ["Account", "Number", "73104482"]],
+  ])("joins words %s", (_case, gapEm, expected) => {
+    const words = ["Account", "Number", "73104482"];
+    expect(texts(joinLineRuns(hidden(lineOf(words, gapEm))))).toEqual(expected);
+  });
+
+  it("keeps drawn text 0.9 apart as it was, and a drawn word apart from a hidden one", () => {
+    const words = lineOf(["Sort", "Code", "09-01-28"], 0.9);
+    expect(texts(joinLineRuns(words))).toEqual(["Sort", "Code", "09-01-28"]);
+    const [label, code, value] = words;
+    expect(texts(joinLineRuns([label, code, { ...value, hidden: true }]))).toEqual([
+      "Sort",
+      "Code",
+      "09-01-28",
+    ]);
+  });
+});
+
 describe("the line of an item known by its rectangle", () => {
   it("runs along the bottom of the rectangle, less the share below the baseline", () => {
     const line = lineOfRect(
@@ -183,11 +214,22 @@ describe("joining a line whose word gaps were widened", () => {
   it.each([
     ["evenly 1.2 font sizes apart (justified)", justified, 1.2, ["Pay GB29 NWBK 6016 now"]],
     ["evenly 1.5 font sizes apart", justified, 1.5, ["Pay GB29 NWBK 6016 now"]],
-    ["evenly 1.6 font sizes apart", justified, 1.6, justified],
+    // Groups set evenly apart, as a value spaced out with kerning, up to three font sizes.
+    ["evenly 1.6 font sizes apart", justified, 1.6, ["Pay GB29 NWBK 6016 now"]],
+    ["evenly 2.9 font sizes apart", justified, 2.9, ["Pay GB29 NWBK 6016 now"]],
+    ["evenly 3.2 font sizes apart", justified, 3.2, justified],
     // Two or three cells a row are a table's, however even.
     ["three cells 1.2 apart", ["GB29", "NWBK", "6016"], 1.2, ["GB29", "NWBK", "6016"]],
   ])("%s", (_case, words, gapEm, expected) => {
     expect(texts(joinLineRuns(lineOf(words, gapEm)))).toEqual(expected);
+  });
+
+  it("keeps apart gaps over 1.5 font sizes that differ by more than a tenth", () => {
+    const pieces = lineOf(["GB29", "NWBK", "6016", "1331"], 2);
+    // the last gap a fifth wider
+    const last = pieces[3];
+    pieces[3] = { ...last, line: { ...last.line, x: last.line.x + 0.4 * last.line.size } };
+    expect(texts(joinLineRuns(pieces))).toEqual(["GB29", "NWBK", "6016", "1331"]);
   });
 
   it("keeps apart gaps that are not the line's even word spacing", () => {

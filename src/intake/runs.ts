@@ -13,6 +13,18 @@ export const JOIN_GAP_EM = 0.8;
  * (justified text, a library's word spacing): every word gap of the line is about as wide.
  */
 export const WIDE_JOIN_GAP_EM = 1.5;
+/**
+ * Largest gap, in font sizes, that joins two pieces of a line drawn invisibly: OCR lays each
+ * word of a scan down on its own, about 0.9 font sizes apart, however few words the line holds.
+ */
+export const HIDDEN_JOIN_GAP_EM = 1.3;
+/**
+ * Largest gap, in font sizes, that joins the evenly spaced groups of a value set apart ("GB29
+ * NWBK 6016 …" kerned two font sizes apart): every gap of the line the same to a tenth.
+ */
+export const EVEN_JOIN_GAP_EM = 3;
+/** The gaps of evenly spaced groups differ by at most this ratio. */
+const EQUAL_GAPS_RATIO = 1.1;
 /** Gaps at least this wide (font sizes) are the word gaps of a line. */
 const WORD_GAP_EM = 0.25;
 /** The word gaps of a widened line differ by at most this ratio. */
@@ -71,7 +83,8 @@ function gapOnLine(prev: LinePiece, next: LinePiece): number {
 
 function continuesLine(prev: LinePiece, next: LinePiece): boolean {
   const gap = gapOnLine(prev, next);
-  return gap >= -JOIN_OVERLAP_EM && gap <= JOIN_GAP_EM;
+  const limit = prev.hidden && next.hidden ? HIDDEN_JOIN_GAP_EM : JOIN_GAP_EM;
+  return gap >= -JOIN_OVERLAP_EM && gap <= limit;
 }
 
 /** The piece's words, shifted to where its text starts in the run; its whole box when it has none. */
@@ -152,15 +165,33 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
  */
 function widenedJoins(pieces: readonly LinePiece[]): boolean[] {
   const joins = new Array<boolean>(pieces.length).fill(false);
-  // Lines: runs of consecutive pieces on one baseline, each gap up to the wide limit.
-  const lines: [number, number][] = [];
-  let first = 0;
   const gaps = pieces.map((piece, i) =>
     i > 0 && NON_BLANK.test(piece.item.str ?? "") ? gapOnLine(pieces[i - 1], piece) : NaN,
   );
+  // Justified lines and widened word spacing; then groups set evenly further apart.
+  joinEvenGaps(pieces, gaps, joins, WIDE_JOIN_GAP_EM, EVEN_GAPS_RATIO);
+  joinEvenGaps(pieces, gaps, joins, EVEN_JOIN_GAP_EM, EQUAL_GAPS_RATIO);
+  return joins;
+}
+
+/**
+ * Marks in `joins` the gaps wider than `JOIN_GAP_EM` of every line (consecutive pieces on one
+ * baseline, each gap up to `limit`) whose `MIN_WIDE_GAPS` or more word gaps are all within
+ * `ratio` of each other, where the piece after the gap does not start where a piece of the line
+ * above or below starts.
+ */
+function joinEvenGaps(
+  pieces: readonly LinePiece[],
+  gaps: readonly number[],
+  joins: boolean[],
+  limit: number,
+  ratio: number,
+): void {
+  const lines: [number, number][] = [];
+  let first = 0;
   for (let i = 1; i <= pieces.length; i++) {
     const gap = gaps[i];
-    if (i < pieces.length && gap >= -JOIN_OVERLAP_EM && gap <= WIDE_JOIN_GAP_EM) continue;
+    if (i < pieces.length && gap >= -JOIN_OVERLAP_EM && gap <= limit) continue;
     lines.push([first, i]);
     first = i;
   }
@@ -168,21 +199,21 @@ function widenedJoins(pieces: readonly LinePiece[]): boolean[] {
     line ? pieces.slice(line[0], line[1]).map((piece) => piece.line) : [];
   lines.forEach((line, n) => {
     const [from, to] = line;
+    if (to - from <= MIN_WIDE_GAPS) return;
     const wordGaps = gaps.slice(from + 1, to).filter((gap) => gap >= WORD_GAP_EM);
     if (wordGaps.length < MIN_WIDE_GAPS) return;
     if (!wordGaps.some((gap) => gap > JOIN_GAP_EM)) return;
-    if (Math.max(...wordGaps) > EVEN_GAPS_RATIO * Math.min(...wordGaps)) return;
+    if (Math.max(...wordGaps) > ratio * Math.min(...wordGaps)) return;
     const around = [...starts(lines[n - 1]), ...starts(lines[n + 1])];
     for (let i = from + 1; i < to; i++) {
       if (!(gaps[i] > JOIN_GAP_EM)) continue;
       const { x, y, dx, dy } = pieces[i].line;
       const start = x * dx + y * dy;
-      joins[i] = !around.some(
+      joins[i] ||= !around.some(
         (other) => Math.abs(other.x * dx + other.y * dy - start) < COLUMN_ALIGN_PT,
       );
     }
   });
-  return joins;
 }
 
 /**
