@@ -29,7 +29,7 @@ export function exceedsDecodeLimit({ width, height }: PixelSize): boolean {
 
 export class ImageTooLargeError extends Error {
   override name = "ImageTooLargeError";
-  constructor(size: PixelSize) {
+  constructor(readonly size: PixelSize) {
     super(`The photo is too large to open (${size.width} × ${size.height} pixels)`);
   }
 }

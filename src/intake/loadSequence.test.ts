@@ -1,6 +1,8 @@
 // The load on its own: what it hands back for each kind of file, with no studio around it.
 import { describe, expect, it, vi } from "vitest";
-import { LOAD_PROGRESS, loadFile, type LoadServices } from "./loadSequence";
+import { BuiltInAssetError } from "./builtInAsset";
+import { ImageTooLargeError } from "./canvasLimits";
+import { LOAD_PROGRESS, loadFile, type LoadFailure, type LoadServices } from "./loadSequence";
 import type { PdfDocument } from "./types";
 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
@@ -78,5 +80,92 @@ describe("loadFile", () => {
     });
     expect(result).toEqual({ status: "cancelled" });
     await vi.waitFor(() => expect(closed).toEqual(["pdf"]));
+  });
+});
+
+/** A PNG signature and IHDR chunk declaring the size, with nothing after them. */
+function pngDeclaring(width: number, height: number): Uint8Array {
+  const head = new Uint8Array(33);
+  head.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13], 0);
+  head.set([0x49, 0x48, 0x44, 0x52], 12);
+  const view = new DataView(head.buffer);
+  view.setUint32(16, width);
+  view.setUint32(20, height);
+  return head;
+}
+
+describe("why a load failed", () => {
+  const quietly = () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+  };
+
+  it("a photo whose header declares too many pixels is refused by its size before any decode", async () => {
+    quietly();
+    const decodeImageBlob = vi.fn(async () => decoded);
+    const scrubPhotoMetadata = vi.fn();
+    const file = new File([pngDeclaring(30000, 30000) as BlobPart], "huge.png", {
+      type: "image/png",
+    });
+    const result = await loadFile(
+      file,
+      "blackout",
+      services([], { decodeImageBlob, scrubPhotoMetadata }),
+    );
+    expect(result).toEqual({
+      status: "failed",
+      failure: { tooLarge: { width: 30000, height: 30000 } },
+    });
+    expect(decodeImageBlob).not.toHaveBeenCalled();
+    expect(scrubPhotoMetadata).not.toHaveBeenCalled();
+  });
+
+  it("a photo the decoder finds too large is named by its size, and not decoded twice", async () => {
+    quietly();
+    const decodeImageBlob = vi.fn(async () => {
+      throw new ImageTooLargeError({ width: 20000, height: 15000 });
+    });
+    // A HEIC declares no size the header reader knows; only its decode shows how large it is.
+    const file = new File([new Uint8Array([0, 0, 0, 0x18])], "big.heic", { type: "" });
+    const result = await loadFile(file, "blackout", services([], { decodeImageBlob }));
+    expect(result).toEqual({
+      status: "failed",
+      failure: { tooLarge: { width: 20000, height: 15000 } },
+    });
+    expect(decodeImageBlob).toHaveBeenCalledTimes(1);
+  });
+
+  it("a photo within the limit still opens", async () => {
+    const file = new File([pngDeclaring(16000, 16000) as BlobPart], "big.png", {
+      type: "image/png",
+    });
+    expect((await loadFile(file, "blackout", services([]))).status).toBe("opened");
+  });
+
+  const named = (name: string, message: string) => Object.assign(new Error(message), { name });
+  it.each<[string, Error, LoadFailure]>([
+    [
+      "the PDF library's chunk missing",
+      new TypeError(
+        "Failed to fetch dynamically imported module: http://127.0.0.1/assets/pdf-x.js",
+      ),
+      "program",
+    ],
+    ["the same in WebKit", new TypeError("Importing a module script failed."), "program"],
+    ["the PDF library's chunk cut short", new SyntaxError("Unexpected end of input"), "program"],
+    [
+      "its worker that would not start",
+      new BuiltInAssetError("The PDF library's worker", new Error("Setting up fake worker failed")),
+      "program",
+    ],
+    ["a damaged file", named("InvalidPDFException", "Invalid PDF structure."), "unreadable"],
+    ["the library tripping over a hostile file", new TypeError("a is undefined"), "unreadable"],
+    ["a file that is no PDF at all", new Error("bad XRef entry"), "unreadable"],
+  ])("a PDF open that fails with %s", async (_name, thrown, failure) => {
+    quietly();
+    const openPdf = vi.fn(async () => Promise.reject(thrown));
+    const file = new File(["%PDF"], "a.pdf", { type: "application/pdf" });
+    const result = await loadFile(file, "blackout", services([], { openPdf }));
+    expect(result).toEqual({ status: "failed", failure });
   });
 });

@@ -1,6 +1,8 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
-import { sniffPhotoFormat } from "./imageHeader";
+import { isBuiltInAssetFailure } from "./builtInAsset";
+import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
+import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
 import type { OpenPdf, PdfDocument } from "./types";
 import { XFA_FORM_ERROR } from "./xfaForm";
@@ -19,9 +21,15 @@ export interface StudioDocument {
 
 /**
  * Why the last load failed: a password-protected PDF, a dynamic XFA form whose content cannot be
- * drawn, or anything else (damaged, truncated, not a PDF or photo).
+ * drawn, a photo with more pixels than can be decoded (its size as declared or decoded), a part
+ * of the program itself that would not load, or anything else (damaged, truncated, not a PDF or
+ * photo).
  */
-export type LoadFailure = "locked" | "xfa" | "unreadable";
+export type LoadFailure = "locked" | "xfa" | "unreadable" | "program" | PhotoTooLarge;
+
+export interface PhotoTooLarge {
+  tooLarge: PixelSize;
+}
 
 /** An opened PDF: its handle (whose pages go on display) and the boxes found while opening. */
 export interface LoadedPdf {
@@ -109,6 +117,8 @@ export function loadFailureOf(error: unknown): LoadFailure {
   const name = error instanceof Error ? error.name : "";
   if (name === "PasswordException" || errorAsText(error).includes("PDF_LOCKED")) return "locked";
   if (name === XFA_FORM_ERROR) return "xfa";
+  if (error instanceof ImageTooLargeError) return { tooLarge: error.size };
+  if (isBuiltInAssetFailure(error)) return "program";
   return "unreadable";
 }
 
@@ -212,12 +222,18 @@ async function openPdfDocument(work: LoadWork, digest: Promise<string>): Promise
   };
 }
 
+/** Enough to reach a JPEG's frame header past the largest metadata segments cameras write. */
+const HEADER_PROBE_BYTES = 1 << 20;
+
 async function openPhoto(work: LoadWork, originalSha256: string): Promise<LoadedPhoto> {
   const { file, style, services, progress, wait } = work;
-  const head = new Uint8Array(await wait(file.slice(0, 64).arrayBuffer()));
+  const head = new Uint8Array(await wait(file.slice(0, HEADER_PROBE_BYTES).arrayBuffer()));
   if (sniffPhotoFormat(head, file) === null) {
     throw new Error(`Unsupported file type: "${file.name}" is not a PDF, JPEG, PNG, WebP or HEIC`);
   }
+  // A header that declares more pixels than can be decoded is refused before anything decodes.
+  const declared = readDeclaredSize(head);
+  if (declared && exceedsDecodeLimit(declared)) throw new ImageTooLargeError(declared);
 
   progress(LOAD_PROGRESS.scrub);
   let scrub: PhotoScrubResult = { cleanBlob: file, hasGpsData: false };
@@ -238,6 +254,8 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
     image = await wait(services.decodeImageBlob(scrub.cleanBlob));
   } catch (error) {
     if (isCancelled(error)) throw error;
+    // The original has the same pixels: decoding it would only be refused again.
+    if (error instanceof ImageTooLargeError) throw error;
     console.warn("Clean blob decode warning, falling back to original file:", error);
     image = await wait(services.decodeImageBlob(file));
   }

@@ -16,9 +16,11 @@ import {
   endIdlePdfjsWorker,
   getDocumentOnSharedWorker,
   releasePdfjsTask,
+  sharedPdfjsWorker,
   startPdfjsWorker,
   type PdfjsWorkerRole,
 } from "./pdfjsWorker";
+import { BuiltInAssetError } from "./builtInAsset";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
 import { drawFallbacks } from "./fallbackDrawing";
 import { drawNoteIcons } from "./noteIcons";
@@ -164,6 +166,9 @@ export async function openPdfjsDocument(
   signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
+  // A worker that cannot start fails every open on it: its script is the program's, not the file's.
+  let workerFailed = false;
+  sharedPdfjsWorker(pdfjs, role).promise.catch(() => (workerFailed = true));
   const task = getDocumentOnSharedWorker(
     pdfjs,
     { data, ...PDFJS_FONT_DATA, enableXfa: true },
@@ -177,7 +182,9 @@ export async function openPdfjsDocument(
     return { task, document: await untilCancelled(task.promise, signal) };
   } catch (err) {
     destroyQuietly(task, true);
-    throw err;
+    throw workerFailed && !signal?.aborted
+      ? new BuiltInAssetError("The PDF library's worker", err)
+      : err;
   } finally {
     signal?.removeEventListener("abort", cancel);
   }

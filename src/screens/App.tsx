@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
-import { PDF_LOCKED_ALERT, type LoadFailure } from "../intake/loadSequence";
 import { useStudioStore } from "../studio/store";
 import { AuditSettingsDialog } from "./AuditSettingsDialog";
 import { ExportModal } from "./ExportModal";
+import { loadFailedNotice } from "./loadNotices";
 import { StartScreen } from "./StartScreen";
 import { StudioEditor } from "./StudioEditor";
 import { StudioHeader } from "./StudioHeader";
@@ -15,12 +15,6 @@ import {
 } from "./services";
 import { PALETTE } from "../studio/palette";
 
-const LOAD_FAILED_NOTICES: Record<LoadFailure, string> = {
-  locked: PDF_LOCKED_ALERT,
-  xfa: "This PDF is a dynamic (XFA) form. Its filled-in content cannot be shown or burned here, so it was not opened. Save or print it as an ordinary PDF and try again.",
-  unreadable:
-    "That file could not be opened. It may be damaged, or not a PDF, PNG, JPEG, WebP or HEIC file.",
-};
 const BURN_NOTICES = {
   failed: "The burn did not complete; no sanitized file was made. Please try again.",
   stale: "Boxes changed during the burn; burn again to include them.",
@@ -111,7 +105,7 @@ export function App() {
             isProcessing={store.isProcessing}
             progressText={store.progressText}
             theme={theme}
-            notice={loadFailed ? LOAD_FAILED_NOTICES[store.loadFailure ?? "unreadable"] : undefined}
+            notice={loadFailed ? loadFailedNotice(store.loadFailure ?? "unreadable") : undefined}
           />
         }
       />
