@@ -285,6 +285,61 @@ const RULES: readonly Rule[] = [
   },
 ];
 
+/**
+ * The rules whose label names the value after it, as they read a label that ends one cell of a
+ * row and the value that begins the next: only the labelled numbers, as a number with no label
+ * is found in its own cell.
+ */
+const LABELLED_RULES: readonly Rule[] = [
+  RULES.find((rule) => rule.kind === "bank")!,
+  {
+    ...RULES.find((rule) => rule.kind === "phone")!,
+    find(text) {
+      const match = LABELLED_PHONE.exec(text);
+      if (!match || isNonPersonalPhone(match[1])) return null;
+      return { match, group: 1, valuePreview: `Phone: ${match[1].trim()}` };
+    },
+  },
+];
+
+/** A label that may name the value in the next cell; the rules above decide. */
+const LABEL_AT_END = /(?:No\.?|Number|#|Code|ABA|Mobile|Cell|Direct|Tel|Phone)[\s:#]*$/i;
+
+/** Whether the text ends in a label that a value in the next cell may belong to. */
+export function endsInLabel(text: string): boolean {
+  return LABEL_AT_END.test(text.length > 40 ? text.slice(-40) : text);
+}
+
+/**
+ * The box of a labelled value whose label ends the item before it on its line (`label`, its
+ * trimmed text) and whose value begins `value`: the value's own glyphs or words are boxed,
+ * never the label's.
+ */
+export function detectLabelledValue(
+  label: string,
+  value: ScanItem,
+  style: RedactionStyle,
+): RedactionBox[] {
+  const offset = label.length + 1;
+  const text = `${label} ${value.str}`;
+  for (const rule of LABELLED_RULES) {
+    const finding = rule.find(text);
+    if (!finding) continue;
+    const { match, group } = finding;
+    const found = match[group] ?? "";
+    const start = match.index + match[0].indexOf(found) + (found.length - found.trimStart().length);
+    if (match.index >= label.length || start < offset) continue;
+    const locate = value.locate;
+    const across: ScanItem = {
+      ...value,
+      str: text,
+      locate: (from, length) => (locate ? locate(from - offset, length) : null),
+    };
+    return [boxOf(across, rule, finding, style)];
+  }
+  return [];
+}
+
 /** Four base-36 digits of a random fraction; `toString(36)` gives fewer when the tail is zeros. */
 function randomPart(): string {
   return Math.random().toString(36).slice(2, 6).padEnd(4, "0");

@@ -1,4 +1,5 @@
 import { locatorOf, padBox, type WordLocator } from "./geometry";
+import { detectLabelledCells } from "./labelledCells";
 import { closeUpLetterSpacing } from "./letterSpaced";
 import { detectAcrossLineEnds } from "./lineEnds";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
@@ -75,6 +76,7 @@ export function detectOnPage(
     }
   });
   boxes.push(...detectAcrossLineEnds(items, pageNumber, style));
+  boxes.push(...detectLabelledCells(items, pageNumber, style));
   return mergeOverlappingDetections(boxes);
 }
 
