@@ -255,11 +255,12 @@ describe("opening with pdf.js", () => {
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
-    // The bytes, the packed font data readers, XFA on so that pure forms report as such, and the
-    // shared worker.
+    // The bytes, the packed font data readers, XFA on so that pure forms report as such, no image
+    // past the decode limit, and the shared worker.
     const fontData = await import("./pdfFontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
+      maxImageSize: 2 ** 28,
       BinaryDataFactory: fontData.PackedBinaryDataFactory,
       useWorkerFetch: false,
       useSystemFonts: false,

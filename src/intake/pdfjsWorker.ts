@@ -5,7 +5,16 @@
 // open (see pdfjsTextReaders). They end when the studio is reset, or after a failed open that
 // leaves no document on them; the next open then starts fresh ones.
 import type { PDFDocumentLoadingTask, PDFWorker } from "pdfjs-dist";
+import { MAX_DECODE_PIXELS } from "./canvasLimits";
 import type { Pdfjs } from "./pdfjsEngine";
+
+/**
+ * The most pixels an image in a PDF may declare to be decoded at all, the limit past which a photo
+ * is refused too: a page is drawn at most 16 million pixels large, so a picture past this only
+ * costs the worker its memory and minutes (a megabyte of Flate can declare 100000 × 100000). The
+ * library leaves such an image out of the drawing, before it decodes a byte of it.
+ */
+export const MAX_PDF_IMAGE_PIXELS = MAX_DECODE_PIXELS;
 
 /** The worker that holds documents, and the one that helps read text. */
 export type PdfjsWorkerRole = "documents" | "text";
@@ -40,7 +49,11 @@ export function getDocumentOnSharedWorker(
   role: PdfjsWorkerRole = "documents",
   holdsWorker = true,
 ): PDFDocumentLoadingTask {
-  const task = pdfjs.getDocument({ ...params, worker: sharedPdfjsWorker(pdfjs, role) });
+  const task = pdfjs.getDocument({
+    maxImageSize: MAX_PDF_IMAGE_PIXELS,
+    ...params,
+    worker: sharedPdfjsWorker(pdfjs, role),
+  });
   if (holdsWorker) tasks.add(task);
   return task;
 }
