@@ -1,8 +1,10 @@
 import { Lock, MapPinOff, Sparkles, Zap } from "lucide-react";
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useLatest } from "../studio/hooks";
 import { DropZone } from "./DropZone";
 import { LoadBusyView } from "./LoadBusyView";
+import { addressWithoutPageEnd, pageEndFromQuery } from "./pageEnd";
+import { PageEndNotice } from "./PageEndNotice";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 import { useStalledHint } from "./useStalledHint";
 import { PALETTE } from "../studio/palette";
@@ -81,9 +83,19 @@ export function StartScreen({
   // The latest props, for the sample timer and the canvas callbacks that outlive a render.
   const latest = useLatest({ onFileSelect, isProcessing });
   const stalled = useStalledHint(isProcessing, progressText);
+  // Read once from the address the desktop shell started the page with; the address loses it at
+  // once, so that a later visit to this screen does not tell of the same end again.
+  const [pageEnd, setPageEnd] = useState(() => pageEndFromQuery(window.location.search));
+  useEffect(() => {
+    const address = addressWithoutPageEnd(window.location.href);
+    if (address !== window.location.href) window.history.replaceState(null, "", address);
+  }, []);
 
   const handIn = (file: File | null) => {
-    if (file && !latest.current.isProcessing) latest.current.onFileSelect(file);
+    if (!file || latest.current.isProcessing) return;
+    // The notice was about the file before this one.
+    setPageEnd(null);
+    latest.current.onFileSelect(file);
   };
   const makeSampleStatement = () => void drawSampleStatement().then(handIn);
   const makeSamplePhoto = () => void drawSamplePhoto().then(handIn);
@@ -124,6 +136,9 @@ export function StartScreen({
           anonymization. <em className="font-semibold">Your files never leave your device.</em>
         </p>
 
+        {pageEnd && (
+          <PageEndNotice end={pageEnd} tone={tone.notice} onDismiss={() => setPageEnd(null)} />
+        )}
         {notice && (
           <p
             role="alert"

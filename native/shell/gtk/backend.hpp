@@ -44,7 +44,10 @@ struct Window {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitUserContentManager> content;
-    gint64 lastReload = 0;
+    // When the front end was last reloaded after its web process ended.
+    std::optional<gint64> lastReload;
+    // The web view while the window shows its own message in its place.
+    GObjectPtr<GtkWidget> parkedView;
     // Saves the page asked for whose download has not started yet.
     std::vector<std::pair<std::string, PendingSave>> pendingSaves;  // by address
     CallAdmission calls;
@@ -160,5 +163,7 @@ void watchNavigation(Window& window);
 
 // probe.cpp: only in the test build.
 void installProbe(Window& window);
+/// A new web context; the test build's may carry a memory limit a test asked for.
+WebKitWebContext* newWebContext();
 
 }  // namespace velmora::shell::gtk

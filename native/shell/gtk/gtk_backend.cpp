@@ -130,7 +130,7 @@ Status GtkBackend::createWindow(const WindowConfig& config, const std::optional<
     if (!isLocalAddress(window.address))
         return Error{"the window's address is not the local origin"};
 
-    window.context.reset(webkit_web_context_new());
+    window.context.reset(newWebContext());
     if (!window.context) return Error{"failed to create the web context"};
     registerLocalScheme(window);
     watchDownloads(window);

@@ -1,6 +1,7 @@
 // The test probe's part in the window. Built into the test programs only; the shipped program
 // has no trace of it and reads no environment variable of ours.
 #include <cstdio>
+#include <cstdlib>
 
 #include "backend.hpp"
 #include "signal.hpp"
@@ -32,8 +33,24 @@ void installProbe(Window& window) {
         });
     webkit_user_content_manager_register_script_message_handler(content, probeChannel.c_str());
 }
+
+// A test can give the web process a memory limit it is ended at, so that a page that needs
+// too much ends as it would on a smaller machine with such a limit.
+WebKitWebContext* newWebContext() {
+    const char* limit = std::getenv("VELMORA_TEST_WEB_MEMORY_LIMIT_MB");
+    const unsigned megabytes = limit ? static_cast<unsigned>(std::strtoul(limit, nullptr, 10)) : 0;
+    if (megabytes == 0) return webkit_web_context_new();
+    std::unique_ptr<WebKitMemoryPressureSettings, FreeWith<&webkit_memory_pressure_settings_free>>
+        settings(webkit_memory_pressure_settings_new());
+    webkit_memory_pressure_settings_set_memory_limit(settings.get(), megabytes);
+    webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(settings.get(), 0.2);
+    return WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", settings.get(), nullptr));
+}
 #else
 void installProbe(Window&) {}
+WebKitWebContext* newWebContext() { return webkit_web_context_new(); }
 #endif
 
 }  // namespace velmora::shell::gtk
