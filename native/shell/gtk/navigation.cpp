@@ -1,5 +1,5 @@
 // Where the web view may go: the front end and its frames' empty documents, nothing else; no
-// pop-ups; no navigation ever becomes a download. A dead web process gets the front
+// pop-ups; no printing; no navigation ever becomes a download. A dead web process gets the front
 // end back, told why, or the window says why by itself.
 #include <cstdio>
 
@@ -37,6 +37,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 GtkWidget* onCreateWebView(WebKitWebView*, WebKitNavigationAction*) { return nullptr; }
+
+// A print dialog would hand the open document, unburned, to whatever printer or file the
+// dialog offers; the product never prints, so a request from the page is only noted.
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation*) {
+    std::fprintf(stderr, "velmora-studio: the page asked to print; refused\n");
+    return TRUE;
+}
 
 PageEndReason reasonOf(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
@@ -125,6 +132,8 @@ void watchNavigation(Window& window) {
         backend, window.view, "decide-policy", &onDecidePolicy, {TRUE});
     connectSignal<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(backend, window.view,
                                                                        "create", &onCreateWebView);
+    connectSignal<gboolean(WebKitWebView*, WebKitPrintOperation*)>(backend, window.view, "print",
+                                                                   &onPrint, {TRUE});
     connectSignal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
         backend, window.view, "web-process-terminated",
         [&window](WebKitWebView*, WebKitWebProcessTerminationReason reason) {
