@@ -17,6 +17,8 @@ import {
 import { throwIfCancelled } from "../foundation/abort";
 import type { RedactionBox } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
+import { canvasRaster } from "../detection/canvasRaster";
+import { boxesReachingInk } from "../detection/inkReach";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
@@ -131,7 +133,12 @@ async function renderUnpainted(source: PdfDocument, pageNumber: number, signal?:
   return { page, canvas: await page.renderPage(BURN_RENDER_SCALE, signal) };
 }
 
-async function renderPainted(
+/**
+ * The page rendered unpainted, with its active boxes grown over any ink their edges cut. Every
+ * box is grown from the page as drawn before any is painted, so that one box's paint is never
+ * taken for ink by another.
+ */
+async function renderWithBoxes(
   source: PdfDocument,
   pageNumber: number,
   boxes: readonly RedactionBox[],
@@ -139,12 +146,12 @@ async function renderPainted(
 ) {
   const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
   try {
-    applyRedactionsToCanvas(canvas, boxesOnPage(boxes, pageNumber));
+    const pageBoxes = boxesReachingInk(boxesOnPage(boxes, pageNumber), canvasRaster(canvas));
+    return { page, canvas, pageBoxes };
   } catch (error) {
     releaseCanvas(canvas);
     throw error;
   }
-  return { page, canvas };
 }
 
 /** Builds the sanitized PDF: one image page per source page, in order, at the source size. */
@@ -255,16 +262,19 @@ async function startPage(
   encoder: PageEncoder | null,
   signal?: AbortSignal,
 ) {
+  const { page, canvas, pageBoxes } = await renderWithBoxes(source, pageNumber, boxes, signal);
   if (encoder) {
-    const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
     const image = encoder
-      .encodeRaster(canvas, boxesOnPage(boxes, pageNumber), {
-        last: pageNumber === source.numPages,
-      })
+      .encodeRaster(canvas, pageBoxes, { last: pageNumber === source.numPages })
       .then((encoded): PageImage => ({ encoded }));
     return { page, image };
   }
-  const { page, canvas } = await renderPainted(source, pageNumber, boxes, signal);
+  try {
+    applyRedactionsToCanvas(canvas, pageBoxes);
+  } catch (error) {
+    releaseCanvas(canvas);
+    throw error;
+  }
   return { page, image: encodePngRaster(canvas) };
 }
 

@@ -28,6 +28,7 @@ export function EditorCanvas({ store, doc }: { store: StudioStore; doc: StudioDo
         onRemoveBox={store.removeBox}
         onUpdateStyle={(id, style, color) => store.updateBoxStyle(id, style, color)}
         onAddCustomBox={store.addCustomBox}
+        onReachInk={store.placeGrownBoxes}
       />
       {doc.totalPages > 1 && (
         <PageNavigator

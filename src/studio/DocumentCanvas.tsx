@@ -11,6 +11,8 @@ import { useCanvasTools } from "./useCanvasTools";
 import { useOverlayHandlers } from "./useOverlayHandlers";
 import { undrawnPageNotice } from "./undrawnNotice";
 import { usePageRaster } from "./usePageRaster";
+import { useInkReach } from "./useInkReach";
+import type { GrownBox } from "./store/inkOperations";
 import { useFitZoom } from "./useFitZoom";
 
 /** What the canvas reads of the open file. */
@@ -43,6 +45,8 @@ export interface DocumentCanvasProps {
   onRemoveBox: (id: string) => void;
   onUpdateStyle: (id: string, style: RedactionStyle, color?: string) => void;
   onAddCustomBox: (page: number, bbox: BoxRect) => void;
+  /** Told of the boxes of the page on display that its drawn pixels grow; nothing is grown without it. */
+  onReachInk?: (page: PdfPage, grown: readonly GrownBox[]) => void;
 }
 
 const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
@@ -64,13 +68,14 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const { zone, panning, startPan, startDraw } = useCanvasTools(props, viewport, pageElement);
   const handlersFor = useOverlayHandlers(latest);
 
-  const { pageSize, slowPage, undrawn } = usePageRaster(pageCanvas, {
+  const { pageSize, slowPage, undrawn, drawnPage } = usePageRaster(pageCanvas, {
     document: doc,
     currentPage,
     pdfPages,
     photoImageElement: props.photoImageElement,
     zoom,
   });
+  useInkReach(pageCanvas, drawnPage, props.boxes, props.onReachInk);
   const notice = undrawnPageNotice(
     isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
   );

@@ -20,6 +20,8 @@ export interface PageRaster {
   slowPage: number | null;
   /** What the drawing of the PDF page on display left out; empty while it draws, and for photos. */
   undrawn: readonly UndrawnPart[];
+  /** The PDF page whose drawing the canvas holds; null while it draws, and for photos. */
+  drawnPage: PdfPage | null;
 }
 
 const NOTHING_UNDRAWN: readonly UndrawnPart[] = [];
@@ -149,5 +151,10 @@ export function usePageRaster(
   }, [doc, photoImageElement, pageSize, rasterWidth, rasterHeight, pageCanvas]);
 
   const shown = doc?.type === "pdf" && undrawn && undrawn.page === pdfPage;
-  return { pageSize, slowPage, undrawn: shown ? undrawn.parts : NOTHING_UNDRAWN };
+  return {
+    pageSize,
+    slowPage,
+    undrawn: shown ? undrawn.parts : NOTHING_UNDRAWN,
+    drawnPage: shown ? undrawn.page : null,
+  };
 }

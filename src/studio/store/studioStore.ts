@@ -14,6 +14,7 @@ import {
 } from "../../intake/loadSequence";
 import type { PdfPage } from "../../intake/types";
 import * as boxes from "./boxOperations";
+import { placeGrownBoxes, type GrownBox } from "./inkOperations";
 import { createInitialState, VIEW_FIELDS, type StudioState, type StudioView } from "./state";
 import {
   beginLoad,
@@ -190,6 +191,8 @@ function studioOperations(access: StudioAccess, services: StudioServices) {
     pushHistorySnapshot: () => edit(boxes.pushHistorySnapshot),
     addCustomBox: (page: number, bbox: BoxRect) =>
       edit((state) => boxes.addCustomBox(state, page, bbox, ids)),
+    placeGrownBoxes: (page: PdfPage, grown: readonly GrownBox[]) =>
+      edit((state) => placeGrownBoxes(state, page, grown)),
     ...burnOperations(access, services),
     searchText: (term: string): FindHit[] => {
       const pages = getState().engineDocument?.pages;
