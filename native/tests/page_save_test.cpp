@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "velmora/shell/download_name.hpp"
 
 namespace velmora::shell {
 namespace {
@@ -26,31 +31,110 @@ struct TempFolder {
     }
 };
 
-TEST(PageSave, ReservesAFreshFileAndNeverReplacesOne) {
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+PartialSave reserved(const std::string& folder, std::string_view suggested) {
+    auto partial = reservePartialFile(folder, suggested);
+    EXPECT_TRUE(std::holds_alternative<PartialSave>(partial));
+    return std::holds_alternative<PartialSave>(partial) ? std::get<PartialSave>(partial)
+                                                        : PartialSave{};
+}
+
+// While a save is written only a hidden file of its own exists; the name the user sees appears
+// when the write is done, whole, and never in place of a file that is there.
+TEST(PageSave, ASaveIsWrittenHiddenAndLandsWholeUnderAFreshName) {
     TempFolder temp;
     const std::string folder = (temp.path / "Downloads").string();
-    auto first = reserveDownloadFile(folder, "../report.pdf");
-    ASSERT_TRUE(std::holds_alternative<std::string>(first));
-    EXPECT_EQ(std::get<std::string>(first), folder + "/report.pdf");
-    EXPECT_EQ(fs::file_size(std::get<std::string>(first)), 0u);
-    auto second = reserveDownloadFile(folder, "report.pdf");
-    ASSERT_TRUE(std::holds_alternative<std::string>(second));
-    EXPECT_EQ(std::get<std::string>(second), folder + "/report (2).pdf");
-
-    // A long extension still numbers within the byte limit.
-    const std::string longName = "x." + std::string(253, 'y');
-    for (int i = 0; i < 3; ++i) {
-        auto reserved = reserveDownloadFile(folder, longName);
-        ASSERT_TRUE(std::holds_alternative<std::string>(reserved)) << i;
-        EXPECT_LE(fs::path(std::get<std::string>(reserved)).filename().string().size(), 255u);
+    PartialSave first = reserved(folder, "../report.pdf");
+    PartialSave second = reserved(folder, "report.pdf");
+    EXPECT_EQ(first.name, "report.pdf");
+    EXPECT_NE(first.path, second.path);
+    for (const PartialSave& save : {first, second}) {
+        const std::string name = fs::path(save.path).filename().string();
+        EXPECT_EQ(fs::path(save.path).parent_path(), fs::path(folder));
+        EXPECT_EQ(name.rfind(".report.pdf.partial-", 0), 0u) << name;
+        EXPECT_EQ(fs::file_size(save.path), 0u);
     }
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "report.pdf")) << "nothing under the name yet";
+
+    // The user's own file of that name, and one made while the save was being written.
+    std::ofstream(fs::path(folder) / "report.pdf") << "the user's own";
+    std::ofstream(second.path) << "second, whole";
+    std::ofstream(first.path) << "first, whole";
+    auto landed = landPartialFile(second);
+    ASSERT_TRUE(std::holds_alternative<std::string>(landed));
+    EXPECT_EQ(std::get<std::string>(landed), folder + "/report (2).pdf");
+    std::ofstream(fs::path(folder) / "report (3).pdf") << "made meanwhile";
+    landed = landPartialFile(first);
+    ASSERT_TRUE(std::holds_alternative<std::string>(landed));
+    EXPECT_EQ(std::get<std::string>(landed), folder + "/report (4).pdf");
+
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"report (2).pdf", "report (3).pdf",
+                                                         "report (4).pdf", "report.pdf"}));
+    EXPECT_EQ(fileText(fs::path(folder) / "report.pdf"), "the user's own");
+    EXPECT_EQ(fileText(fs::path(folder) / "report (2).pdf"), "second, whole");
+    EXPECT_EQ(fileText(fs::path(folder) / "report (3).pdf"), "made meanwhile");
+    EXPECT_EQ(fileText(fs::path(folder) / "report (4).pdf"), "first, whole");
+}
+
+TEST(PageSave, ASaveThatDoesNotFinishLeavesNothingBehind) {
+    TempFolder temp;
+    const std::string folder = temp.path.string();
+    PartialSave cut = reserved(folder, "statement.pdf");
+    std::ofstream(cut.path) << "half of it";
+    discardPartialFile(cut);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
+
+    // A partial file that went away meanwhile does not land as anything.
+    PartialSave gone = reserved(folder, "statement.pdf");
+    fs::remove(gone.path);
+    auto landed = landPartialFile(gone);
+    ASSERT_TRUE(std::holds_alternative<SaveFailure>(landed));
+    EXPECT_EQ(std::get<SaveFailure>(landed), SaveFailure::failed);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{});
+}
+
+// Names at the byte limit still get a partial file, and land numbered within the limit.
+TEST(PageSave, LongNamesStayWithinTheLimitWhileWrittenAndOnceLanded) {
+    TempFolder temp;
+    const std::string folder = temp.path.string();
+    const std::string longExtension = "x." + std::string(253, 'y');
+    std::string longStem(121, 'a');
+    for (int i = 0; i < 60; ++i) longStem += "\xC3\xA9";  // two bytes each, cut between none
+    longStem += ".pdf";
+    for (const std::string& name : {longExtension, longStem}) {
+        for (int i = 0; i < 3; ++i) {
+            PartialSave save = reserved(folder, name);
+            ASSERT_FALSE(save.path.empty());
+            const std::string partialName = fs::path(save.path).filename().string();
+            EXPECT_LE(partialName.size(), 255u);
+            EXPECT_EQ(sanitizeDownloadName(partialName.substr(1)), partialName.substr(1))
+                << "whole characters only";
+            auto landed = landPartialFile(save);
+            ASSERT_TRUE(std::holds_alternative<std::string>(landed)) << i;
+            EXPECT_LE(fs::path(std::get<std::string>(landed)).filename().string().size(), 255u);
+        }
+    }
+    EXPECT_EQ(filesIn(folder).size(), 6u);
+    for (const std::string& name : filesIn(folder)) EXPECT_NE(name[0], '.') << name;
 }
 
 TEST(PageSave, AFolderThatCannotTakeTheFileSaysWhy) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempFolder temp;
     fs::permissions(temp.path, fs::perms::owner_read | fs::perms::owner_exec);
-    auto refused = reserveDownloadFile(temp.path.string(), "a.pdf");
+    auto refused = reservePartialFile(temp.path.string(), "a.pdf");
     ASSERT_TRUE(std::holds_alternative<SaveFailure>(refused));
     EXPECT_EQ(std::get<SaveFailure>(refused), SaveFailure::readOnlyFolder);
 }

@@ -1,6 +1,6 @@
 // Downloads: only the saves the top document asked for, each one its own WebKit download
-// under the name the page gave, into a fresh file; the page hears how each one ended.
-#include <glib/gstdio.h>
+// written to a hidden partial file and moved to the name the page gave only once it is whole;
+// the page hears how each one ended.
 
 #include <algorithm>
 #include <cstdio>
@@ -23,9 +23,11 @@ struct Save {
     std::string url{};
     std::string name{};
     std::string folder{};
-    std::string path{};  // the reserved file, once there is one
+    std::optional<PartialSave> partial{};  // the file being written, once there is one
+    std::string path{};                    // where it landed
     unsigned attempt = 0;
     bool told = false;
+    bool failed = false;
     std::optional<unsigned> retryInMs{};  // set when the failure is to be tried again
     std::vector<gulong> handlers{};
 };
@@ -74,7 +76,7 @@ void tellFailure(Save& save, SaveFailure failure) {
 }
 
 void decideDestination(Save& save, WebKitDownload* download) {
-    auto reserved = reserveDownloadFile(save.folder, save.name);
+    auto reserved = reservePartialFile(save.folder, save.name);
     if (auto* failure = std::get_if<SaveFailure>(&reserved)) {
         std::fprintf(stderr, "velmora-studio: no place in the download folder for \"%s\"\n",
                      save.name.c_str());
@@ -82,14 +84,14 @@ void decideDestination(Save& save, WebKitDownload* download) {
         webkit_download_cancel(download);
         return;
     }
-    save.path = std::get<std::string>(reserved);
-    GCharPtr uri(g_filename_to_uri(save.path.c_str(), nullptr, nullptr));
+    save.partial = std::get<PartialSave>(std::move(reserved));
+    GCharPtr uri(g_filename_to_uri(save.partial->path.c_str(), nullptr, nullptr));
     if (!uri) {
         tellFailure(save, SaveFailure::nameRefused);
         webkit_download_cancel(download);
         return;
     }
-    // Only the empty file reserved above is replaced.
+    // Only the empty partial file reserved above is replaced.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, uri.get());
 }
@@ -98,8 +100,8 @@ void downloadFailed(Save& save, WebKitDownload* download, const GError* error) {
     std::fprintf(stderr, "velmora-studio: download failed: %s (%s %d)\n",
                  error ? error->message : "unknown error",
                  error ? g_quark_to_string(error->domain) : "", error ? error->code : 0);
-    // Leave no empty or partial file behind under the reserved name.
-    if (!save.path.empty()) g_unlink(save.path.c_str());
+    save.failed = true;
+    if (save.partial) discardPartialFile(*save.partial);
     const DownloadFault fault = faultOf(error);
     if (!save.told) save.retryInMs = saveRetryDelayMs(fault, save.attempt);
     if (save.retryInMs) return;
@@ -122,6 +124,18 @@ void downloadFinished(const std::shared_ptr<Save>& save, WebKitDownload* downloa
                  });
         return;
     }
+    if (save->failed) return;
+    if (!save->partial) {
+        tellFailure(*save, SaveFailure::failed);
+        return;
+    }
+    auto landed = landPartialFile(*save->partial);
+    if (auto* failure = std::get_if<SaveFailure>(&landed)) {
+        std::fprintf(stderr, "velmora-studio: the finished download could not take its name\n");
+        tellFailure(*save, *failure);
+        return;
+    }
+    save->path = std::get<std::string>(landed);
     tell(*save, SaveOutcome{{}, true, baseName(save->path), {}});
 }
 

@@ -5,12 +5,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/download_name.hpp"
 
 namespace velmora::shell {
+namespace {
+
+// Room for the dot, ".partial-" and the random tail within the 255 bytes of a name.
+constexpr std::size_t kPartialStemMax = 200;
+
+std::string_view cutAtCharacter(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+// 0, or the errno of the failure; EEXIST when `to` is taken. The move is one step wherever
+// the file system allows it, so that no other program's file made under `to` meanwhile is lost.
+int moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // A file system without the flag: a hard link refuses an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS) return errno;
+    // Nor links (FAT): only a file made in the instant between the look and the move is at risk.
+    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
 
 std::string_view saveFailureReason(SaveFailure failure) {
     switch (failure) {
@@ -78,26 +109,41 @@ SaveFailure saveFailureOf(DownloadFault fault, const FolderState& folder) {
     return SaveFailure::failed;
 }
 
-std::variant<std::string, SaveFailure> reserveDownloadFile(const std::string& folder,
-                                                           std::string_view suggested) {
+std::variant<PartialSave, SaveFailure> reservePartialFile(const std::string& folder,
+                                                          std::string_view suggested) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return saveFailureFromErrno(made.value());
+    PartialSave save{folder, sanitizeDownloadName(suggested), {}};
+    // The leading dot hides it from the folder's usual listing, and the random tail keeps two
+    // saves of one name, or a file the user named so, apart.
+    std::string pattern =
+        folder + "/." + std::string(cutAtCharacter(save.name, kPartialStemMax)) + ".partial-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return saveFailureFromErrno(errno);
+    ::close(fd);
+    save.path = std::move(pattern);
+    return save;
+}
+
+std::variant<std::string, SaveFailure> landPartialFile(const PartialSave& save) {
     int failure = 0;
-    auto chosen = firstFreeName(sanitizeDownloadName(suggested), [&](const std::string& name) {
+    auto chosen = firstFreeName(save.name, [&](const std::string& name) {
         if (failure) return false;
-        std::string path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return false;
-        }
-        if (errno != EEXIST) failure = errno;
-        return failure == 0;
+        int error = moveWithoutReplacing(save.path, save.folder + "/" + name);
+        if (error == EEXIST) return true;
+        failure = error;
+        return false;
     });
-    if (failure) return saveFailureFromErrno(failure);
-    if (!chosen) return SaveFailure::nameRefused;
-    return folder + "/" + *chosen;
+    if (failure || !chosen) {
+        discardPartialFile(save);
+        return failure ? saveFailureFromErrno(failure) : SaveFailure::nameRefused;
+    }
+    return save.folder + "/" + *chosen;
+}
+
+void discardPartialFile(const PartialSave& save) {
+    if (!save.path.empty()) ::unlink(save.path.c_str());
 }
 
 std::string saveOutcomeJson(const SaveOutcome& outcome) {

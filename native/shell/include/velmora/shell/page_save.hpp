@@ -1,5 +1,6 @@
-// A save the page asked for: a fresh file reserved in the download folder, and what the page
-// is told when it has ended. Plain C++ over POSIX files; no GTK.
+// A save the page asked for: a hidden partial file in the download folder that becomes the saved
+// file only when it is whole, and what the page is told when it has ended. Plain C++ over POSIX
+// files; no GTK.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +51,26 @@ FolderState folderStateOf(const std::string& folder, std::uint64_t wanted);
 /// the room left is measured against the file's size.
 SaveFailure saveFailureOf(DownloadFault fault, const FolderState& folder);
 
-/// Creates the folder if need be and an empty file under the sanitized, numbered name, so that
-/// nothing that exists is ever replaced: the file's whole path, or why there is none.
-std::variant<std::string, SaveFailure> reserveDownloadFile(const std::string& folder,
-                                                           std::string_view suggested);
+/// A save being written: a hidden file of its own in the download folder, which takes the
+/// wanted name only once the write has finished, so that a file under that name is always whole.
+struct PartialSave {
+    std::string folder;
+    std::string name;  // the sanitized name the file is to land under, before numbering
+    std::string path;  // the partial file, ".<name>.partial-XXXXXX"
+};
+
+/// Creates the folder if need be and a fresh, empty, hidden partial file for the save named
+/// `suggested`; or why there is none.
+std::variant<PartialSave, SaveFailure> reservePartialFile(const std::string& folder,
+                                                          std::string_view suggested);
+
+/// Moves the finished partial file to its name, or to the first numbered one free, never
+/// replacing a file that exists (even one made meanwhile by another program): the final path,
+/// or why it could not land, in which case the partial file is gone too.
+std::variant<std::string, SaveFailure> landPartialFile(const PartialSave& save);
+
+/// Removes the partial file of a save that did not finish.
+void discardPartialFile(const PartialSave& save);
 
 struct SaveOutcome {
     std::string url;  // the address the page clicked, exactly
