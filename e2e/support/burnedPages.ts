@@ -125,3 +125,28 @@ export function expectInk(label: string, burned: ReturnType<typeof renderBurned>
   expect(share, label).toBeGreaterThan(0.03);
   expect(share, label).toBeLessThan(0.7);
 }
+
+/** The two boxes share some height: words of one line. */
+export const sharesLine = (word: Rect, line: Rect) =>
+  word.y < line.y + line.h && line.y < word.y + word.h;
+
+/**
+ * The words that spell `phrase` on one line, left to right, as near to each other as the line
+ * has them: poppler may read a widely spaced value as two columns, with other lines in between.
+ */
+export function phraseOnLine(words: Word[], phrase: string): Word[] {
+  const [head, ...rest] = phrase.split(" ");
+  for (const start of words.filter((word) => word.text === head)) {
+    const found = [start];
+    for (const part of rest) {
+      const last = found[found.length - 1];
+      const next = words
+        .filter((w) => w.text === part && w.x >= last.x + last.w - 0.5 && sharesLine(w, last))
+        .sort((a, b) => a.x - b.x)[0];
+      if (!next) break;
+      found.push(next);
+    }
+    if (found.length === rest.length + 1) return found;
+  }
+  throw new Error(`"${phrase}" is not on one line: ${words.map((w) => w.text).join(" ")}`);
+}
