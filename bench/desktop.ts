@@ -1,0 +1,261 @@
+// The desktop window beside Chromium and the command-line tools, on the same production build in
+// the same run, in turns: a file chosen in the window's real GTK file chooser (Browse Files, the
+// path typed, Return) until "N of N suggestions active" shows, and "Burn (N)" until "Burned ✓",
+// each timed in the page by the same script in both engines (bench/desktop/page.js).
+//   npm run bench:desktop [-- cases...]        (cases: manual 200 1 burn engines; default all)
+//   taskset -c 0,1 npm run bench:desktop       (a 2-core machine)
+// Builds the front end and the native tree first (BENCH_NO_BUILD=1 uses what is there);
+// NATIVE_BUILD names the native build folder (default build/native). Runs under its own Xvfb.
+import { createHash } from "node:crypto";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { Browser } from "playwright-core";
+import { launchBrowser } from "../e2e/browser";
+import { servePage } from "../e2e/support/pageServer";
+import { benchPdf } from "./appPdfFiles";
+import { pdftexManual } from "./desktop/manual";
+import { engineFigures } from "./desktop/engines";
+import { DesktopWindow, pageScriptCall, type PageConfig, type Report } from "./desktop/window";
+
+/** Runs of each case; `BENCH_RUNS` sets fewer for a quick look (the figures are then not medians of five). */
+const RUNS = Number(process.env.BENCH_RUNS) || 5;
+/** How long the start screen sits idle before the file is chosen. */
+const IDLE_MS = 1500;
+/** How long the boxes are looked over before Burn is pressed. */
+const REVIEW_MS = 1500;
+const root = resolve(import.meta.dirname, "..");
+const nativeBuild = resolve(process.env.NATIVE_BUILD ?? join(root, "build", "native"));
+const probed = join(nativeBuild, "tests", "velmora-studio-probed");
+
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const round = (value: number) => Math.round(value * 10) / 10;
+const ratio = (a: number, b: number) => Math.round((a / b) * 100) / 100;
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+const sha256 = (path: string) => createHash("sha256").update(readFileSync(path)).digest("hex");
+
+function timed(command: string, args: string[]): number {
+  const started = performance.now();
+  execFileSync(command, args, { stdio: "ignore", maxBuffer: 256 * 1024 * 1024 });
+  return performance.now() - started;
+}
+
+function toolsBurnMs(file: string, work: string): number {
+  const dir = mkdtempSync(join(work, "tools-"));
+  try {
+    const started = performance.now();
+    execFileSync("pdftoppm", ["-r", "144", "-png", file, join(dir, "page")]);
+    const pngs = readdirSync(dir)
+      .filter((name) => name.endsWith(".png"))
+      .sort()
+      .map((name) => join(dir, name));
+    execFileSync("img2pdf", [...pngs, "-o", join(dir, "out.pdf")]);
+    return performance.now() - started;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+interface Journey {
+  openMs: number;
+  /** In the window only: from the Return in the file chooser to the suggestions' report. */
+  returnToShownMs?: number;
+  burnMs?: number;
+  /** The burned PDF's SHA-256, when it was saved. */
+  output?: string;
+  ready: Report | Record<string, unknown>;
+  shown: Report | Record<string, unknown>;
+}
+
+async function throughWindow(file: string, config: PageConfig): Promise<Journey> {
+  const window = new DesktopWindow(probed, config);
+  try {
+    const ready = await window.waitFor("bench-ready", 60000);
+    await sleep(IDLE_MS);
+    const returnedAt = await window.choose(file, Number(ready.x), Number(ready.y));
+    const shown = await window.waitFor("bench-suggestions", 180000);
+    const journey: Journey = {
+      openMs: Number(shown.openMs),
+      returnToShownMs: shown.receivedAt - returnedAt,
+      ready,
+      shown,
+    };
+    if (config.burn) {
+      const burned = await window.waitFor("bench-burned", 600000);
+      journey.burnMs = Number(burned.burnMs);
+      if (config.save) {
+        const saved = await window.waitFor("download-finished", 60000);
+        journey.output = sha256(String(saved.path));
+      }
+    }
+    return journey;
+  } finally {
+    await window.close();
+  }
+}
+
+async function throughChromium(
+  browser: Browser,
+  origin: string,
+  file: string,
+  config: PageConfig,
+  work: string,
+): Promise<Journey> {
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 850 },
+    acceptDownloads: true,
+  });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript({
+      content: `window.benchReports = [];
+var send = function (kind, data) { window.benchReports.push(Object.assign({ kind: "bench-" + kind }, data)); };
+${pageScriptCall(config, "send")}`,
+    });
+    await page.goto(origin + "/");
+    const report = async (kind: string, timeout: number) => {
+      const handle = await page.waitForFunction(
+        (wanted) =>
+          (window as unknown as { benchReports: { kind: string }[] }).benchReports.find(
+            (r) => r.kind === wanted,
+          ),
+        kind,
+        { timeout, polling: 100 },
+      );
+      return (await handle.jsonValue()) as Record<string, unknown>;
+    };
+    const ready = await report("bench-ready", 60000);
+    await page.waitForTimeout(IDLE_MS);
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Browse Files" }).click();
+    await (await chooser).setFiles(file);
+    const shown = await report("bench-suggestions", 180000);
+    const journey: Journey = { openMs: Number(shown.openMs), ready, shown };
+    if (config.burn) {
+      const download = config.save ? page.waitForEvent("download", { timeout: 600000 }) : null;
+      const burned = await report("bench-burned", 600000);
+      journey.burnMs = Number(burned.burnMs);
+      if (download) {
+        const path = join(work, "chromium-burned.pdf");
+        await (await download).saveAs(path);
+        journey.output = sha256(path);
+      }
+    }
+    return journey;
+  } finally {
+    await context.close();
+  }
+}
+
+function buildEverything() {
+  const run = (command: string, args: string[]) =>
+    execFileSync(command, args, { cwd: root, stdio: ["ignore", "ignore", "inherit"] });
+  run("npm", ["run", "--silent", "build"]);
+  run("cmake", ["-S", "native", "-B", nativeBuild, "-DCMAKE_BUILD_TYPE=Release"]);
+  run("cmake", ["--build", nativeBuild, "-j8", "--target", "velmora-studio-probed"]);
+}
+
+async function main() {
+  if (!process.env.DISPLAY) {
+    execFileSync(
+      "xvfb-run",
+      [
+        "-a",
+        "-s",
+        "-screen 0 1600x1200x24 -noreset",
+        process.execPath,
+        ...process.execArgv,
+        ...process.argv.slice(1),
+      ],
+      { stdio: "inherit" },
+    );
+    return;
+  }
+  process.chdir(root);
+  if (!process.env.BENCH_NO_BUILD) buildEverything();
+  const requested = process.argv.slice(2);
+  const cases = requested.length ? requested : ["manual", "200", "1", "burn", "engines"];
+  const work = mkdtempSync(join(tmpdir(), "velmora-bench-desktop-"));
+  const server = await servePage({ kind: "dist" });
+  const browser = await launchBrowser();
+  const figures: Record<string, unknown> = {
+    cores: execFileSync("nproc", { encoding: "utf8" }).trim(),
+    load: readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" "),
+  };
+  try {
+    for (const name of cases) {
+      if (name === "engines") {
+        figures.engines = await engineFigures(browser, server.origin, probed);
+        console.log("engines:", JSON.stringify(figures.engines, null, 1));
+        continue;
+      }
+      const burn = name === "burn";
+      const file =
+        name === "manual"
+          ? pdftexManual(work, 200)
+          : await benchPdf(browser, work, burn ? 20 : Number(name));
+      const config: PageConfig = burn
+        ? { burn: true, reviewMs: REVIEW_MS, save: true }
+        : { resources: true };
+      const window: Journey[] = [];
+      const chromium: Journey[] = [];
+      const tools: number[] = [];
+      for (let run = 0; run < RUNS; run++) {
+        tools.push(
+          burn ? toolsBurnMs(file, work) : timed("pdftotext", [file, join(work, "out.txt")]),
+        );
+        chromium.push(await throughChromium(browser, server.origin, file, config, work));
+        window.push(await throughWindow(file, config));
+      }
+      const of = (list: Journey[], key: "openMs" | "burnMs" | "returnToShownMs") =>
+        round(median(list.map((j) => j[key]!)));
+      const tool = round(median(tools));
+      const key = burn ? "burnMs" : "openMs";
+      figures[name] = {
+        windowMs: of(window, key),
+        chromiumMs: of(chromium, key),
+        [burn ? "pdftoppmImg2pdfMs" : "pdftotextMs"]: tool,
+        windowToChromium: ratio(of(window, key), of(chromium, key)),
+        windowToTools: ratio(of(window, key), tool),
+        chromiumToTools: ratio(of(chromium, key), tool),
+        ...(burn
+          ? {
+              windowOpenMs: of(window, "openMs"),
+              chromiumOpenMs: of(chromium, "openMs"),
+              windowOutputs: [...new Set(window.map((j) => j.output))],
+              chromiumOutputs: [...new Set(chromium.map((j) => j.output))],
+            }
+          : { windowReturnToShownMs: of(window, "returnToShownMs") }),
+        everyWindowMs: window.map((j) => round(j[key]!)),
+        everyChromiumMs: chromium.map((j) => round(j[key]!)),
+        everyToolMs: tools.map(round),
+        windowProgress: window[0].shown.progress,
+        chromiumProgress: chromium[0].shown.progress,
+        windowResources: window[0].shown.resources,
+        chromiumResources: chromium[0].shown.resources,
+        windowPage: { ...window[0].ready, startResources: undefined },
+      };
+      const brief = Object.fromEntries(
+        Object.entries(figures[name] as Record<string, unknown>).filter(
+          ([key]) => !/Progress$|Resources$/.test(key),
+        ),
+      );
+      console.log(`${name}:`, JSON.stringify(brief));
+    }
+    mkdirSync("bench/out", { recursive: true });
+    const out = `bench/out/desktop-${figures.cores}cores.json`;
+    writeFileSync(out, JSON.stringify(figures, null, 2) + "\n");
+    console.log(`figures in ${out}`);
+  } finally {
+    await browser.close();
+    await server.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+await main();
