@@ -95,6 +95,17 @@ describe("a box reaching the ink its edges cut", () => {
       expected: { left: 98, right: 145, top: 40, bottom: 64 },
     },
     {
+      name: "the next and previous lines' strokes through its edges are not the value's ink",
+      marks: [
+        ...value(),
+        { x: 110, y: 30, w: 2, h: 12 },
+        { x: 140, y: 36, w: 12, h: 6 },
+        { x: 120, y: 62, w: 2, h: 12 },
+      ],
+      bbox: box(98, 146),
+      expected: { left: 98, right: 146, top: 40, bottom: 64 },
+    },
+    {
       name: "a filled band through the box stops at the bound on each side",
       marks: [{ x: 0, y: 44, w: W, h: 16 }],
       bbox: box(98, 146),

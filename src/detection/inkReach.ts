@@ -57,6 +57,8 @@ const INK_DEPTH = 0.6;
 const BACKGROUND_RANK = 0.9;
 /** A background darker than this leaves too little room between paper and ink to tell them. */
 const LEAST_BACKGROUND = 96;
+/** Half the height of the box's middle band, as a share of the text's size. */
+const CORE_PER_SIZE = 0.25;
 /**
  * Rows (or columns) in which ink lies on both sides of an edge before the edge counts as cutting
  * it: one could be a speck of scan noise that happens to touch a stroke.
@@ -104,6 +106,46 @@ function inkOf(raster: PagePixels, area: PixelArea): Neighbourhood {
     for (let i = 0; i < count; i++) ink[i] = levels[i] < threshold ? 1 : 0;
   }
   return { ...area, ink };
+}
+
+/**
+ * Keeps only the ink joined (8-connected, within the neighbourhood) to ink in `core`, the middle
+ * band of the box that every glyph of its line crosses. The descenders of the line above, the
+ * ascenders of the line below, the next word and specks of noise are not the value's ink, and an
+ * edge that cuts only them stays where it is.
+ */
+function keepJoinedTo(near: Neighbourhood, core: PixelArea): void {
+  const { w, h, ink } = near;
+  const joined = new Uint8Array(ink.length);
+  const stack: number[] = [];
+  for (let row = core.y - near.y; row < core.y - near.y + core.h; row++) {
+    for (let column = core.x - near.x; column < core.x - near.x + core.w; column++) {
+      const at = row * w + column;
+      if (ink[at] && !joined[at]) {
+        joined[at] = 1;
+        stack.push(at);
+      }
+    }
+  }
+  while (stack.length > 0) {
+    const at = stack.pop()!;
+    const row = Math.floor(at / w);
+    const column = at - row * w;
+    for (let dy = -1; dy <= 1; dy++) {
+      const y = row + dy;
+      if (y < 0 || y >= h) continue;
+      for (let dx = -1; dx <= 1; dx++) {
+        const x = column + dx;
+        if (x < 0 || x >= w) continue;
+        const next = y * w + x;
+        if (ink[next] && !joined[next]) {
+          joined[next] = 1;
+          stack.push(next);
+        }
+      }
+    }
+  }
+  ink.set(joined);
 }
 
 /**
@@ -172,6 +214,10 @@ export function reachInk(bbox: BoxRect, raster: PagePixels): BoxRect {
     h: Math.min(H, inBottom + bound) - areaTop,
   };
   const near = inkOf(raster, area);
+  const middle = (inTop + inBottom) / 2;
+  const coreTop = Math.max(inTop, Math.floor(middle - textSize * CORE_PER_SIZE));
+  const coreBottom = Math.min(inBottom, Math.ceil(middle + textSize * CORE_PER_SIZE));
+  keepJoinedTo(near, { x: inLeft, y: coreTop, w: inRight - inLeft, h: coreBottom - coreTop });
   const inkAt = (x: number, y: number) => {
     const column = x - near.x;
     const row = y - near.y;
