@@ -27,7 +27,7 @@ struct Harness {
     explicit Harness(std::unique_ptr<shell::CommandAuthority> authority,
                      std::vector<shell::PluginDescriptor> plugins = {}) {
         shell::ApplicationContext context;
-        context.config.app.windows.push_back(shell::WindowConfig{});
+        context.config.app.windows.emplace_back();
         context.authority = std::move(authority);
         shell::Builder builder(backend);
         for (auto& plugin : plugins) builder.plugin(std::move(plugin));

@@ -118,7 +118,7 @@ TEST(DesktopStartFailure, ADamagedFileInTheBuiltInTableIsNamedInTheWindow) {
     std::string index = fileText(fs::path(VELMORA_DIST_DIR) / "index.html");
     ASSERT_TRUE(std::regex_search(index, main,
                                   std::regex(R"re(type="module" crossorigin src="([^"]+)")re")));
-    for (const std::string named : {std::string(main[1]), std::string("/index.html")}) {
+    for (const std::string& named : {std::string(main[1]), std::string("/index.html")}) {
         SCOPED_TRACE(named);
         // The table holds each file as the build compressed it; the same compression finds it.
         std::string file = fileText(fs::path(VELMORA_DIST_DIR) / named.substr(1));
