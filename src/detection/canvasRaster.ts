@@ -1,19 +1,23 @@
-// A canvas as a page raster to read ink from: each read is one small copy of the pixels asked for.
+// A canvas as page pixels to read ink from: each read is one small copy of the pixels asked for,
+// and a page whose boxes need none reads nothing.
 import type { PagePixels, PixelArea } from "./inkReach";
 
 type Canvas = HTMLCanvasElement | OffscreenCanvas;
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
 export function canvasRaster(canvas: Canvas): PagePixels {
-  const context = canvas.getContext("2d") as Context2D | null;
-  if (!context) throw new Error("Could not get 2D canvas context");
+  let context: Context2D | null = null;
   return {
     width: canvas.width,
     height: canvas.height,
-    read: (area: PixelArea) => ({
-      ...area,
-      data: context.getImageData(area.x, area.y, area.w, area.h).data,
-      channels: 4,
-    }),
+    read: (area: PixelArea) => {
+      context ??= canvas.getContext("2d") as Context2D | null;
+      if (!context) throw new Error("Could not get 2D canvas context");
+      return {
+        ...area,
+        data: context.getImageData(area.x, area.y, area.w, area.h).data,
+        channels: 4,
+      };
+    },
   };
 }
