@@ -33,6 +33,8 @@ export interface DrawnGlyphs {
   /** Fonts whose glyphs this page shows, and those it only draws invisibly (an OCR layer's). */
   shownFonts: Set<string>;
   hiddenFonts: Set<string>;
+  /** Fonts whose text map sends many different glyphs to one character: their text says nothing. */
+  garbledFonts: Set<string>;
 }
 
 interface TextState {
@@ -78,6 +80,29 @@ interface ShownGlyph {
   unicode?: unknown;
   width?: unknown;
   isSpace?: unknown;
+  fontChar?: unknown;
+}
+
+/** Different glyphs that one character must stand for before the font's text map is not believed. */
+const GARBLED_GLYPHS = 4;
+
+/**
+ * The fonts whose drawn glyphs mostly read as one character: at least `GARBLED_GLYPHS` different
+ * glyphs, and over half of all the font's glyphs, give the same text (a map that sends every code
+ * to "A", say), so the text read from them is not what the page shows.
+ */
+function garbledOf(codes: Map<string, Map<string, Set<string>>>): Set<string> {
+  const garbled = new Set<string>();
+  for (const [font, byText] of codes) {
+    let all = 0;
+    let most = 0;
+    for (const glyphs of byText.values()) {
+      all += glyphs.size;
+      most = Math.max(most, glyphs.size);
+    }
+    if (most >= GARBLED_GLYPHS && most * 2 > all) garbled.add(font);
+  }
+  return garbled;
 }
 
 /**
@@ -94,6 +119,7 @@ export function drawnGlyphsOf(
   const advances: number[] = [];
   const shownFonts = new Set<string>();
   const hiddenFonts = new Set<string>();
+  const codes = new Map<string, Map<string, Set<string>>>();
   const fresh = (): TextState => ({
     ctm: IDENTITY,
     textMatrix: IDENTITY,
@@ -219,6 +245,17 @@ export function drawnGlyphsOf(
           if (!glyph || typeof glyph !== "object") continue;
           const shown = glyph as ShownGlyph;
           const width = num(shown.width) * scale * size;
+          if (
+            state.font !== undefined &&
+            typeof shown.unicode === "string" &&
+            typeof shown.fontChar === "string" &&
+            shown.unicode.trim()
+          ) {
+            const byText = codes.get(state.font) ?? new Map<string, Set<string>>();
+            codes.set(state.font, byText);
+            const glyphsOf = byText.get(shown.unicode) ?? new Set<string>();
+            byText.set(shown.unicode, glyphsOf.add(shown.fontChar));
+          }
           if (follow && typeof shown.unicode === "string" && shown.unicode.length > 0) {
             const x = state.x + along * h;
             const y = state.y + state.rise;
@@ -239,6 +276,7 @@ export function drawnGlyphsOf(
     advances: Float64Array.from(advances),
     shownFonts,
     hiddenFonts,
+    garbledFonts: garbledOf(codes),
   };
 }
 

@@ -430,3 +430,75 @@ it("reads the words of an invisible text layer, each set down on its own, as one
   const drawn = await readPage(await operatorPdf(`BT /F2 11 Tf ${shown.join(" ")} ET`));
   expect(drawn.items.map((item) => item.str)).toEqual(words);
 });
+
+describe("whether a page's text could be read", { timeout: 60_000 }, () => {
+  /** Helvetica as /F1 whose text map sends every code to "A", as a hostile file's can. */
+  async function oneLetterPdf(operators: string): Promise<Uint8Array> {
+    const pdf = await PDFDocument.create();
+    const font = await pdf.embedFont(StandardFonts.Helvetica);
+    const codes = [...Array(95)].map((_, i) => (32 + i).toString(16).toUpperCase());
+    const cmap = [
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
+      "/CMapName /OneLetter def 1 begincodespacerange <00> <FF> endcodespacerange",
+      ...[0, 1].map(
+        (half) =>
+          `${codes.slice(half * 48, half * 48 + 48).length} beginbfchar ` +
+          codes
+            .slice(half * 48, half * 48 + 48)
+            .map((code) => `<${code}> <0041>`)
+            .join(" ") +
+          " endbfchar",
+      ),
+      "endcmap CMapName currentdict /CMap defineresource pop end end",
+    ].join("\n");
+    await pdf.flush();
+    const dict = pdf.context.lookup(font.ref) as unknown as { set(k: PDFName, v: unknown): void };
+    dict.set(PDFName.of("ToUnicode"), pdf.context.register(pdf.context.flateStream(cmap)));
+    const page = pdf.addPage([WIDTH, HEIGHT]);
+    page.node.setFontDictionary(PDFName.of("F1"), font.ref);
+    page.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(operators)));
+    return pdf.save();
+  }
+
+  it.each([
+    [
+      "ordinary drawn text",
+      () => operatorPdf("BT /F1 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
+      undefined,
+    ],
+    [
+      "a page of a picture only",
+      () => operatorPdf("q 200 0 0 100 72 600 cm 0 g 0 0 1 1 re f Q"),
+      "none",
+    ],
+    [
+      "text drawn only invisibly",
+      () => operatorPdf("BT 3 Tr /F1 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
+      "hidden",
+    ],
+    [
+      "an invisible layer beside drawn text",
+      () =>
+        operatorPdf(
+          "BT 3 Tr /F1 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET BT 0 Tr /F2 11 Tf 72 600 Td (Page 1) Tj ET",
+        ),
+      undefined,
+    ],
+    [
+      "a font that maps every glyph to one letter",
+      () => oneLetterPdf("BT /F1 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
+      "garbled",
+    ],
+  ])("%s", async (_case, make, expected) => {
+    const layout = await readPage(await make());
+    expect(layout.unreadText).toBe(expected);
+  });
+
+  it("finds nothing in the text of a one-letter map, so the page is the user's to review", async () => {
+    const layout = await readPage(
+      await oneLetterPdf("BT /F1 11 Tf 72 700 Td (SSN 219-09-9999) Tj ET"),
+    );
+    expect(layout.items.map((item) => item.str)).toEqual(["AAAAAAAAAAAAAAA"]);
+    expect(detectOnPage(layout.items, 1, "blackout")).toEqual([]);
+  });
+});

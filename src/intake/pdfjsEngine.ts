@@ -24,7 +24,15 @@ import { BuiltInAssetError } from "./builtInAsset";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
 import { drawFallbacks } from "./fallbackDrawing";
 import { drawNoteIcons } from "./noteIcons";
-import type { OpenPdfOptions, PageCanvas, PageScan, PdfDocument, PdfPage } from "./types";
+import { pageReading } from "./pageReading";
+import type {
+  OpenPdfOptions,
+  PageCanvas,
+  PageScan,
+  PdfDocument,
+  PdfPage,
+  UnreadText,
+} from "./types";
 import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
 import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
 
@@ -81,6 +89,7 @@ export interface PageTextLayout {
   width: number;
   height: number;
   items: TextItem[];
+  unreadText?: UnreadText;
 }
 
 /**
@@ -103,12 +112,14 @@ export async function pdfjsPageText(
       readAnnotations(page),
     ]);
     const glyphs = await turn.glyphs(content);
-    const items = [
-      ...joinLineRuns(pdfjsLinePieces(content, view, glyphs)),
+    const fieldItems = [
       ...formFieldItems(annotations, view),
       ...annotationTextItems(annotations, view),
     ];
-    return { width, height, items };
+    const items = [...joinLineRuns(pdfjsLinePieces(content, view, glyphs)), ...fieldItems];
+    // A form's typed values are read from its fields, whatever the page's own text is.
+    const unreadText = fieldItems.length > 0 ? undefined : pageReading(content.items, glyphs);
+    return { width, height, items, ...(unreadText && { unreadText }) };
   } finally {
     turn.done();
   }
@@ -235,6 +246,7 @@ async function openPdfjsPages(
           width: layout.width,
           height: layout.height,
           textItems: layout.items,
+          ...(layout.unreadText && { unreadText: layout.unreadText }),
           detectedBoxes: scanPage(layout.items, pageNumber),
           renderPage: async (scale, signal) =>
             renderPdfjsPage(

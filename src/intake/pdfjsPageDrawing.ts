@@ -24,6 +24,7 @@ interface DocumentFonts {
   /** Fonts some listed page showed, and those only ever drawn invisibly so far. */
   shownFonts: Set<string>;
   hiddenFonts: Set<string>;
+  garbledFonts: Set<string>;
   /** Settles once every page that took its turn before has learnt what it lists. */
   turn: Promise<void>;
   pagesRead: number;
@@ -56,6 +57,7 @@ export function takeDrawingTurn(page: ListedPage): PageDrawingTurn {
       tables: new Map(),
       shownFonts: new Set(),
       hiddenFonts: new Set(),
+      garbledFonts: new Set(),
       turn: Promise.resolve(),
       pagesRead: 0,
       listedForText: 0,
@@ -112,6 +114,7 @@ async function pageGlyphs(
       reader = new DrawnGlyphReader(placed);
       for (const name of placed.shownFonts) fonts.shownFonts.add(name);
       for (const name of placed.hiddenFonts) fonts.hiddenFonts.add(name);
+      for (const name of placed.garbledFonts) fonts.garbledFonts.add(name);
       page.cleanup?.();
     } catch {
       // The render will report what is wrong with the page; its text is boxed whole.
@@ -125,6 +128,7 @@ async function pageGlyphs(
     widthsOf: (name) => fonts.tables.get(name),
     drawnEdgesOf: reader && ((text, transform) => reader.edgesOf(text, transform)),
     isHiddenFont: (name) => fonts.hiddenFonts.has(name) && !fonts.shownFonts.has(name),
+    isGarbledFont: (name) => fonts.garbledFonts.has(name),
     wordBreaksOf: (text) => {
       if (!drawn) return undefined;
       const found = drawnWordBreaks(text, drawn, cursor) ?? drawnWordBreaks(text, drawn);

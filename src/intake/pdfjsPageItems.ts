@@ -28,6 +28,8 @@ export interface PageGlyphs {
   drawnEdgesOf?: (text: string, transform: Matrix) => number[] | null;
   /** Whether the font's text is only ever drawn invisibly (the text layer over a scan). */
   isHiddenFont?: (fontName: string) => boolean;
+  /** Whether the font's text map sends many different glyphs to one character. */
+  isGarbledFont?: (fontName: string) => boolean;
 }
 
 /**

@@ -15,6 +15,12 @@ export interface UndrawnPage {
 /** A page's raster; `undrawn` names what its drawing left out (nothing, when absent or empty). */
 export type PageCanvas = HTMLCanvasElement & { undrawn?: readonly UndrawnPart[] };
 
+/**
+ * Why a page's text could not be read: it has none, its font's text map sends many glyphs to
+ * one character, or its only text is an invisible layer over what it draws.
+ */
+export type UnreadText = "none" | "garbled" | "hidden";
+
 /** One page of an open PDF. Sizes are points at scale 1, the page's own rotation applied. */
 export interface PdfPage {
   pageNumber: number;
@@ -22,6 +28,8 @@ export interface PdfPage {
   height: number;
   detectedBoxes: RedactionBox[];
   textItems: TextItem[];
+  /** Set where the page's text could not be read, so that the user reviews it by eye. */
+  unreadText?: UnreadText;
   /**
    * A new canvas on every call, owned by the caller (release it by zeroing width and height).
    * Aborting `signal` stops a render under way where the engine can, which then rejects.
