@@ -56,6 +56,41 @@ describe("loadFile", () => {
     expect(closed).toEqual([]);
   });
 
+  it("names the PDF's pages whose text could not be read, in page order, and no others", async () => {
+    const page = (pageNumber: number, unreadText?: "none" | "garbled" | "hidden") => ({
+      pageNumber,
+      width: 612,
+      height: 792,
+      textItems: [],
+      detectedBoxes: [],
+      renderPage: async () => ({}) as HTMLCanvasElement,
+      ...(unreadText && { unreadText }),
+    });
+    const pdf: PdfDocument = {
+      numPages: 4,
+      engine: "pdfjs",
+      close: () => {},
+      pages: [page(1), page(2, "none"), page(3), page(4, "garbled")],
+    };
+    const file = new File(["%PDF"], "a.pdf", { type: "application/pdf" });
+    const opened = await loadFile(file, "blackout", services([], { openPdf: async () => pdf }));
+    expect(opened).toMatchObject({
+      loaded: {
+        document: {
+          unreadPages: [
+            { page: 2, reason: "none" },
+            { page: 4, reason: "garbled" },
+          ],
+        },
+      },
+    });
+    const read = await loadFile(file, "blackout", services([]));
+    expect(read).toMatchObject({ loaded: { kind: "pdf" } });
+    expect((read as { loaded: { document: object } }).loaded.document).not.toHaveProperty(
+      "unreadPages",
+    );
+  });
+
   it("hands back the photo parts: scrubbed file, picture and kept segment", async () => {
     const chunk = new Uint8Array([0xff, 0xe1, 0, 2]);
     const file = new File([PNG], "a.png", { type: "image/png" });

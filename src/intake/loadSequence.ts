@@ -4,7 +4,8 @@ import { isBuiltInAssetFailure } from "./builtInAsset";
 import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
 import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
-import type { OpenPdf, PdfDocument } from "./types";
+import { unreadPagesOf } from "./pageReading";
+import type { OpenPdf, PdfDocument, UnreadPage } from "./types";
 import { XFA_FORM_ERROR } from "./xfaForm";
 
 /** The open file; built once by a successful load and never changed. */
@@ -17,6 +18,8 @@ export interface StudioDocument {
   originalSha256: string;
   exifStripped?: boolean;
   gpsDetected?: boolean;
+  /** The PDF's pages whose text could not be read, so nothing on them was suggested. */
+  unreadPages?: readonly UnreadPage[];
 }
 
 /**
@@ -207,6 +210,7 @@ async function openPdfDocument(work: LoadWork, digest: Promise<string>): Promise
     pdf.close();
     throw new CancelledError();
   }
+  const unread = unreadPagesOf(pdf.pages);
   return {
     kind: "pdf",
     pdf,
@@ -218,6 +222,7 @@ async function openPdfDocument(work: LoadWork, digest: Promise<string>): Promise
       sizeBytes: file.size,
       totalPages: pdf.numPages,
       originalSha256,
+      ...(unread.length > 0 && { unreadPages: unread }),
     },
   };
 }

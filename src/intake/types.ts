@@ -21,6 +21,12 @@ export type PageCanvas = HTMLCanvasElement & { undrawn?: readonly UndrawnPart[] 
  */
 export type UnreadText = "none" | "garbled" | "hidden";
 
+/** A page whose text could not be read, and why. */
+export interface UnreadPage {
+  page: number;
+  reason: UnreadText;
+}
+
 /** One page of an open PDF. Sizes are points at scale 1, the page's own rotation applied. */
 export interface PdfPage {
   pageNumber: number;

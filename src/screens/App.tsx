@@ -132,6 +132,7 @@ export function App() {
         isOpen={exportOpen}
         theme={theme}
         isImageDoc={doc?.type === "image"}
+        unreadPages={doc?.unreadPages}
         stripExifGps={store.stripExifGps}
         onClose={() => setExportOpen(false)}
         onReset={resetStudio}

@@ -23,6 +23,7 @@ export function EditorPanel({ store, doc, drawerOpen, onCloseDrawer, onPicked }:
       theme={theme}
       stripExifGps={store.stripExifGps}
       isImageDoc={doc.type === "image"}
+      unreadPages={doc.unreadPages}
       onToggleStripExifGps={store.toggleStripExifGps}
       isOpenOnMobile={drawerOpen}
       onCloseMobile={onCloseDrawer}

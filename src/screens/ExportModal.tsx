@@ -1,11 +1,13 @@
 import { CheckCircle2, FileCheck, RotateCcw, Share2, X } from "lucide-react";
 import type { SanitizedResult } from "../burn/burnSequence";
+import type { UnreadPage } from "../intake/types";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
 import { handOutFile } from "../foundation/shareSave";
 import { SaveButton } from "./SaveButton";
 import { useHandOutReport, useSaveFeedback } from "./useSaveFeedback";
 import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
+import { UnreadPagesNotice } from "./UnreadPagesNotice";
 import { EXPORT_TONES } from "./exportTones";
 import { ExportDigests } from "./ExportDigests";
 import { HandOutStatus } from "./HandOutStatus";
@@ -16,6 +18,8 @@ export interface ExportModalProps {
   theme: "light" | "dark";
   isImageDoc?: boolean;
   stripExifGps?: boolean;
+  /** The opened PDF's pages whose text could not be read. */
+  unreadPages?: readonly UnreadPage[];
   onClose: () => void;
   onReset: () => void;
 }
@@ -44,6 +48,7 @@ export function ExportModal({
   theme,
   isImageDoc = false,
   stripExifGps = true,
+  unreadPages,
   onClose,
   onReset,
 }: ExportModalProps) {
@@ -98,6 +103,7 @@ export function ExportModal({
         <ExportHeading result={result} />
 
         <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
+        <UnreadPagesNotice pages={unreadPages ?? []} />
 
         <ExportDigests
           result={result}

@@ -2,6 +2,8 @@ import { ShieldAlert } from "lucide-react";
 import { useState } from "react";
 import type { Finding } from "../model/findings";
 import type { BoxCategory } from "../model/records";
+import type { UnreadPage } from "../intake/types";
+import { pageList } from "./unreadNotice";
 import type { RowHandlers } from "./AssistantBoxRow";
 import { AssistantCategory, CATEGORY_GROUPS } from "./AssistantCategory";
 import type { PanelTone } from "./panelTones";
@@ -14,6 +16,8 @@ export interface AssistantFindingsProps {
   handlers: RowHandlers;
   onApproveAll: (category: BoxCategory) => void;
   onDismissAll: (category: BoxCategory) => void;
+  /** The pages whose text could not be read: an empty list says nothing of them. */
+  unreadPages?: readonly UnreadPage[];
 }
 
 /** The findings by category, each group folding on its header; or, with none, how to add one. */
@@ -22,7 +26,8 @@ export function AssistantFindings({ findings, tone, ...props }: AssistantFinding
   const toggleCategory = (key: BoxCategory) =>
     setCollapsed((old) => ({ ...old, [key]: !old[key] }));
 
-  if (findings.length === 0) return <NoFindings tone={tone} />;
+  if (findings.length === 0)
+    return <NoFindings tone={tone} unreadPages={props.unreadPages ?? []} />;
   return CATEGORY_GROUPS.map((group) => {
     const members = findings.filter((finding) => finding.lead.category === group.key);
     if (members.length === 0) return null;
@@ -44,7 +49,13 @@ export function AssistantFindings({ findings, tone, ...props }: AssistantFinding
   });
 }
 
-function NoFindings({ tone }: { tone: PanelTone }) {
+function NoFindings({
+  tone,
+  unreadPages,
+}: {
+  tone: PanelTone;
+  unreadPages: readonly UnreadPage[];
+}) {
   return (
     <div className="flex flex-col items-center px-4 py-10 text-center">
       <span
@@ -52,7 +63,23 @@ function NoFindings({ tone }: { tone: PanelTone }) {
       >
         <ShieldAlert className={`h-6 w-6 ${tone.muted}`} />
       </span>
-      <p className="text-xs font-semibold">No sensitive entities on this document</p>
+      {unreadPages.length === 0 ? (
+        <p className="text-xs font-semibold">No sensitive entities on this document</p>
+      ) : (
+        <>
+          <p className="text-xs font-semibold">
+            No sensitive entities in the text that could be read
+          </p>
+          <p
+            role="note"
+            data-testid="unread-pages-panel"
+            className="mt-1 text-[11px] font-medium text-amber-600"
+          >
+            {pageList(unreadPages)}: the text could not be read. Review{" "}
+            {unreadPages.length === 1 ? "it" : "them"} by eye.
+          </p>
+        </>
+      )}
       <p className={`mt-1 text-[11px] ${tone.muted}`}>
         Use <strong className="text-blue-500">Draw Zone</strong> (press D) to create custom
         redactions anywhere.

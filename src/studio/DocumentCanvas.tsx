@@ -1,6 +1,6 @@
 import { useRef, type PointerEvent } from "react";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../model/records";
-import type { PdfPage, UndrawnPage } from "../intake/types";
+import type { PdfPage, UndrawnPage, UnreadPage } from "../intake/types";
 import { useLatest } from "./hooks";
 import { PALETTE } from "./palette";
 import { canvasCursor, pagePressAction } from "./canvasPointer";
@@ -10,6 +10,7 @@ import { THIN_SCROLLBAR } from "./styles";
 import { useCanvasTools } from "./useCanvasTools";
 import { useOverlayHandlers } from "./useOverlayHandlers";
 import { undrawnPageNotice } from "./undrawnNotice";
+import { unreadPageNotice } from "./unreadNotice";
 import { usePageRaster } from "./usePageRaster";
 import { useInkReach } from "./useInkReach";
 import type { GrownBox } from "./store/inkOperations";
@@ -19,6 +20,7 @@ import { useFitZoom } from "./useFitZoom";
 export interface CanvasDocument {
   type: "pdf" | "image";
   originalSha256: string;
+  unreadPages?: readonly UnreadPage[];
 }
 
 export interface DocumentCanvasProps {
@@ -78,6 +80,9 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   useInkReach(pageCanvas, drawnPage, props.boxes, props.onReachInk);
   const notice = undrawnPageNotice(
     isBurned ? props.burnUndrawnPages?.find((entry) => entry.page === currentPage)?.parts : undrawn,
+  );
+  const readingNotice = unreadPageNotice(
+    doc?.unreadPages?.find((entry) => entry.page === currentPage)?.reason,
   );
   useFitZoom(viewport, doc?.originalSha256, pageSize, latest);
 
@@ -152,6 +157,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
             slowPage={slowPage}
             pageCount={pdfPages.length}
             notice={notice}
+            readingNotice={readingNotice}
             isBurned={isBurned}
           />
         </div>

@@ -2,11 +2,19 @@ interface PageNoticesProps {
   slowPage: number | null;
   pageCount: number;
   notice: string | null;
+  /** Why the page's text could not be read, so that the user looks for themselves. */
+  readingNotice?: string | null;
   isBurned: boolean;
 }
 
 /** What is said over the page: a page still drawing, one drawn with parts left out, a burn. */
-export function PageNotices({ slowPage, pageCount, notice, isBurned }: PageNoticesProps) {
+export function PageNotices({
+  slowPage,
+  pageCount,
+  notice,
+  readingNotice,
+  isBurned,
+}: PageNoticesProps) {
   return (
     <>
       {slowPage !== null && (
@@ -17,13 +25,26 @@ export function PageNotices({ slowPage, pageCount, notice, isBurned }: PageNotic
           Still drawing page {slowPage} of {pageCount}…
         </div>
       )}
-      {notice && (
-        <div
-          role="note"
-          data-testid="undrawn-notice"
-          className="pointer-events-none absolute right-3 bottom-3 left-3 rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
-        >
-          {notice}
+      {(notice || readingNotice) && (
+        <div className="pointer-events-none absolute right-3 bottom-3 left-3 flex flex-col gap-2">
+          {readingNotice && (
+            <div
+              role="note"
+              data-testid="unread-notice"
+              className="rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+            >
+              {readingNotice}
+            </div>
+          )}
+          {notice && (
+            <div
+              role="note"
+              data-testid="undrawn-notice"
+              className="rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+            >
+              {notice}
+            </div>
+          )}
         </div>
       )}
       {isBurned && (

@@ -103,6 +103,21 @@ describe("review panel", () => {
     expect(screen.getByText("0 of 0 suggestions active")).toBeTruthy();
   });
 
+  it("does not call a document clean whose pages' text could not be read, and names those pages", () => {
+    stubWindowWidth(1024);
+    setup([], {
+      unreadPages: [
+        { page: 2, reason: "none" },
+        { page: 5, reason: "garbled" },
+      ],
+    });
+    expect(screen.queryByText("No sensitive entities on this document")).toBeNull();
+    expect(screen.getByText("No sensitive entities in the text that could be read")).toBeTruthy();
+    expect(screen.getByTestId("unread-pages-panel").textContent).toBe(
+      "Pages 2 and 5: the text could not be read. Review them by eye.",
+    );
+  });
+
   it("is a drawer below 768 px, shown only while open, closed from its backdrop", () => {
     stubWindowWidth(767);
     setup([box("a")], { isOpenOnMobile: false });

@@ -1,3 +1,4 @@
+import type { UnreadPage } from "../intake/types";
 import type { ReactNode } from "react";
 import { groupFindings } from "../model/findings";
 import type { BoxCategory, RedactionBox, RedactionStyle } from "../model/records";
@@ -27,6 +28,8 @@ export interface RedactionAssistantPanelProps {
   stripExifGps?: boolean;
   onToggleStripExifGps?: () => void;
   topSlot?: ReactNode;
+  /** The document's pages whose text could not be read. */
+  unreadPages?: readonly UnreadPage[];
 }
 
 /** The review list: every finding of the document, grouped by category, with its controls. */
@@ -72,6 +75,7 @@ export function RedactionAssistantPanel(props: RedactionAssistantPanelProps) {
           handlers={handlers}
           onApproveAll={props.onApproveAll}
           onDismissAll={props.onDismissAll}
+          unreadPages={props.unreadPages}
         />
       </div>
       <AssistantFooter tone={tone} />
