@@ -25,6 +25,8 @@ async function documentOf(kinds: PageKind[]): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   const plain = await pdf.embedFont(StandardFonts.Helvetica);
   const lying = await pdf.embedFont(StandardFonts.Helvetica);
+  // OCR lays its text down in a font of its own, used for nothing else.
+  const layer = await pdf.embedFont(StandardFonts.Courier);
   const picture = await pdf.embedPng(scanPng());
   await pdf.flush();
   const codes = [...Array(95)].map((_, i) => `<${(32 + i).toString(16)}> <0041>`);
@@ -42,13 +44,14 @@ async function documentOf(kinds: PageKind[]): Promise<Uint8Array> {
     const page = pdf.addPage([612, 792]);
     page.node.setFontDictionary(PDFName.of("F1"), plain.ref);
     page.node.setFontDictionary(PDFName.of("F2"), lying.ref);
+    page.node.setFontDictionary(PDFName.of("F3"), layer.ref);
     page.node.setXObject(PDFName.of("Im1"), picture.ref);
     const ssn = "(Customer SSN 219-09-9999 on record) Tj";
     const operators = {
       text: `BT /F1 12 Tf 72 700 Td ${ssn} ET`,
       picture: "q 468 0 0 312 72 400 cm /Im1 Do Q",
       "one-letter": `BT /F2 12 Tf 72 700 Td ${ssn} ET`,
-      invisible: `q 468 0 0 312 72 400 cm /Im1 Do Q BT 3 Tr /F1 12 Tf 72 700 Td ${ssn} ET`,
+      invisible: `q 468 0 0 312 72 400 cm /Im1 Do Q BT 3 Tr /F3 12 Tf 72 700 Td ${ssn} ET`,
     }[kind];
     page.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(operators)));
   }
@@ -74,8 +77,9 @@ describe("pages whose text could not be read", { timeout: 180_000 }, () => {
       await documentOf(["text", "picture", "one-letter", "invisible"]),
     );
     await waitForStudio(page);
-    // The ordinary page's SSN is found, and the page carries no notice.
-    await page.getByRole("button", { name: /^Burn \(1\)$/ }).waitFor();
+    // The SSNs of the ordinary page and of the invisible layer are found; the one-letter map
+    // hides its SSN. The ordinary page carries no notice.
+    await page.getByRole("button", { name: /^Burn \(2\)$/ }).waitFor();
     expect(await notice(page).count()).toBe(0);
     await goToPage(page, 2);
     await expect.poll(() => notice(page).innerText()).toContain("no text that could be read");
