@@ -4,7 +4,9 @@
 // state and the producer added: character and word spacing, kerning in TJ arrays, and the gaps
 // that pdf.js wrote as blanks (a gap of 0.1 to 0.6 font sizes; a smaller one is no character at
 // all). What the widths leave of the advance is spread over those gaps; how exactly that fits is
-// the span's slack, which a box over some of the characters is widened by.
+// the span's slack, which a box over some of the characters is widened by. Where the page's
+// drawing was listed, the places its glyphs were drawn at (drawnGlyphs.ts) stand in for the
+// spread wherever the two differ: spacing that changes inside an item cannot be spread evenly.
 import { upVector, type Matrix, type PageView } from "./textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan } from "../model/records";
 
