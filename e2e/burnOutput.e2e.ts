@@ -370,6 +370,8 @@ describe("burned output bytes", () => {
       box(3, { x: 20, y: 40, w: 50, h: 10, rotation: -12 }, "blur"),
     ];
     const burned = new Map<string, string>();
+    // As is, page 1 goes to a worker as a bitmap and page 2 as its pixels, each way being timed
+    // once on a real page before the quicker is kept; the last page is painted here.
     for (const [encoding, environment] of [
       ["pixels", "as is"],
       ["pixels", "no workers"],

@@ -1,11 +1,13 @@
 // A small pool of encoding workers. A worker proves it runs (answers a first message) before
 // any page is handed to it, so where workers cannot start (blocked, unsupported, failing to
 // load) pages are encoded on the script thread instead and the burn still succeeds. Where the
-// workers can paint bitmaps, the rendered page crosses as a bitmap with its boxes, and they are
-// painted and the pixels read back there: the script thread only takes the snapshot and goes
-// on to render the next page. Every path paints the boxes before any pixel is encoded.
+// workers can paint, the rendered page crosses with its boxes, as a bitmap or as its pixels
+// (whichever the engine hands over quicker, see pageHandOver.ts), and the boxes are painted
+// there: the script thread only takes the snapshot and goes on to render the next page. Every
+// path paints the boxes before any pixel is encoded.
 import type { RedactionBox } from "../model/records";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
+import { PageHandOverTimes } from "./pageHandOver";
 import { applyRedactionsToCanvas } from "./painter";
 import type {
   EncodeReply,
@@ -67,6 +69,17 @@ function paintedPixels(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]
   }
 }
 
+/** The rendered raster's pixels, before any box is painted, and the raster released. */
+function unpaintedPixels(raster: HTMLCanvasElement): ImageData {
+  try {
+    const ctx = raster.getContext("2d");
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    return ctx.getImageData(0, 0, raster.width, raster.height);
+  } finally {
+    release(raster);
+  }
+}
+
 /** A snapshot of the raster that a worker can read, or null where the platform makes none. */
 async function snapshot(raster: HTMLCanvasElement): Promise<ImageBitmap | null> {
   if (typeof createImageBitmap !== "function") return null;
@@ -103,7 +116,10 @@ class PooledWorker {
   paintsBitmaps = false;
   private readonly worker: Worker;
 
-  constructor(worker: Worker) {
+  constructor(
+    worker: Worker,
+    private readonly handOvers: PageHandOverTimes,
+  ) {
     this.worker = worker;
     this.ready = new Promise<boolean>((settle) => {
       const timer = setTimeout(() => settle(false), WORKER_START_TIMEOUT_MS);
@@ -163,8 +179,19 @@ class PooledWorker {
     boxes: readonly RedactionBox[],
     last: boolean,
   ) {
-    const bitmap = this.paintsBitmaps && !last ? await snapshot(raster) : null;
+    const way = this.paintsBitmaps && !last ? this.handOvers.next() : null;
+    const started = performance.now();
+    if (way === "pixels") {
+      const { data, width, height } = unpaintedPixels(raster);
+      this.handOvers.record(way, performance.now() - started);
+      const unpainted = data.buffer as ArrayBuffer;
+      const request: EncodeRequest = { id, unpainted, width, height, boxes: [...boxes] };
+      this.worker.postMessage(request, [unpainted]);
+      return;
+    }
+    const bitmap = way === "bitmap" ? await snapshot(raster) : null;
     if (bitmap) {
+      this.handOvers.record("bitmap", performance.now() - started);
       const request: EncodeRequest = { id, bitmap, boxes: [...boxes] };
       this.worker.postMessage(request, [bitmap]);
       return;
@@ -198,12 +225,12 @@ class PooledWorker {
   }
 }
 
-function startWorker(): PooledWorker | null {
+function startWorker(handOvers: PageHandOverTimes): PooledWorker | null {
   try {
     // Inlined into the main script: the front end ships as a fixed set of files, which the
     // desktop host embeds and the offline cache lists.
     const worker = new PageEncoderWorker();
-    return new PooledWorker(worker);
+    return new PooledWorker(worker, handOvers);
   } catch {
     return null;
   }
@@ -213,7 +240,9 @@ function startWorker(): PooledWorker | null {
 function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
   if (!canEncodePages()) return null;
   if (typeof Worker !== "function") return inlineEncoder;
-  const started = Array.from({ length: workerCount }, startWorker).filter(
+  // The way pages are handed over is the engine's, shared by the pool's workers.
+  const handOvers = new PageHandOverTimes();
+  const started = Array.from({ length: workerCount }, () => startWorker(handOvers)).filter(
     (worker): worker is PooledWorker => worker !== null,
   );
   if (started.length === 0) return inlineEncoder;

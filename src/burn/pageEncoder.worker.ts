@@ -9,6 +9,8 @@ import { applyRedactionsToCanvas } from "./painter";
 export type EncodeRequest = { id: number } & (
   | { pixels: ArrayBuffer; width: number; height: number }
   | { bitmap: ImageBitmap; boxes: readonly RedactionBox[] }
+  /** The rendered page's pixels, whose boxes the worker paints. */
+  | { unpainted: ArrayBuffer; width: number; height: number; boxes: readonly RedactionBox[] }
 );
 
 export type EncodeReply =
@@ -53,6 +55,28 @@ function paintBitmap(bitmap: ImageBitmap, boxes: readonly RedactionBox[]) {
     return { pixels: ctx.getImageData(0, 0, width, height).data, width, height };
   } finally {
     bitmap.close();
+    [canvas.width, canvas.height] = [0, 0];
+  }
+}
+
+/** The pixels of a rendered page with its boxes painted in, as `paintBitmap` paints them. */
+function paintPixels(
+  unpainted: ArrayBuffer,
+  width: number,
+  height: number,
+  boxes: readonly RedactionBox[],
+) {
+  const pixels = new Uint8ClampedArray(unpainted);
+  if (boxes.length === 0) return { pixels, width, height };
+  const canvas = new OffscreenCanvas(width, height);
+  try {
+    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    if (!ctx) throw new Error("Could not get 2D canvas context");
+    // A rendered page is opaque, so its pixels go in and come back out unchanged.
+    ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+    applyRedactionsToCanvas(canvas, boxes);
+    return { pixels: ctx.getImageData(0, 0, width, height).data, width, height };
+  } finally {
     [canvas.width, canvas.height] = [0, 0];
   }
 }
@@ -113,7 +137,9 @@ self.onmessage = async (event: MessageEvent<EncodeRequest | WarmUpRequest | { st
     const { pixels, width, height } =
       "bitmap" in request
         ? paintBitmap(request.bitmap, request.boxes)
-        : { ...request, pixels: new Uint8Array(request.pixels) };
+        : "unpainted" in request
+          ? paintPixels(request.unpainted, request.width, request.height, request.boxes)
+          : { ...request, pixels: new Uint8Array(request.pixels) };
     const page = await encodePage(pixels, width, height);
     const reply: EncodeReply = { id: request.id, ...page };
     scope.postMessage(reply, [page.data.buffer as ArrayBuffer]);
