@@ -163,10 +163,17 @@ export async function burnPdf(
 ): Promise<Blob> {
   const { signal } = options;
   const drawn = (await source.openForBurn?.(signal)) ?? source;
+  // A cancelled burn closes its copy at once, which ends the work the engine does for it: a
+  // page render stuck in the engine may never come back to reach the end of the burn.
+  const closeCopy = () => {
+    if (drawn !== source) drawn.close();
+  };
+  signal?.addEventListener("abort", closeCopy, { once: true });
   try {
     return await writePdf(reportingUndrawn(drawn, options.onUndrawn), boxes, onProgress, options);
   } finally {
-    if (drawn !== source) drawn.close();
+    signal?.removeEventListener("abort", closeCopy);
+    closeCopy();
   }
 }
 

@@ -10,8 +10,10 @@ function opener() {
     resolve: () => void;
     reject: (err: Error) => void;
   }[] = [];
-  const open = () =>
+  const signals: (AbortSignal | undefined)[] = [];
+  const open = (signal?: AbortSignal) =>
     new Promise<PdfDocument>((resolve, reject) => {
+      signals.push(signal);
       const copy = {
         numPages: opens.length + 1,
         pages: [],
@@ -23,7 +25,7 @@ function opener() {
       };
       opens.push({ copy, resolve: () => resolve(copy), reject });
     });
-  return { open, opens };
+  return { open, opens, signals };
 }
 
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -85,10 +87,13 @@ describe("the copy a burn draws from", () => {
   });
 
   it("is closed with its document, even while it is still opening, and none opens after", async () => {
-    const { open, opens } = opener();
+    const { open, opens, signals } = opener();
     const copies = burnCopies(open, true);
     copies.prepare();
+    expect(signals[0]?.aborted).toBe(false);
     copies.close();
+    // The open under way is called off, so its engine stops now rather than when it is done.
+    expect(signals[0]?.aborted).toBe(true);
     expect(opens[0].copy.closed).toBe(0);
     opens[0].resolve();
     await settled();

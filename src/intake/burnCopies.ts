@@ -15,7 +15,7 @@ export interface BurnCopies {
   prepare(): void;
   /** The copy opened ahead, or else a fresh one; the caller owns it and closes it. */
   take(signal?: AbortSignal): Promise<PdfDocument>;
-  /** Closes a copy opened ahead that no burn took, now or as soon as its open ends. */
+  /** Closes a copy opened ahead that no burn took; an open still under way is called off. */
   close(): void;
 }
 
@@ -24,6 +24,7 @@ export function burnCopies(
   openAhead: boolean,
 ): BurnCopies {
   let prepared: Promise<PdfDocument> | null = null;
+  let preparing: AbortController | null = null;
   let closed = false;
   const closeWhenOpen = (opening: Promise<PdfDocument>) =>
     opening.then(
@@ -33,13 +34,15 @@ export function burnCopies(
   return {
     prepare() {
       if (!openAhead || closed || prepared) return;
-      prepared = open();
+      preparing = new AbortController();
+      prepared = open(preparing.signal);
       // A failed open ahead is tried again, and reported, by the burn that needs the copy.
       prepared.catch(() => {});
     },
     async take(signal) {
       const opening = prepared;
       prepared = null;
+      preparing = null;
       if (!opening) return open(signal);
       try {
         return await untilCancelled(opening, signal);
@@ -53,8 +56,10 @@ export function burnCopies(
     },
     close() {
       closed = true;
+      preparing?.abort();
       if (prepared) void closeWhenOpen(prepared);
       prepared = null;
+      preparing = null;
     },
   };
 }

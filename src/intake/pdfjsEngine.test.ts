@@ -659,6 +659,7 @@ describe("rendering with pdf.js", () => {
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     const opens = fake.module.getDocument.mock.calls.length;
+    const sharedWorkers = fake.workers.length;
     const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
     doc.prepareForBurn!();
     await tick();
@@ -669,10 +670,16 @@ describe("rendering with pdf.js", () => {
     burnCopy.close();
 
     doc.prepareForBurn!();
+    // The copy's open has reached the library; one called off before that makes no document.
+    await tick();
     const destroyed = fake.destroyed;
     doc.close();
     await tick();
     expect(fake.destroyed).toBe(destroyed + 2);
+    // Every copy ran on a worker of its own, ended with it; the document's shared one stays.
+    const copyWorkers = fake.workers.slice(sharedWorkers);
+    expect(copyWorkers.map((worker) => worker.destroyed)).toEqual([true, true]);
+    expect(fake.workers[0].destroyed).toBe(false);
   });
 
   it("rejects without a 2D context", async () => {

@@ -14,11 +14,12 @@ import { openTextReaders } from "./pdfjsTextReaders";
 import { holdPdfjsWarmUp, warmUpPdfjsWorkers } from "./pdfjsWarmUp";
 import {
   endIdlePdfjsWorker,
+  getDocumentOnOwnWorker,
   getDocumentOnSharedWorker,
   releasePdfjsTask,
   sharedPdfjsWorker,
   startPdfjsWorker,
-  type PdfjsWorkerRole,
+  type PdfjsWorkerChoice,
 } from "./pdfjsWorker";
 import { BuiltInAssetError } from "./builtInAsset";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
@@ -173,18 +174,21 @@ export function destroyQuietly(task: PDFDocumentLoadingTask, failed = false): vo
 export async function openPdfjsDocument(
   pdfjs: Pdfjs,
   file: Blob,
-  role: PdfjsWorkerRole = "documents",
+  role: PdfjsWorkerChoice = "documents",
   signal?: AbortSignal,
 ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
   const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
+  const params = { data, ...PDFJS_FONT_DATA, enableXfa: true };
+  const { task, started } =
+    role === "own"
+      ? getDocumentOnOwnWorker(pdfjs, params)
+      : {
+          task: getDocumentOnSharedWorker(pdfjs, params, role),
+          started: sharedPdfjsWorker(pdfjs, role).promise,
+        };
   // A worker that cannot start fails every open on it: its script is the program's, not the file's.
   let workerFailed = false;
-  sharedPdfjsWorker(pdfjs, role).promise.catch(() => (workerFailed = true));
-  const task = getDocumentOnSharedWorker(
-    pdfjs,
-    { data, ...PDFJS_FONT_DATA, enableXfa: true },
-    role,
-  );
+  started.catch(() => (workerFailed = true));
   // A cancel tears the open down at once, whatever the worker is stuck in (a hostile content
   // stream can keep it busy for hours); everything still awaited from it is dropped.
   const cancel = () => destroyQuietly(task, true);
@@ -306,7 +310,8 @@ function closeOnce(numPages: number, pages: PdfPage[], task: PDFDocumentLoadingT
  * page is drawn once, from nothing, and released after it. pdf.js keeps decoded images, patterns
  * and fonts between renders of a page on both sides of its worker, and a page released and
  * drawn again can come back without some of them (a JPEG 2000 picture drawn on screen was
- * missing from the burn); a document no render has touched has no such state.
+ * missing from the burn); a document no render has touched has no such state. It runs on a
+ * worker of its own, which closing it ends, whatever page it is stuck in.
  */
 async function openRenderCopy(
   pdfjs: Pdfjs,
@@ -314,7 +319,7 @@ async function openRenderCopy(
   pages: readonly PdfPage[],
   signal?: AbortSignal,
 ): Promise<PdfDocument> {
-  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
+  const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "own", signal);
   const copies = pages.map((page): PdfPage => ({
     ...page,
     renderPage: async (scale, signal) =>

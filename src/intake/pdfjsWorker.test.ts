@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { Pdfjs } from "./pdfjsEngine";
-import { endIdlePdfjsWorker, getDocumentOnSharedWorker, releasePdfjsTask } from "./pdfjsWorker";
+import {
+  endIdlePdfjsWorker,
+  getDocumentOnOwnWorker,
+  getDocumentOnSharedWorker,
+  releasePdfjsTask,
+} from "./pdfjsWorker";
 
 /** Just enough of pdf.js for the worker pool: workers that record being destroyed. */
 function fakePdfjs() {
@@ -37,5 +42,23 @@ describe("the shared pdf.js workers", () => {
     releasePdfjsTask(kept, false);
     endIdlePdfjsWorker();
     expect(workers.at(-1)!.destroyed).toBe(true);
+  });
+});
+
+describe("a worker of its own", () => {
+  it("ends with its document, at once, and leaves the shared workers to theirs", () => {
+    const { pdfjs, workers } = fakePdfjs();
+    const shown = getDocumentOnSharedWorker(pdfjs, { data: new Uint8Array() });
+    const copy = getDocumentOnOwnWorker(pdfjs, { data: new Uint8Array() });
+    const other = getDocumentOnOwnWorker(pdfjs, { data: new Uint8Array() });
+    expect(workers).toHaveLength(3);
+    releasePdfjsTask(copy.task, false);
+    expect(workers.map((worker) => worker.destroyed)).toEqual([false, true, false]);
+    // Another document's own worker keeps no shared worker alive, and a failure ends only its own.
+    releasePdfjsTask(other.task, true);
+    expect(workers.map((worker) => worker.destroyed)).toEqual([false, true, true]);
+    releasePdfjsTask(shown, false);
+    endIdlePdfjsWorker();
+    expect(workers[0].destroyed).toBe(true);
   });
 });

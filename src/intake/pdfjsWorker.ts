@@ -3,7 +3,9 @@
 // for none of that, and the burn's re-open of its output shares them with the source document.
 // The first holds every open document; the second only helps read a long document's text at
 // open (see pdfjsTextReaders). They end when the studio is reset, or after a failed open that
-// leaves no document on them; the next open then starts fresh ones.
+// leaves no document on them; the next open then starts fresh ones. A burn's copy runs on a
+// worker of its own, ended with the copy: a page that keeps it busy for minutes is dropped with
+// it on Cancel, and neither the document in the studio nor the next file waits behind it.
 import type { PDFDocumentLoadingTask, PDFWorker } from "pdfjs-dist";
 import { MAX_DECODE_PIXELS } from "./canvasLimits";
 import type { Pdfjs } from "./pdfjsEngine";
@@ -19,9 +21,14 @@ export const MAX_PDF_IMAGE_PIXELS = MAX_DECODE_PIXELS;
 /** The worker that holds documents, and the one that helps read text. */
 export type PdfjsWorkerRole = "documents" | "text";
 
+/** Where a document is opened: on a shared worker, or on one of its own ("own"). */
+export type PdfjsWorkerChoice = PdfjsWorkerRole | "own";
+
 const shared: Record<PdfjsWorkerRole, PDFWorker | null> = { documents: null, text: null };
 /** Loading tasks (open documents, or opens under way) that run on a shared worker. */
 const tasks = new Set<PDFDocumentLoadingTask>();
+/** The workers of their own, each by the one task it runs. */
+const ownWorkers = new Map<PDFDocumentLoadingTask, PDFWorker>();
 
 /** The shared worker of `role`, started if it is not running. */
 export function sharedPdfjsWorker(pdfjs: Pdfjs, role: PdfjsWorkerRole): PDFWorker {
@@ -59,10 +66,32 @@ export function getDocumentOnSharedWorker(
 }
 
 /**
- * Forgets a task whose document was destroyed. After a failure the workers end as well when no
- * other document runs on them, so nothing the failed file left in them outlives the failure.
+ * Opens a document on a worker of its own, which ends with `releasePdfjsTask`: at once, whatever
+ * it is busy with (the library's own teardown waits for the worker to answer, which a worker
+ * stuck in a page never does). `started` settles as the worker starts or fails to.
+ */
+export function getDocumentOnOwnWorker(
+  pdfjs: Pdfjs,
+  params: Omit<Parameters<Pdfjs["getDocument"]>[0] & object, "worker">,
+): { task: PDFDocumentLoadingTask; started: Promise<void> } {
+  const worker = new pdfjs.PDFWorker();
+  const task = pdfjs.getDocument({ maxImageSize: MAX_PDF_IMAGE_PIXELS, ...params, worker });
+  ownWorkers.set(task, worker);
+  return { task, started: worker.promise };
+}
+
+/**
+ * Forgets a task whose document was destroyed, and ends its worker if it had one of its own.
+ * After a failure the shared workers end as well when no other document runs on them, so
+ * nothing the failed file left in them outlives the failure.
  */
 export function releasePdfjsTask(task: PDFDocumentLoadingTask, failed: boolean): void {
+  const own = ownWorkers.get(task);
+  if (own) {
+    ownWorkers.delete(task);
+    own.destroy();
+    return;
+  }
   if (!tasks.delete(task)) return;
   if (failed) endIdlePdfjsWorker();
 }
