@@ -185,8 +185,16 @@ describe("an OCR'd scan whose text layer is shorter than its ink", () => {
           },
         );
       // The text layer alone ends the box more than a point short of the ink; the grown box
-      // reaches the ink's end, give or take a pixel of the two drawings.
-      await expect.poll(rightEdge, { timeout: 10_000 }).toBeGreaterThanOrEqual(inkEndPercent - 0.1);
+      // reaches the ink's end, give or take a pixel of the two drawings: the studio grows over
+      // its own canvas, drawn at the page's size on screen, so a pixel there may be more than
+      // a point of the page.
+      const canvasPixelPercent = await page.evaluate(
+        () => 100 / document.querySelector<HTMLCanvasElement>("[data-testid=page-canvas]")!.width,
+      );
+      const slack = Math.max(0.1, 1.5 * canvasPixelPercent);
+      await expect
+        .poll(rightEdge, { timeout: 10_000 })
+        .toBeGreaterThanOrEqual(inkEndPercent - slack);
       expect(await page.getByRole("button", { name: "Undo" }).isDisabled()).toBe(true);
     } finally {
       await finish(session);
