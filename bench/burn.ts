@@ -8,7 +8,11 @@ import { join } from "node:path";
 import { type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { callInPage, servePage } from "../e2e/support/pageServer";
+import type { BenchBoxes } from "./burnHarness";
 
+// BENCH_BOXES=text burns suggested text boxes, which the burn grows over the ink they cut,
+// instead of drawn zones, which it leaves as drawn.
+const BOXES: BenchBoxes = process.env.BENCH_BOXES === "text" ? "text" : "zones";
 const PARAGRAPH =
   "The typesetting engine reads its input line by line, turning characters into tokens and tokens into boxes and glue; " +
   "a paragraph is broken into lines by minimising the total demerits over all feasible breakpoints, and pages are " +
@@ -115,6 +119,8 @@ async function main() {
           base64,
           encoding,
           true,
+          true,
+          BOXES,
         );
       }
       // The default path and the render alone, taken in turns so that both see the same load;
@@ -135,6 +141,7 @@ async function main() {
           "pixels",
           false,
           false,
+          BOXES,
         );
         defaultMs.push(burned.ms);
       }

@@ -13,15 +13,21 @@ function heapNow(): number {
   return (performance as unknown as { memory?: MemoryInfo }).memory?.usedJSHeapSize ?? 0;
 }
 
-function boxesFor(pages: number): RedactionBox[] {
+/**
+ * Three boxes a page: drawn zones, or (`text`) suggested text boxes over the paragraphs, whose
+ * edges cut the glyphs so that the burn grows every one of them over its page's ink.
+ */
+export type BenchBoxes = "zones" | "text";
+
+function boxesFor(pages: number, kind: BenchBoxes): RedactionBox[] {
   const boxes: RedactionBox[] = [];
   for (let page = 1; page <= pages; page++) {
     for (const [i, style] of (["blackout", "mosaic", "blur"] as const).entries()) {
       boxes.push({
         id: `b${page}-${i}`,
-        refCode: "CZ-01",
-        category: "custom",
-        type: "custom",
+        refCode: kind === "text" ? "SSN" : "CZ-01",
+        category: kind === "text" ? "identity" : "custom",
+        type: kind === "text" ? "ssn" : "custom",
         label: "Zone",
         valuePreview: "",
         bbox: { x: 10, y: 10 + i * 25, w: 40, h: 4 },
@@ -52,6 +58,7 @@ export async function runBurn(
   pageEncoding: PageEncoding,
   keepOutput = false,
   sampleHeap = true,
+  boxes: BenchBoxes = "zones",
 ) {
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
@@ -71,7 +78,7 @@ export async function runBurn(
   const started = performance.now();
   let blob: Blob | null = await burnPdf(
     source,
-    boxesFor(source.numPages),
+    boxesFor(source.numPages, boxes),
     () => marks.push(performance.now() - started),
     { pageEncoding },
   );
@@ -112,7 +119,7 @@ export async function profileStages(pdfBase64: string) {
     await import("../src/burn/pageEncoding");
   const bytes = Uint8Array.from(atob(pdfBase64), (c) => c.charCodeAt(0));
   const source = await openTestPdf(bytes);
-  const boxes = boxesFor(source.numPages);
+  const boxes = boxesFor(source.numPages, "zones");
   const totals = {
     render: 0,
     paint: 0,
