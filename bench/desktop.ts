@@ -2,7 +2,8 @@
 // the same run, in turns: a file chosen in the window's real GTK file chooser (Browse Files, the
 // path typed, Return) until "N of N suggestions active" shows, and "Burn (N)" until "Burned ✓",
 // each timed in the page by the same script in both engines (bench/desktop/page.js).
-//   npm run bench:desktop [-- cases...]        (cases: manual 200 1 burn engines; default all)
+//   npm run bench:desktop [-- cases...]   (manual 200 1 burn engines, the default; also line:
+//                                          a 20 MB text line, shows: 1,000,000 text-show operators)
 //   taskset -c 0,1 npm run bench:desktop       (a 2-core machine)
 // Builds the front end and the native tree first (BENCH_NO_BUILD=1 uses what is there);
 // NATIVE_BUILD names the native build folder (default build/native). Runs under its own Xvfb.
@@ -16,6 +17,7 @@ import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 import { benchPdf } from "./appPdfFiles";
 import { pdftexManual } from "./desktop/manual";
+import { longLinePdf, textShowsPdf } from "./desktop/stressPdfs";
 import { engineFigures } from "./desktop/engines";
 import { DesktopWindow, pageScriptCall, type PageConfig, type Report } from "./desktop/window";
 
@@ -66,6 +68,7 @@ interface Journey {
   /** In the window only: from the Return in the file chooser to the suggestions' report. */
   returnToShownMs?: number;
   burnMs?: number;
+  burnAttribution?: unknown;
   /** The burned PDF's SHA-256, when it was saved. */
   output?: string;
   ready: Report | Record<string, unknown>;
@@ -88,6 +91,7 @@ async function throughWindow(file: string, config: PageConfig): Promise<Journey>
     if (config.burn) {
       const burned = await window.waitFor("bench-burned", 600000);
       journey.burnMs = Number(burned.burnMs);
+      journey.burnAttribution = burned.attribution;
       if (config.save) {
         const saved = await window.waitFor("download-finished", 60000);
         journey.output = sha256(String(saved.path));
@@ -140,6 +144,7 @@ ${pageScriptCall(config, "send")}`,
       const download = config.save ? page.waitForEvent("download", { timeout: 600000 }) : null;
       const burned = await report("bench-burned", 600000);
       journey.burnMs = Number(burned.burnMs);
+      journey.burnAttribution = burned.attribution;
       if (download) {
         const path = join(work, "chromium-burned.pdf");
         await (await download).saveAs(path);
@@ -194,14 +199,19 @@ async function main() {
         console.log("engines:", JSON.stringify(figures.engines, null, 1));
         continue;
       }
-      const burn = name === "burn";
+      const burn = ["burn", "line", "shows"].includes(name);
       const file =
         name === "manual"
           ? pdftexManual(work, 200)
-          : await benchPdf(browser, work, burn ? 20 : Number(name));
-      const config: PageConfig = burn
-        ? { burn: true, reviewMs: REVIEW_MS, save: true }
-        : { resources: true };
+          : name === "line"
+            ? longLinePdf(work, 20)
+            : name === "shows"
+              ? textShowsPdf(work, 1_000_000)
+              : await benchPdf(browser, work, name === "burn" ? 20 : Number(name));
+      const config: PageConfig = {
+        ...(burn ? { burn: true, reviewMs: REVIEW_MS, save: true } : { resources: true }),
+        attribute: !!process.env.BENCH_ATTRIBUTE,
+      };
       const window: Journey[] = [];
       const chromium: Journey[] = [];
       const tools: number[] = [];
@@ -239,10 +249,18 @@ async function main() {
         windowResources: window[0].shown.resources,
         chromiumResources: chromium[0].shown.resources,
         windowPage: { ...window[0].ready, startResources: undefined },
+        ...(config.attribute
+          ? {
+              windowAttribution: burn ? window[0].burnAttribution : window[0].shown.attribution,
+              chromiumAttribution: burn
+                ? chromium[0].burnAttribution
+                : chromium[0].shown.attribution,
+            }
+          : {}),
       };
       const brief = Object.fromEntries(
         Object.entries(figures[name] as Record<string, unknown>).filter(
-          ([key]) => !/Progress$|Resources$/.test(key),
+          ([key]) => !/Progress$|Resources$|Attribution$/.test(key),
         ),
       );
       console.log(`${name}:`, JSON.stringify(brief));

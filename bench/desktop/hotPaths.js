@@ -82,6 +82,10 @@
   figures.regexEmailLongText = timeSync(function () {
     sink += (longText.match(/[\w.+-]+@[\w-]+(\.[\w-]+)+/g) || []).length;
   });
+  // The e-mail recogniser's own shape: a word boundary, then a repeated class before the "@".
+  figures.regexRecogniserEmailLongText = timeSync(function () {
+    sink += (longText.match(/\b[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,7}\b/g) || []).length;
+  });
   figures.regexCardLongText = timeSync(function () {
     sink += (longText.match(/\b\d{4}[- ]?\d{4}[- ]?\d{4}[- ]?\d{4}\b/g) || []).length;
   });
@@ -102,6 +106,22 @@
       ctx.fillText("PAYMENT 2026-05-12 GBP 42.50 REF 0001 " + y, 60, y);
   };
   figures.canvasPaintText = timeSync(paint);
+  // pdf.js draws text a glyph at a time: the cost of one call is what a page of many glyphs
+  // pays, on the page and off it (a line that runs far past the page's edge).
+  figures.fillTextGlyphs100k = timeSync(function () {
+    for (var j = 0; j < 100000; j++) ctx.fillText("a", (j * 7) % 1200, 20 + ((j >> 7) % 1500));
+  });
+  figures.fillTextGlyphsOffCanvas100k = timeSync(function () {
+    for (var j = 0; j < 100000; j++) ctx.fillText("a", 5000 + j * 7, 20);
+  });
+  figures.fillTextTransformedGlyphs100k = timeSync(function () {
+    for (var j = 0; j < 100000; j++) {
+      ctx.save();
+      ctx.transform(1, 0, 0, -1, (j * 7) % 1200, 20 + ((j >> 7) % 1500));
+      ctx.fillText("a", 0, 0);
+      ctx.restore();
+    }
+  });
   figures.getImageDataPage = timeSync(function () {
     sink += ctx.getImageData(0, 0, canvas.width, canvas.height).data.length;
   });
@@ -195,6 +215,22 @@
     })
     .then(function (ms) {
       figures.createImageBitmapPage = ms;
+      // A grey page's filtered rows as the burn deflates them.
+      var rows = new Uint8Array(1225 * 1584);
+      var pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      for (var y = 0, o = 0; y < 1584; y++) {
+        rows[o++] = 0;
+        for (var x = 0; x < 1224; x++) rows[o++] = pixels[(y * 1224 + x) * 4];
+      }
+      return timeAsync(function () {
+        var stream = new Blob([rows]).stream().pipeThrough(new CompressionStream("deflate"));
+        return new Response(stream).arrayBuffer().then(function (out) {
+          sink += out.byteLength;
+        });
+      });
+    })
+    .then(function (ms) {
+      figures.deflateGreyPage = ms;
       // The page's own scripts and the largest assets it loaded, fetched again.
       var names = performance
         .getEntriesByType("resource")

@@ -50,12 +50,70 @@
       });
   };
 
+  // With `config.attribute`, the script thread's time inside the canvas calls, bitmap snapshots
+  // and worker posts, by name (calls and milliseconds), read at each report. The wrapping costs
+  // time of its own, so runs that attribute are not timed runs.
+  var spent = {};
+  var attribution = function () {
+    var out = {};
+    for (var key in spent) out[key] = { calls: spent[key][0], ms: Math.round(spent[key][1]) };
+    spent = {};
+    return out;
+  };
+  var wrap = function (owner, name, label) {
+    var original = owner[name];
+    if (typeof original !== "function") return;
+    owner[name] = function () {
+      var started = performance.now();
+      try {
+        return original.apply(this, arguments);
+      } finally {
+        var entry = spent[label] || (spent[label] = [0, 0]);
+        entry[0]++;
+        entry[1] += performance.now() - started;
+      }
+    };
+  };
+  if (config.attribute) {
+    var canvasCalls = [
+      "fillText",
+      "strokeText",
+      "fill",
+      "stroke",
+      "drawImage",
+      "fillRect",
+      "getImageData",
+      "putImageData",
+      "save",
+      "restore",
+      "transform",
+      "setTransform",
+      "clip",
+      "beginPath",
+      "moveTo",
+      "lineTo",
+      "bezierCurveTo",
+      "rect",
+      "measureText",
+      "createPattern",
+    ];
+    canvasCalls.forEach(function (name) {
+      wrap(CanvasRenderingContext2D.prototype, name, "canvas." + name);
+    });
+    wrap(HTMLCanvasElement.prototype, "getContext", "canvas.getContext");
+    wrap(HTMLCanvasElement.prototype, "toBlob", "canvas.toBlob");
+    wrap(window, "createImageBitmap", "createImageBitmap");
+    wrap(Worker.prototype, "postMessage", "worker.postMessage");
+    wrap(MessagePort.prototype, "postMessage", "port.postMessage");
+  }
+
   document.addEventListener(
     "change",
     function () {
       if (marks.chosen !== undefined) return;
       marks.chosen = performance.now();
       performance.mark("bench-chosen");
+      if (config.attribute) attribution();
     },
     true,
   );
@@ -67,11 +125,16 @@
       if (!started || !buttonByLabel(/^Burned ✓$/)) return;
       var burned = performance.now();
       watch.disconnect();
-      send("burned", { burnMs: burned - started, progress: since(started) });
+      send("burned", {
+        burnMs: burned - started,
+        progress: since(started),
+        attribution: config.attribute ? attribution() : undefined,
+      });
       if (config.save) save();
     });
     setTimeout(function () {
       watch.observe(document, { childList: true, subtree: true, characterData: true });
+      if (config.attribute) attribution();
       started = performance.now();
       button.click();
     }, config.reviewMs || 0);
@@ -115,6 +178,7 @@
             openMs: marks.suggestions - marks.chosen,
             progress: since(marks.chosen),
             resources: config.resources ? resources(marks.chosen) : undefined,
+            attribution: config.attribute ? attribution() : undefined,
           });
           if (config.burn)
             until(function () {

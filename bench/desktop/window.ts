@@ -12,6 +12,7 @@ export interface PageConfig {
   reviewMs?: number;
   save?: boolean;
   resources?: boolean;
+  attribute?: boolean;
 }
 
 export type Report = Record<string, unknown> & { kind: string; at: number; receivedAt: number };
