@@ -213,7 +213,24 @@ describe("a box reaching the ink its edges cut", () => {
       read: (area) => (asked.push(area), whole.read(area)),
     };
     reachInk(box(98, 138), raster);
-    expect(asked).toEqual([{ x: 88, y: 30, w: 60, h: 44 }]);
+    const near = { x: 88, y: 30, w: 60, h: 44 };
+    expect(asked).toContainEqual(near);
+    for (const area of asked) {
+      expect(area.x).toBeGreaterThanOrEqual(near.x);
+      expect(area.y).toBeGreaterThanOrEqual(near.y);
+      expect(area.x + area.w).toBeLessThanOrEqual(near.x + near.w);
+      expect(area.y + area.h).toBeLessThanOrEqual(near.y + near.h);
+    }
+  });
+
+  it("reads only the lines at its edges where no edge cuts ink", () => {
+    const whole = page(value());
+    const asked: { x: number; y: number; w: number; h: number }[] = [];
+    const raster: PagePixels = { ...whole, read: (area) => (asked.push(area), whole.read(area)) };
+    const wide = box(90, 150);
+    expect(reachInk(wide, raster)).toBe(wide);
+    expect(asked.length).toBeGreaterThan(0);
+    for (const area of asked) expect(Math.min(area.w, area.h)).toBe(2);
   });
 });
 

@@ -85,11 +85,20 @@ function inkOf(raster: PagePixels, area: PixelArea): Neighbourhood {
   const count = area.w * area.h;
   const levels = new Float32Array(count);
   const histogram = new Uint32Array(256);
+  const { data, channels } = window;
   for (let row = 0; row < area.h; row++) {
-    for (let column = 0; column < area.w; column++) {
-      const level = luminance(window, area.x + column, area.y + row);
-      levels[row * area.w + column] = level;
-      histogram[Math.min(255, Math.max(0, Math.floor(level)))]++;
+    // This runs over every pixel around every box that cuts ink: the grey of each row is read
+    // straight from the window rather than through `luminance`.
+    let at = ((area.y + row - window.y) * window.w + (area.x - window.x)) * channels;
+    for (let column = 0, i = row * area.w; column < area.w; column++, i++, at += channels) {
+      let level: number;
+      if (channels === 1) level = data[at];
+      else {
+        const grey = (data[at] * 299 + data[at + 1] * 587 + data[at + 2] * 114) / 1000;
+        level = 255 - ((255 - grey) * data[at + 3]) / 255;
+      }
+      levels[i] = level;
+      histogram[level < 0 ? 0 : level > 255 ? 255 : level | 0]++;
     }
   }
   let background = 0;
@@ -146,6 +155,53 @@ function keepJoinedTo(near: Neighbourhood, core: PixelArea): void {
     }
   }
   ink.set(joined);
+}
+
+/** Darker than this is ink on any paper: the most any background leaves as ink's threshold. */
+const SURELY_NOT_INK = 255 * (1 - INK_DEPTH);
+
+/**
+ * Whether any side of the box has ink on both sides of its edge, read from the two pixel lines
+ * at each edge alone against white paper's threshold, which takes at least the ink that the
+ * neighbourhood's own background would. Most boxes end in clear space and read only these lines.
+ */
+function anEdgeCutsInk(
+  raster: PagePixels,
+  box: { left: number; top: number; right: number; bottom: number },
+  inside: { inLeft: number; inTop: number; inRight: number; inBottom: number },
+): boolean {
+  const { left, top, right, bottom } = box;
+  const { inLeft, inTop, inRight, inBottom } = inside;
+  const { width: W, height: H } = raster;
+  // Each side not at the page's edge: the two lines either side of it, as an area of two.
+  const pairs: { area: PixelArea; across: "columns" | "rows" }[] = [];
+  if (left === inLeft && left >= 1) {
+    pairs.push({ area: { x: left - 1, y: inTop, w: 2, h: inBottom - inTop }, across: "columns" });
+  }
+  if (right === inRight && right <= W - 1) {
+    pairs.push({ area: { x: right - 1, y: inTop, w: 2, h: inBottom - inTop }, across: "columns" });
+  }
+  if (top === inTop && top >= 1) {
+    pairs.push({ area: { x: inLeft, y: top - 1, w: inRight - inLeft, h: 2 }, across: "rows" });
+  }
+  if (bottom === inBottom && bottom <= H - 1) {
+    pairs.push({ area: { x: inLeft, y: bottom - 1, w: inRight - inLeft, h: 2 }, across: "rows" });
+  }
+  return pairs.some(({ area, across }) => {
+    const window = raster.read(area);
+    const dark = (x: number, y: number) => luminance(window, x, y) < SURELY_NOT_INK;
+    let cut = 0;
+    if (across === "columns") {
+      for (let y = area.y; y < area.y + area.h; y++) {
+        if (dark(area.x, y) && dark(area.x + 1, y) && ++cut >= LEAST_CUT) return true;
+      }
+    } else {
+      for (let x = area.x; x < area.x + area.w; x++) {
+        if (dark(x, area.y) && dark(x, area.y + 1) && ++cut >= LEAST_CUT) return true;
+      }
+    }
+    return false;
+  });
 }
 
 /**
@@ -205,6 +261,9 @@ export function reachInk(bbox: BoxRect, raster: PagePixels): BoxRect {
   const inRight = Math.min(W, right);
   const inBottom = Math.min(H, bottom);
   if (inRight - inLeft < 1 || inBottom - inTop < 1) return bbox;
+  if (!anEdgeCutsInk(raster, { left, top, right, bottom }, { inLeft, inTop, inRight, inBottom })) {
+    return bbox;
+  }
   const areaLeft = Math.max(0, inLeft - bound);
   const areaTop = Math.max(0, inTop - bound);
   const area = {
