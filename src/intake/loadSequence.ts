@@ -1,6 +1,7 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { isBuiltInAssetFailure } from "./builtInAsset";
+import { PdfTooLargeError } from "./decodeBudget";
 import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
 import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./imageHeader";
 import { sampleBoxesFor } from "./samples";
@@ -24,11 +25,11 @@ export interface StudioDocument {
 
 /**
  * Why the last load failed: a password-protected PDF, a dynamic XFA form whose content cannot be
- * drawn, a photo with more pixels than can be decoded (its size as declared or decoded), a part
- * of the program itself that would not load, or anything else (damaged, truncated, not a PDF or
- * photo).
+ * drawn, a photo with more pixels than can be decoded (its size as declared or decoded), a PDF
+ * whose compressed data inflates past what can be read safely, a part of the program itself
+ * that would not load, or anything else (damaged, truncated, not a PDF or photo).
  */
-export type LoadFailure = "locked" | "xfa" | "unreadable" | "program" | PhotoTooLarge;
+export type LoadFailure = "locked" | "xfa" | "unreadable" | "program" | "oversized" | PhotoTooLarge;
 
 export interface PhotoTooLarge {
   tooLarge: PixelSize;
@@ -121,6 +122,7 @@ export function loadFailureOf(error: unknown): LoadFailure {
   if (name === "PasswordException" || errorAsText(error).includes("PDF_LOCKED")) return "locked";
   if (name === XFA_FORM_ERROR) return "xfa";
   if (error instanceof ImageTooLargeError) return { tooLarge: error.size };
+  if (error instanceof PdfTooLargeError) return "oversized";
   if (isBuiltInAssetFailure(error)) return "program";
   return "unreadable";
 }

@@ -22,6 +22,7 @@ import {
   type PdfjsWorkerChoice,
 } from "./pdfjsWorker";
 import { BuiltInAssetError } from "./builtInAsset";
+import { checkDecodeBudget, decodeBudget, PdfTooLargeError } from "./decodeBudget";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
 import { drawFallbacks } from "./fallbackDrawing";
 import { drawNoteIcons } from "./noteIcons";
@@ -212,10 +213,60 @@ export async function openPdfWithPdfjs(
 ): Promise<PdfDocument> {
   const release = holdPdfjsWarmUp();
   try {
-    return await openPdfjsPages(file, scanPage, options);
+    return await withinDecodeBudget(file, options, (signal) =>
+      openPdfjsPages(file, scanPage, { ...options, signal }),
+    );
   } finally {
     release();
   }
+}
+
+/**
+ * Runs the open beside a count of what the file's streams decode to. A file past the budget
+ * calls the open off, so its worker ends with whatever it had inflated so far; the count costs
+ * an ordinary file nothing it waits for, as it runs while the library reads the pages.
+ */
+async function withinDecodeBudget(
+  file: Blob,
+  options: OpenPdfOptions,
+  open: (signal: AbortSignal) => Promise<PdfDocument>,
+): Promise<PdfDocument> {
+  const outer = options.signal;
+  const inner = new AbortController();
+  const follow = () => inner.abort();
+  if (outer?.aborted) inner.abort();
+  outer?.addEventListener("abort", follow, { once: true });
+  let overBudget: PdfTooLargeError | null = null;
+  const budget = decodeBudget(deviceMemory());
+  const counting = file
+    .arrayBuffer()
+    .then((bytes) => checkDecodeBudget(new Uint8Array(bytes), budget, inner.signal))
+    .catch((err: unknown) => {
+      if (!(err instanceof PdfTooLargeError)) return;
+      overBudget = err;
+      inner.abort();
+    });
+  try {
+    const opened = await open(inner.signal);
+    // A file whose open outran the count is kept only once the count is done too.
+    await counting;
+    if (overBudget) {
+      opened.close();
+      throw overBudget;
+    }
+    return opened;
+  } catch (err) {
+    inner.abort();
+    throw overBudget ?? err;
+  } finally {
+    outer?.removeEventListener("abort", follow);
+  }
+}
+
+function deviceMemory(): number | undefined {
+  return typeof navigator === "undefined"
+    ? undefined
+    : (navigator as { deviceMemory?: number }).deviceMemory;
 }
 
 async function openPdfjsPages(

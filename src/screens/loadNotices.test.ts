@@ -12,6 +12,7 @@ describe("the start screen's word on a file that was not opened", () => {
     ["unreadable", /^That file could not be opened\. It may be damaged/],
     ["locked", /password-protected/],
     ["xfa", /dynamic \(XFA\) form/],
+    ["oversized", /^This PDF is too large to read safely: .* it was not opened\./],
   ])("%j", (failure, text) => {
     expect(loadFailedNotice(failure)).toMatch(text);
   });

@@ -1,0 +1,150 @@
+import { deflateSync } from "node:zlib";
+import { describe, expect, it } from "vitest";
+import {
+  checkDecodeBudget,
+  compressedStreams,
+  countedFilters,
+  decodeBudget,
+  DECODE_BUDGET_CEILING,
+  lzwDecodedLength,
+  PdfTooLargeError,
+} from "./decodeBudget";
+
+const MiB = 1024 ** 2;
+
+/** A file of the given stream objects, each a dictionary's inside and its raw data. */
+function pdfOf(streams: { dictionary: string; data: Uint8Array; length?: string }[]): Uint8Array {
+  const parts: Buffer[] = [Buffer.from("%PDF-1.7\n")];
+  streams.forEach(({ dictionary, data, length }, i) => {
+    parts.push(
+      Buffer.from(`${i + 1} 0 obj\n<< ${dictionary} /Length ${length ?? data.length} >>\nstream\n`),
+      Buffer.from(data),
+      Buffer.from("\nendstream\nendobj\n"),
+    );
+  });
+  parts.push(Buffer.from("trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
+  return new Uint8Array(Buffer.concat(parts));
+}
+
+const flateOfZeros = (bytes: number) => deflateSync(Buffer.alloc(bytes), { level: 9 });
+
+/**
+ * PDF LZW (early change, 9 to 12 bits a code) of up to `count` zeros: after each clear, code 0
+ * and then codes 258, 259, … that each stand for one zero more than the last.
+ */
+function lzwOfRepeats(count: number): Uint8Array {
+  const codes: number[] = [];
+  let written = 0;
+  while (count - written >= 2) {
+    codes.push(256, 0);
+    written += 1;
+    for (let run = 2; written + run <= count && 256 + run < 4095; run++) {
+      codes.push(256 + run);
+      written += run;
+    }
+  }
+  codes.push(257);
+  const bits: number[] = [];
+  let [width, next, started] = [9, 258, false];
+  for (const code of codes) {
+    for (let b = width - 1; b >= 0; b--) bits.push((code >> b) & 1);
+    if (code === 256) [width, next, started] = [9, 258, false];
+    if (code === 256 || code === 257) continue;
+    if (started && next < 4096) next++;
+    started = true;
+    if (next + 1 >= 1 << width && width < 12) width++;
+  }
+  const out = new Uint8Array(Math.ceil(bits.length / 8));
+  bits.forEach((bit, i) => (out[i >> 3] |= bit << (7 - (i & 7))));
+  return out;
+}
+
+describe("the decode budget", () => {
+  it.each([
+    [undefined, DECODE_BUDGET_CEILING],
+    [8, DECODE_BUDGET_CEILING],
+    [2, 512 * MiB],
+    [0.5, 128 * MiB],
+  ])("for a web view reporting %s GiB is %d bytes", (memory, budget) => {
+    expect(decodeBudget(memory)).toBe(budget);
+  });
+
+  it.each<[string, string[]]>([
+    ["/Filter /FlateDecode", ["flate"]],
+    ["/Filter [/FlateDecode /FlateDecode]", ["flate", "flate"]],
+    ["/Filter[/LZWDecode/FlateDecode]", ["lzw", "flate"]],
+    ["/Filter [/FlateDecode /DCTDecode]", ["flate"]],
+    ["/Filter /DCTDecode", []],
+    ["/Filter [/ASCII85Decode /FlateDecode]", []],
+    ["/Length 3", []],
+  ])("counts the leading Flate and LZW filters of %s", (dictionary, filters) => {
+    expect(countedFilters(dictionary)).toEqual(filters);
+  });
+
+  it("finds each compressed stream's data, with a wrong or indirect length read to endstream", () => {
+    const data = flateOfZeros(1000);
+    const file = pdfOf([
+      { dictionary: "/Filter /FlateDecode", data },
+      { dictionary: "/Filter /FlateDecode", data, length: "9 0 R" },
+      { dictionary: "/Filter /FlateDecode", data, length: "3" },
+      { dictionary: "/Type /XObject /Subtype /Image /Filter /FlateDecode", data },
+      { dictionary: "/Filter /DCTDecode", data },
+    ]);
+    const spans = compressedStreams(file);
+    expect(spans.map((span) => span.image)).toEqual([false, false, false, true]);
+    for (const span of spans) {
+      // Read to endstream, the data may keep the end-of-line before it.
+      expect(span.end - span.start - data.length).toBeGreaterThanOrEqual(0);
+      expect(span.end - span.start - data.length).toBeLessThanOrEqual(1);
+    }
+  });
+
+  it("lets an ordinary file through and stops a file whose streams inflate past it", async () => {
+    const budget = 8 * MiB;
+    const ordinary = pdfOf([
+      { dictionary: "/Filter /FlateDecode", data: flateOfZeros(3 * MiB) },
+      { dictionary: "/Filter /FlateDecode", data: flateOfZeros(3 * MiB) },
+      // Pictures are drawn one at a time, so each is held to the budget on its own.
+      { dictionary: "/Subtype /Image /Filter /FlateDecode", data: flateOfZeros(7 * MiB) },
+      { dictionary: "/Subtype /Image /Filter /FlateDecode", data: flateOfZeros(7 * MiB) },
+    ]);
+    await expect(checkDecodeBudget(ordinary, budget)).resolves.toBeUndefined();
+
+    const cases = {
+      "streams that together pass it": pdfOf([
+        { dictionary: "/Filter /FlateDecode", data: flateOfZeros(5 * MiB) },
+        { dictionary: "/Filter /FlateDecode", data: flateOfZeros(5 * MiB) },
+      ]),
+      "one picture past it": pdfOf([
+        { dictionary: "/Subtype /Image /Filter /FlateDecode", data: flateOfZeros(9 * MiB) },
+      ]),
+      "Flate of Flate, counted by its final output": pdfOf([
+        {
+          dictionary: "/Filter [/FlateDecode /FlateDecode]",
+          data: deflateSync(flateOfZeros(64 * MiB), { level: 9 }),
+        },
+      ]),
+      LZW: pdfOf([{ dictionary: "/Filter /LZWDecode", data: lzwOfRepeats(9 * MiB) }]),
+    };
+    for (const [name, file] of Object.entries(cases)) {
+      await expect(checkDecodeBudget(file, budget), name).rejects.toBeInstanceOf(PdfTooLargeError);
+    }
+    // The nested file is tiny for what it stands for.
+    expect(cases["Flate of Flate, counted by its final output"].length).toBeLessThan(4096);
+  });
+
+  it("counts a damaged stream as far as it inflates", async () => {
+    const cut = flateOfZeros(2 * MiB).subarray(0, 200);
+    const file = pdfOf([{ dictionary: "/Filter /FlateDecode", data: cut }]);
+    await expect(checkDecodeBudget(file, 8 * MiB)).resolves.toBeUndefined();
+  });
+
+  it("reads LZW's lengths as the codes make them", () => {
+    const encoded = lzwOfRepeats(100_000);
+    const length = lzwDecodedLength(encoded, Infinity);
+    // The runs 1, 2, 3, … up to the last that fits.
+    expect(length).toBeLessThanOrEqual(100_000);
+    expect(length).toBeGreaterThan(100_000 - 500);
+    expect(lzwDecodedLength(encoded, 1000)).toBeLessThan(2000);
+  });
+});
