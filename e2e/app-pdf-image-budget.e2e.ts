@@ -74,8 +74,11 @@ describe("a PDF image past every page picture's size", () => {
     const started = Date.now();
     await dropFile(page, "bomb.pdf", "application/pdf", bomb);
     await waitForStudio(page);
+    // The page says what it left out, in the studio and in the result dialog.
+    await page.getByTestId("undrawn-notice").getByText("Not drawn here: a picture.").waitFor();
     await page.getByRole("button", { name: "Export" }).first().click();
     await page.getByText("Document Cryptographically Sanitized").waitFor();
+    await page.getByTestId("undrawn-pages").getByText("Page 1: a picture").waitFor();
     // Decoding the image took minutes; leaving it out takes a few seconds on a busy machine.
     expect(Date.now() - started).toBeLessThan(45_000);
     await page.getByRole("button", { name: "Sanitize Another" }).click();

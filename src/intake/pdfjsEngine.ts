@@ -16,6 +16,7 @@ import {
   endIdlePdfjsWorker,
   getDocumentOnOwnWorker,
   getDocumentOnSharedWorker,
+  MAX_PDF_IMAGE_PIXELS,
   releasePdfjsTask,
   sharedPdfjsWorker,
   startPdfjsWorker,
@@ -23,6 +24,7 @@ import {
 } from "./pdfjsWorker";
 import { BuiltInAssetError } from "./builtInAsset";
 import { checkDecodeBudget, decodeBudget, PdfTooLargeError } from "./decodeBudget";
+import { oversizedImagePages, type OversizedImagePages } from "./oversizedImages";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
 import { drawFallbacks } from "./fallbackDrawing";
 import { drawNoteIcons } from "./noteIcons";
@@ -278,6 +280,7 @@ async function openPdfjsPages(
   const pdfjs = await untilCancelled(loadPdfjs(), signal);
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "documents", signal);
   const pages: PdfPage[] = [];
+  const skipsPicture = picturesLeftOut(file);
   let readers: Awaited<ReturnType<typeof openTextReaders>> | undefined;
   try {
     if (pdf.isPureXfa) throw new XfaFormError();
@@ -311,6 +314,7 @@ async function openPdfjsPages(
               layout.height,
               scale,
               signal,
+              await untilCancelled(skipsPicture(pageNumber), signal),
             ),
         });
         if (pageNumber < total) onPage?.(pageNumber + 1, total);
@@ -327,7 +331,7 @@ async function openPdfjsPages(
   }
   readers.close();
   const copies = burnCopies(
-    (signal) => openRenderCopy(pdfjs, file, pages, signal),
+    (signal) => openRenderCopy(pdfjs, file, pages, skipsPicture, signal),
     file.size <= COPY_AHEAD_MAX_BYTES,
   );
   const opened = closeOnce(pdf.numPages, pages, task);
@@ -368,6 +372,7 @@ async function openRenderCopy(
   pdfjs: Pdfjs,
   file: Blob,
   pages: readonly PdfPage[],
+  skipsPicture: (pageNumber: number) => Promise<boolean>,
   signal?: AbortSignal,
 ): Promise<PdfDocument> {
   const { task, document: pdf } = await openPdfjsDocument(pdfjs, file, "own", signal);
@@ -381,6 +386,7 @@ async function openRenderCopy(
         page.height,
         scale,
         signal,
+        await untilCancelled(skipsPicture(page.pageNumber), signal),
       ),
   }));
   return closeOnce(pdf.numPages, copies, task);
@@ -396,6 +402,22 @@ async function isXfaPlaceholderPage(
   return (info as { IsXFAPresent?: boolean }).IsXFAPresent === true;
 }
 
+/**
+ * Whether a page draws a picture the library leaves out for its declared size, read once from
+ * the file when a page is first drawn. A file that cannot be read for it names none.
+ */
+function picturesLeftOut(file: Blob): (pageNumber: number) => Promise<boolean> {
+  let pages: Promise<OversizedImagePages> | null = null;
+  return async (pageNumber) => {
+    pages ??= file.arrayBuffer().then(
+      (bytes) => oversizedImagePages(new Uint8Array(bytes), MAX_PDF_IMAGE_PIXELS),
+      () => new Set<number>(),
+    );
+    const found = await pages;
+    return found === "every" || found.has(pageNumber);
+  };
+}
+
 async function renderPdfjsPage(
   pdfjs: Pdfjs,
   page: PDFPageProxy,
@@ -403,6 +425,7 @@ async function renderPdfjsPage(
   height: number,
   requested = DEFAULT_RENDER_SCALE,
   signal?: AbortSignal,
+  skipsPicture = false,
 ): Promise<PageCanvas> {
   throwIfCancelled(signal);
   const viewport = page.getViewport({ scale: clampRenderScale(width, height, requested) });
@@ -438,7 +461,12 @@ async function renderPdfjsPage(
     const plan = planAnnotations(annotations, watch.drawnAnnotations);
     drawFallbacks(context, viewport.transform, plan.drawings);
     drawNoteIcons(context, viewport.transform, plan.icons);
-    raster.undrawn = [...shortfalls, ...plan.undrawn];
+    const pictureLeftOut = skipsPicture && !shortfalls.includes("image");
+    raster.undrawn = [
+      ...shortfalls,
+      ...(pictureLeftOut ? ["image" as const] : []),
+      ...plan.undrawn,
+    ];
     // The caller owns the raster now; drop the page's parsed drawing state so an open
     // document does not keep every page ever drawn (it is parsed again if drawn again).
     page.cleanup?.();
