@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PDFPageProxy } from "pdfjs-dist";
 import { detectOnPage } from "../detection/scan";
 import type { RedactionStyle } from "../model/records";
+import { BUILT_IN_ASSET_ERROR } from "./builtInAsset";
 import { FAKE_OPS, fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
 import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
 import type { PageScan, PdfDocument } from "./types";
@@ -692,7 +693,7 @@ describe("rendering with pdf.js", () => {
 });
 
 describe("a library that cannot be loaded", () => {
-  it("fails every later open with the same error", async () => {
+  it("fails every later open with the same error, the program's own", async () => {
     vi.resetModules();
     vi.doMock("pdfjs-dist", () => {
       throw new Error("chunk missing");
@@ -703,6 +704,9 @@ describe("a library that cannot be loaded", () => {
       .openPdfWithPdfjs(new Blob([]), scanIn("blackout"))
       .catch((e: unknown) => e);
     expect(second).toBe(first);
+    // However the engine words a module that would not load, the file is not what failed.
+    expect(first).toMatchObject({ name: BUILT_IN_ASSET_ERROR });
+    expect(String((first as Error).message)).toMatch(/^The PDF library could not be loaded: /);
   });
 });
 

@@ -61,10 +61,13 @@ let pdfjsModule: Promise<Pdfjs> | undefined;
  */
 export function loadPdfjs(): Promise<Pdfjs> {
   pdfjsModule ??= (async () => {
+    // Nothing a user's file does reaches these imports: a failure is the program's own files.
     const [pdfjs, worker] = await Promise.all([
       import("pdfjs-dist"),
       import("pdfjs-dist/build/pdf.worker.min.mjs?url"),
-    ]);
+    ]).catch((err: unknown) => {
+      throw new BuiltInAssetError("The PDF library", err);
+    });
     pdfjs.GlobalWorkerOptions.workerSrc = worker.default;
     return pdfjs;
   })();
