@@ -2,8 +2,8 @@
 // number in two columns of a form. A person reads the row across whatever gap the table puts
 // between the cells; the labelled rules read the label that ends one item and the value that
 // begins the nearest item to its right on the same line, and box the value alone.
-import { locatorOf, padBox } from "./geometry";
 import { detectLabelledValue, endsInLabel } from "./recognisers";
+import { scanItemOf } from "./scanItem";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
 /** Least share of the lower item's height that two items of one line overlap across it. */
@@ -46,26 +46,7 @@ export function detectLabelledCells(
     if (!label || !endsInLabel(label)) return;
     const next = nextOnLine(items, index);
     if (next < 0) return;
-    const value = items[next];
-    const raw = value.str ?? "";
-    const text = raw.trim();
-    const padded = padBox(value.leftPct, value.topPct, value.widthPct, value.heightPct);
-    boxes.push(
-      ...detectLabelledValue(
-        label,
-        {
-          str: text,
-          leftPct: padded.x,
-          topPct: padded.y,
-          widthPct: padded.w,
-          heightPct: padded.h,
-          page: pageNumber,
-          index: next,
-          locate: locatorOf(value, text === raw),
-        },
-        style,
-      ),
-    );
+    boxes.push(...detectLabelledValue(label, scanItemOf(items[next], pageNumber, next), style));
   });
   return boxes;
 }

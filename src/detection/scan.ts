@@ -1,8 +1,9 @@
-import { locatorOf, padBox, type WordLocator } from "./geometry";
+import { padBox, type WordLocator } from "./geometry";
 import { detectLabelledCells } from "./labelledCells";
 import { closeUpLetterSpacing } from "./letterSpaced";
 import { detectAcrossLineEnds } from "./lineEnds";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
+import { scanItemOf } from "./scanItem";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
 /** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
@@ -16,22 +17,11 @@ export function detectOnPage(
 ): RedactionBox[] {
   const boxes: RedactionBox[] = [];
   items.forEach((item, index) => {
-    const raw = item.str ?? "";
-    const text = raw.trim();
+    const text = (item.str ?? "").trim();
     if (!text) return;
-    const padded = padBox(item.leftPct, item.topPct, item.widthPct, item.heightPct);
     const words = item.words;
-    const locate = locatorOf(item, text === raw);
-    const scanItem = {
-      str: text,
-      leftPct: padded.x,
-      topPct: padded.y,
-      widthPct: padded.w,
-      heightPct: padded.h,
-      page: pageNumber,
-      index,
-      locate,
-    };
+    const scanItem = scanItemOf(item, pageNumber, index);
+    const { locate } = scanItem;
     const closed = closeUpLetterSpacing(item, text);
     if (closed) {
       // Offsets in the closed text go back to the characters they came from; a match that
