@@ -349,6 +349,24 @@ describe("glyph widths across the pages of a document", { timeout: 60_000 }, () 
     );
   });
 
+  it("boxes kerned text the same on a page listed and on one that is not", async () => {
+    // Small kerning the even spread reads within its slack: a listed page's drawn places must
+    // not give other boxes than the spread gives a page read from the fonts alone.
+    const kerned =
+      "BT /F1 11 Tf 72 700 Td [(Write to jane.doe@example.co) -60 (m) 60 ( before May)] TJ ET";
+    const { layouts, listed } = await readPages(
+      await operatorPdf([
+        "BT /F1 11 Tf 72 700 Td (Write to jane.doe@example.com before May) Tj ET",
+        kerned,
+      ]),
+    );
+    const alone = await readPage(await operatorPdf(kerned));
+    expect(listed).toEqual([1]);
+    expect(detectOnPage(layouts[1].items, 1, "blackout").map((box) => box.bbox)).toEqual(
+      detectOnPage(alone.items, 1, "blackout").map((box) => box.bbox),
+    );
+  });
+
   // Every page brings two characters that no page before it drew, as CJK text would.
   const pool = [...Array(94)]
     .map((_, i) => String.fromCharCode(33 + i))

@@ -282,12 +282,15 @@ function edgesOf(
 
 const EMPTY_TABLE: WidthTable = new Map();
 
-/** Edges this close (points) are the same place. */
-const SAME_EDGE_PT = 0.15;
-
-function sameEdges(spread: readonly number[], drawn: readonly number[]): boolean {
+/**
+ * Whether the spread puts every edge within the span's slack of where it is drawn: a box from
+ * it then covers the glyphs all the same. Only a page whose drawing is listed knows the drawn
+ * places, so they stand in for the spread only where it is wrong by more than that; a page reads
+ * the same whether or not it was listed, as long as its spacing is even.
+ */
+function sameEdges(spread: readonly number[], drawn: readonly number[], slack: number): boolean {
   for (let i = 0; i < drawn.length; i++) {
-    if (!(Math.abs(spread[i] - drawn[i]) <= SAME_EDGE_PT)) return false;
+    if (!(Math.abs(spread[i] - drawn[i]) <= slack)) return false;
   }
   return true;
 }
@@ -353,7 +356,10 @@ export class PageGlyphSheet {
     // spacing that changes inside the item, kerning on some gaps only.
     if (
       drawn &&
-      !(spread && sameEdges(edgesOf(item.str, table, along, spread, wordBreaks), drawn))
+      !(
+        spread &&
+        sameEdges(edgesOf(item.str, table, along, spread, wordBreaks), drawn, SLACK_EM * size)
+      )
     ) {
       this.drawn.set(row, Float32Array.from(drawn));
     }
