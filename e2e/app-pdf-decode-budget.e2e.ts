@@ -102,8 +102,10 @@ describe("a PDF whose streams inflate past what can be read safely", () => {
       console.log(
         `${_}: ${bomb.length} bytes, refused in ${took} ms, peak ${Math.round(peakMB)} MB`,
       );
-      // Inflating it took minutes and gigabytes; counting to the budget takes a second or two.
-      expect(took).toBeLessThan(10_000);
+      // Inflating it took minutes and gigabytes, and ended in no notice at all. Counting to the
+      // budget takes seconds (bench figures: 1.2–5.5 s on a quiet machine; the wait above bounds
+      // it), and holds little memory, which a busy machine does not change.
+      expect(peakMB).toBeLessThan(1536);
 
       const letter = await textPdf([{ size: [612, 792], lines: ["Call 020 7946 0018"] }]);
       await dropFile(page, "letter.pdf", "application/pdf", letter);
