@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from "react";
-import { BurnProgress } from "../studio/BurnProgress";
-import { MobileActionBar } from "../studio/MobileActionBar";
+import { BurnProgress } from "../studio/toolbar/BurnProgress";
+import { MobileActionBar } from "../studio/toolbar/MobileActionBar";
 import type { StudioStore } from "../studio/store";
 import { EditorCanvas } from "./EditorCanvas";
 import { EditorPanel } from "./EditorPanel";
