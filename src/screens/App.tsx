@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useStudioStore } from "../studio/store";
+import { useStudioStore, type Theme } from "../studio/store";
 import { AuditSettingsDialog } from "./AuditSettingsDialog";
 import { ExportModal } from "./ExportModal";
 import { loadFailedNotice } from "./loadNotices";
@@ -21,7 +21,7 @@ const BURN_NOTICES = {
 } as const;
 type BurnNotice = keyof typeof BURN_NOTICES;
 
-const APP_TONES: Record<"light" | "dark", { shell: string }> = {
+const APP_TONES: Record<Theme, { shell: string }> = {
   light: { shell: `${PALETTE.light.backdrop} ${PALETTE.light.ink}` },
   dark: { shell: `${PALETTE.dark.backdrop} text-[oklch(96.7%_.001_286.375)]` },
 };

@@ -3,9 +3,10 @@ import { memo, useEffect, useMemo, useState } from "react";
 import type { FindHit } from "../../model/records";
 import { useLatest } from "../hooks";
 import { PALETTE } from "../palette";
+import type { Theme } from "../store/types";
 
 export interface FindRedactPanelProps {
-  theme: "light" | "dark";
+  theme: Theme;
   onSearch: (query: string) => readonly FindHit[];
   onRedactAll: (hits: readonly FindHit[], term: string) => number;
   onJumpToPage: (page: number) => void;
@@ -27,7 +28,7 @@ function addedText(count: number): string {
 
 const { light, dark } = PALETTE;
 
-const FIND_TONES: Record<"light" | "dark", { muted: string; panel: string; field: string }> = {
+const FIND_TONES: Record<Theme, { muted: string; panel: string; field: string }> = {
   light: {
     muted: "text-gray-500",
     panel: `${light.rule} bg-gray-50`,

@@ -8,12 +8,13 @@ import { ExifGpsCard } from "./ExifGpsCard";
 import { PANEL_TONES } from "./panelTones";
 import { THIN_SCROLLBAR, useIsWideWindow } from "../styles";
 import { useRowHandlers } from "./useRowHandlers";
+import type { Theme } from "../store/types";
 
 export interface RedactionAssistantPanelProps {
   boxes: readonly RedactionBox[];
   selectedBoxId: string | null;
   hoveredBoxId: string | null;
-  theme: "light" | "dark";
+  theme: Theme;
   isOpenOnMobile?: boolean;
   onCloseMobile?: () => void;
   onSelectBox: (id: string) => void;

@@ -1,5 +1,6 @@
 import { SWATCH_LOOKS } from "../StyleSwatch";
 import { PALETTE } from "../palette";
+import type { Theme } from "../store/types";
 
 /** The review panel's colours for one theme; every part of the panel draws from the same set. */
 export interface PanelTone {
@@ -25,7 +26,7 @@ export interface PanelTone {
 const { light, dark } = PALETTE;
 
 // The light rows' 3 px edge reads as strongly as the dark rows' 2 px one.
-export const PANEL_TONES: Record<"light" | "dark", PanelTone> = {
+export const PANEL_TONES: Record<Theme, PanelTone> = {
   light: {
     panel: `bg-white ${light.ink}`,
     muted: "text-gray-600",

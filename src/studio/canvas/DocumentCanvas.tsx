@@ -15,6 +15,7 @@ import { usePageRaster } from "./usePageRaster";
 import { useInkReach } from "./useInkReach";
 import type { GrownBox } from "../store/inkOperations";
 import { useFitZoom } from "./useFitZoom";
+import type { Theme } from "../store/types";
 
 /** What the canvas reads of the open file. */
 export interface CanvasDocument {
@@ -39,7 +40,7 @@ export interface DocumentCanvasProps {
    * pictures drawn whole, so while the burn is current their notice comes from here.
    */
   burnUndrawnPages?: readonly UndrawnPage[];
-  theme: "light" | "dark";
+  theme: Theme;
   onZoomChange: (zoom: number) => void;
   onTransformStart?: () => void;
   onSelectBox: (id: string | null) => void;
@@ -51,7 +52,7 @@ export interface DocumentCanvasProps {
   onReachInk?: (page: PdfPage, grown: readonly GrownBox[]) => void;
 }
 
-const CANVAS_TONES: Record<"light" | "dark", { viewport: string; page: string }> = {
+const CANVAS_TONES: Record<Theme, { viewport: string; page: string }> = {
   light: {
     viewport: PALETTE.light.backdrop,
     page: "shadow-[0_4px_30px_rgba(0,0,0,0.1)] ring-1 ring-black/5",

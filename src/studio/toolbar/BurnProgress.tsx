@@ -1,15 +1,16 @@
 import { Flame, X } from "lucide-react";
 import { PALETTE } from "../palette";
+import type { Theme } from "../store/types";
 
 export interface BurnProgressProps {
   /** The burn's progress line; empty while it starts. */
   progressText: string;
-  theme: "light" | "dark";
+  theme: Theme;
   onCancel: () => void;
   className?: string;
 }
 
-const BURN_PROGRESS_TONES: Record<"light" | "dark", { strip: string; cancel: string }> = {
+const BURN_PROGRESS_TONES: Record<Theme, { strip: string; cancel: string }> = {
   light: { strip: "border-orange-200 bg-orange-50 text-orange-900", cancel: "hover:bg-orange-100" },
   dark: {
     strip: "border-orange-500/20 bg-orange-500/10 text-orange-100",

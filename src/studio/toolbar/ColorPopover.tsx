@@ -4,9 +4,10 @@ import { createPortal } from "react-dom";
 import { COLOR_PRESETS, colorInputValue, isCompleteOpaqueHex } from "./popover";
 import { useLatest } from "../hooks";
 import { PALETTE } from "../palette";
+import type { Theme } from "../store/types";
 
 export interface ColorPopoverProps {
-  theme: "light" | "dark";
+  theme: Theme;
   top: number;
   left: number;
   /** The colour the toolbar shows: the selected box's, else the store's. */
@@ -30,7 +31,7 @@ interface ColorPopoverTone {
 
 const { light, dark } = PALETTE;
 
-const COLOR_POPOVER_TONES: Record<"light" | "dark", ColorPopoverTone> = {
+const COLOR_POPOVER_TONES: Record<Theme, ColorPopoverTone> = {
   light: {
     panel: `${light.rule} bg-white ${light.ink}`,
     muted: "text-gray-600",

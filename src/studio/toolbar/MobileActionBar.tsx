@@ -1,12 +1,13 @@
 import { Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
 import { PALETTE } from "../palette";
+import type { Theme } from "../store/types";
 
 export interface MobileActionBarProps {
   activeCount: number;
   totalBoxesCount: number;
   isBurned: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   canUndo: boolean;
   canRedo: boolean;
   onUndo: () => void;
@@ -34,7 +35,7 @@ interface MobileBarTone {
 
 const { light, dark } = PALETTE;
 
-const MOBILE_BAR_TONES: Record<"light" | "dark", MobileBarTone> = {
+const MOBILE_BAR_TONES: Record<Theme, MobileBarTone> = {
   light: {
     plain: light.ink,
     bar: `${light.line} bg-white/95 ${light.ink}`,

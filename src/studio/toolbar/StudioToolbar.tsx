@@ -5,6 +5,7 @@ import { TOOLS } from "../../model/tools";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
 import { PALETTE } from "../palette";
 import { StyleGroup } from "./StyleGroup";
+import type { Theme } from "../store/types";
 
 export interface StudioToolbarProps {
   activeTool: Tool;
@@ -13,7 +14,7 @@ export interface StudioToolbarProps {
   activeCount: number;
   totalBoxesCount: number;
   isBurned: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   hasSelectedBox: boolean;
   selectedBoxStyle?: RedactionStyle;
   selectedBoxColor?: string;
@@ -49,7 +50,7 @@ interface ToolbarTone {
 
 const { light, dark } = PALETTE;
 
-const TOOLBAR_TONES: Record<"light" | "dark", ToolbarTone> = {
+const TOOLBAR_TONES: Record<Theme, ToolbarTone> = {
   light: {
     plain: `${light.ink} ${light.hover}`,
     tray: `${light.tray} border ${light.line}`,

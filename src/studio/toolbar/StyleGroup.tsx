@@ -5,9 +5,10 @@ import { REDACTION_STYLES } from "../../model/redactionStyles";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
 import { SWATCH_LOOKS, StyleSwatch } from "../StyleSwatch";
+import type { Theme } from "../store/types";
 
 /** How the chosen style's button stands out, per theme; the others take the plain tone. */
-const CHOSEN_TONES: Record<"light" | "dark", Record<RedactionStyle, string>> = {
+const CHOSEN_TONES: Record<Theme, Record<RedactionStyle, string>> = {
   light: {
     blackout: "bg-zinc-900 text-white",
     whiteout: "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10",
@@ -25,7 +26,7 @@ const CHOSEN_TONES: Record<"light" | "dark", Record<RedactionStyle, string>> = {
 };
 
 export interface StyleGroupProps {
-  theme: "light" | "dark";
+  theme: Theme;
   /** The style marked as chosen: the selected box's, else the store's. */
   shownStyle: RedactionStyle;
   /** The colour the Color button shows and the popover starts from. */
