@@ -4,26 +4,9 @@ import type { RedactionStyle } from "../../model/records";
 import { REDACTION_STYLES } from "../../model/redactionStyles";
 import { ColorPopover } from "./ColorPopover";
 import { colorPopoverPosition } from "./popover";
+import { PALETTE } from "../palette";
 import { SWATCH_LOOKS, StyleSwatch } from "../StyleSwatch";
 import type { Theme } from "../store/types";
-
-/** How the chosen style's button stands out, per theme; the others take the plain tone. */
-const CHOSEN_TONES: Record<Theme, Record<RedactionStyle, string>> = {
-  light: {
-    blackout: "bg-zinc-900 text-white",
-    whiteout: "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10",
-    custom: "bg-indigo-600 text-white",
-    blur: "bg-zinc-800 text-white",
-    mosaic: "bg-cyan-700 text-white",
-  },
-  dark: {
-    blackout: "bg-zinc-900 text-white ring-1 ring-white/30",
-    whiteout: "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10",
-    custom: "bg-indigo-600 text-white",
-    blur: "bg-white/20 text-white",
-    mosaic: "bg-cyan-700 text-white",
-  },
-};
 
 export interface StyleGroupProps {
   theme: Theme;
@@ -44,7 +27,7 @@ export function StyleGroup(props: StyleGroupProps) {
   const [popoverOpen, setPopoverOpen] = useState(false);
   const [popoverAt, setPopoverAt] = useState({ top: 0, left: 0 });
   const tone = (style: RedactionStyle) =>
-    style === props.shownStyle ? CHOSEN_TONES[props.theme][style] : props.plainClass;
+    style === props.shownStyle ? PALETTE[props.theme].chosenStyle[style] : props.plainClass;
 
   function toggleColorPopover(event: MouseEvent) {
     event.stopPropagation();
