@@ -1,5 +1,6 @@
-import { Redo2, Share2, Sparkles, Trash2, Undo2 } from "lucide-react";
+import { Share2, Sparkles, Trash2 } from "lucide-react";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
+import { HistoryButtons } from "./HistoryButtons";
 import { PALETTE } from "../palette";
 import type { Theme } from "../store/types";
 
@@ -69,26 +70,15 @@ export function MobileActionBar(props: MobileActionBarProps) {
       <div className={`flex h-[52px] items-center justify-between ${ROW_GAP}`}>
         <div className={`flex items-center ${ROW_GAP}`}>
           <div className={`flex items-center rounded-xl border p-0.5 ${tone.history}`}>
-            <button
-              type="button"
-              title="Undo"
-              aria-label="Undo"
-              disabled={!props.canUndo}
-              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
-              onClick={() => props.onUndo()}
-            >
-              <Undo2 className="h-4 w-4" />
-            </button>
-            <button
-              type="button"
-              title="Redo"
-              aria-label="Redo"
-              disabled={!props.canRedo}
-              className={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
-              onClick={() => props.onRedo()}
-            >
-              <Redo2 className="h-4 w-4" />
-            </button>
+            <HistoryButtons
+              canUndo={props.canUndo}
+              canRedo={props.canRedo}
+              onUndo={props.onUndo}
+              onRedo={props.onRedo}
+              buttonClass={`${BUTTON} px-2 ${plain} disabled:cursor-not-allowed disabled:opacity-25`}
+              undoTitle="Undo"
+              redoTitle="Redo"
+            />
           </div>
           <button
             type="button"

@@ -1,8 +1,9 @@
-import { Download, Hand, MousePointer2, Redo2, SquareDashed, Trash2, Undo2 } from "lucide-react";
+import { Download, Hand, MousePointer2, SquareDashed, Trash2 } from "lucide-react";
 import type { ReactNode } from "react";
 import type { RedactionStyle, Tool } from "../../model/records";
 import { TOOLS } from "../../model/tools";
 import { BurnButton, ExportButton } from "./BurnExportButtons";
+import { HistoryButtons } from "./HistoryButtons";
 import { PALETTE } from "../palette";
 import { StyleGroup } from "./StyleGroup";
 import type { Theme } from "../store/types";
@@ -102,26 +103,15 @@ export function StudioToolbar(props: StudioToolbarProps) {
           ))}
         </div>
         <div className={`hidden items-center gap-0.5 rounded-xl p-0.5 md:flex ${tray}`}>
-          <button
-            type="button"
-            title="Undo (⌘Z / Ctrl+Z)"
-            aria-label="Undo"
-            disabled={!props.canUndo}
-            className={`${BUTTON} ${plain} disabled:cursor-not-allowed disabled:opacity-30`}
-            onClick={() => props.onUndo()}
-          >
-            <Undo2 className="h-4 w-4" />
-          </button>
-          <button
-            type="button"
-            title="Redo (⇧⌘Z / Ctrl+Y)"
-            aria-label="Redo"
-            disabled={!props.canRedo}
-            className={`${BUTTON} ${plain} disabled:cursor-not-allowed disabled:opacity-30`}
-            onClick={() => props.onRedo()}
-          >
-            <Redo2 className="h-4 w-4" />
-          </button>
+          <HistoryButtons
+            canUndo={props.canUndo}
+            canRedo={props.canRedo}
+            onUndo={props.onUndo}
+            onRedo={props.onRedo}
+            buttonClass={`${BUTTON} ${plain} disabled:cursor-not-allowed disabled:opacity-30`}
+            undoTitle="Undo (⌘Z / Ctrl+Z)"
+            redoTitle="Redo (⇧⌘Z / Ctrl+Y)"
+          />
         </div>
       </div>
 
