@@ -2,6 +2,7 @@
 // per output pixel in some engines (WebKit's default smoothing, Chromium's "low"), which turns
 // fine print into jagged noise. Halving in steps averages every pixel on the way down.
 import type { PageSize } from "./zoom";
+import { releaseCanvas } from "../../foundation/canvas";
 
 /**
  * The sizes a picture passes through on its way from `from` to `to`: halvings (rounded up,
@@ -56,8 +57,7 @@ export function drawScaledSmoothly(
     smooth(stepContext);
     stepContext.drawImage(current, 0, 0, size.width, size.height);
     if (previous) {
-      previous.width = 0;
-      previous.height = 0;
+      releaseCanvas(previous);
     }
     previous = step;
     current = step;
@@ -65,7 +65,6 @@ export function drawScaledSmoothly(
   smooth(context);
   context.drawImage(current, 0, 0, target.width, target.height);
   if (previous) {
-    previous.width = 0;
-    previous.height = 0;
+    releaseCanvas(previous);
   }
 }

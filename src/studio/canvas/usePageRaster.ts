@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type RefObject } from "react";
 import type { PdfPage, UndrawnPart } from "../../intake/types";
+import { releaseCanvas } from "../../foundation/canvas";
 import { drawScaledSmoothly, photoRasterSize } from "./smoothScale";
 import { DEFAULT_PAGE_SIZE, photoPageSize, type PageSize } from "./zoom";
 
@@ -67,8 +68,7 @@ export function usePageRaster(
         const canvas = pageCanvas.current;
         if (cancelled || !canvas) {
           // A page that is no longer on display: drop its raster's memory now, not at some GC.
-          raster.width = 0;
-          raster.height = 0;
+          releaseCanvas(raster);
           return;
         }
         setUndrawn({ page: pdfPage, parts: raster.undrawn ?? NOTHING_UNDRAWN });
@@ -79,8 +79,7 @@ export function usePageRaster(
           context.setTransform(1, 0, 0, 1, 0, 0);
           context.drawImage(raster, 0, 0);
         }
-        raster.width = 0;
-        raster.height = 0;
+        releaseCanvas(raster);
       },
       (error: unknown) => {
         if (cancelled) return;
@@ -106,8 +105,7 @@ export function usePageRaster(
       const cached = pageCopy.current;
       pageCopy.current = null;
       if (cached) {
-        cached.canvas.width = 0;
-        cached.canvas.height = 0;
+        releaseCanvas(cached.canvas);
       }
     },
     [],
@@ -116,8 +114,7 @@ export function usePageRaster(
     const cached = pageCopy.current;
     if (cached?.image === image && cached.size === size) return cached.canvas;
     if (cached) {
-      cached.canvas.width = 0;
-      cached.canvas.height = 0;
+      releaseCanvas(cached.canvas);
     }
     const canvas = document.createElement("canvas");
     canvas.width = size.width;
