@@ -13,6 +13,7 @@ import {
   studioServices,
   warmPdfBurnWhenIdle,
 } from "./services";
+import { FIT_PAGE_ZOOM } from "../studio/canvas/zoom";
 import { PALETTE } from "../studio/palette";
 
 const BURN_NOTICES = {
@@ -90,7 +91,7 @@ export function App() {
         theme={theme}
         onToggleTheme={() => store.setTheme(theme === "light" ? "dark" : "light")}
         onZoomChange={store.setZoom}
-        onFitPage={() => store.setZoom(0.72)}
+        onFitPage={() => store.setZoom(FIT_PAGE_ZOOM)}
         onReset={resetStudio}
         onOpenAuditSettings={() => setAuditSettingsOpen(true)}
       />

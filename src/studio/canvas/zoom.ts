@@ -8,6 +8,9 @@ export interface PageSize {
 /** The page size before any page or photo is known (A4 in points). */
 export const DEFAULT_PAGE_SIZE: PageSize = { width: 595, height: 842 };
 
+/** The zoom the header's Fit Page sets, whatever the page and the window. */
+export const FIT_PAGE_ZOOM = 0.72;
+
 /** Longest side of a photo on display, in CSS pixels at zoom 1. */
 const PHOTO_MAX_SIDE = 1400;
 
