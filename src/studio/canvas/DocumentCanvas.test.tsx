@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PdfPage, UndrawnPart } from "../../intake/types";
 import { customBox } from "../../model/records.testing";
 import { DocumentCanvas, type DocumentCanvasProps } from "./DocumentCanvas";
-import { SLOW_PAGE_MS } from "./usePageRaster";
+import { SLOW_PAGE_MS } from "./usePdfRaster";
 
 interface PendingRender {
   raster: { width: number; height: number };
