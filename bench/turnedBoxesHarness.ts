@@ -1,7 +1,7 @@
 // Browser side of the turned-box and photo-display benchmark.
 import type { RedactionBox } from "../src/model/records";
 import { applyRedactionsToCanvas } from "../src/burn/painter";
-import { drawScaledSmoothly } from "../src/studio/smoothScale";
+import { drawScaledSmoothly } from "../src/studio/canvas/smoothScale";
 
 function noiseCanvas(width: number, height: number): HTMLCanvasElement {
   const canvas = document.createElement("canvas");

@@ -6,6 +6,7 @@
 // there: the script thread only takes the snapshot and goes on to render the next page. Every
 // path paints the boxes before any pixel is encoded.
 import type { RedactionBox } from "../model/records";
+import { releaseCanvas } from "../foundation/canvas";
 import { canEncodePages, encodePage, type EncodedPage } from "./pageEncoding";
 import { PageHandOverTimes } from "./pageHandOver";
 import { applyRedactionsToCanvas } from "./painter";
@@ -52,11 +53,6 @@ export interface PageEncoder {
   close(): void;
 }
 
-function release(raster: HTMLCanvasElement) {
-  raster.width = 0;
-  raster.height = 0;
-}
-
 /** The raster's pixels with the boxes painted in, here on the script thread. */
 function paintedPixels(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]): ImageData {
   try {
@@ -65,7 +61,7 @@ function paintedPixels(raster: HTMLCanvasElement, boxes: readonly RedactionBox[]
     if (!ctx) throw new Error("Could not get 2D canvas context");
     return ctx.getImageData(0, 0, raster.width, raster.height);
   } finally {
-    release(raster);
+    releaseCanvas(raster);
   }
 }
 
@@ -76,7 +72,7 @@ function unpaintedPixels(raster: HTMLCanvasElement): ImageData {
     if (!ctx) throw new Error("Could not get 2D canvas context");
     return ctx.getImageData(0, 0, raster.width, raster.height);
   } finally {
-    release(raster);
+    releaseCanvas(raster);
   }
 }
 
@@ -85,7 +81,7 @@ async function snapshot(raster: HTMLCanvasElement): Promise<ImageBitmap | null> 
   if (typeof createImageBitmap !== "function") return null;
   try {
     const bitmap = await createImageBitmap(raster);
-    release(raster);
+    releaseCanvas(raster);
     return bitmap;
   } catch {
     return null;

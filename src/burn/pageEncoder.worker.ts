@@ -4,6 +4,7 @@
 // the pixels back itself, so the script thread does neither.
 import type { RedactionBox } from "../model/records";
 import { encodePage } from "./pageEncoding";
+import { releaseCanvas } from "../foundation/canvas";
 import { applyRedactionsToCanvas } from "./painter";
 
 export type EncodeRequest = { id: number } & (
@@ -55,7 +56,7 @@ function paintBitmap(bitmap: ImageBitmap, boxes: readonly RedactionBox[]) {
     return { pixels: ctx.getImageData(0, 0, width, height).data, width, height };
   } finally {
     bitmap.close();
-    [canvas.width, canvas.height] = [0, 0];
+    releaseCanvas(canvas);
   }
 }
 
@@ -77,7 +78,7 @@ function paintPixels(
     applyRedactionsToCanvas(canvas, boxes);
     return { pixels: ctx.getImageData(0, 0, width, height).data, width, height };
   } finally {
-    [canvas.width, canvas.height] = [0, 0];
+    releaseCanvas(canvas);
   }
 }
 

@@ -245,9 +245,3 @@ export function applyRedactionsToCanvas(
     }
   }
 }
-
-/** Lets go of a canvas's pixel memory now rather than when it is collected. */
-export function releaseCanvas(canvas: HTMLCanvasElement): void {
-  canvas.width = 0;
-  canvas.height = 0;
-}

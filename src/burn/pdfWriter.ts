@@ -21,7 +21,8 @@ import { canvasRaster } from "../detection/canvasRaster";
 import { boxesReachingInk } from "../detection/inkReach";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
-import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
+import { releaseCanvas } from "../foundation/canvas";
+import { applyRedactionsToCanvas } from "./painter";
 
 const PDF_PRODUCER = "Velmora Studio Engine v1.0 (100% Cryptographically Sanitized On-Device)";
 const PDF_CREATOR = "Velmora Studio";

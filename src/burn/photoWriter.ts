@@ -1,7 +1,8 @@
 // Writes the sanitized photo: re-encoded from its painted raster, so nothing of the source
 // file's bytes (its metadata included) is carried over.
 import type { RedactionBox } from "../model/records";
-import { applyRedactionsToCanvas, releaseCanvas } from "./painter";
+import { releaseCanvas } from "../foundation/canvas";
+import { applyRedactionsToCanvas } from "./painter";
 
 const PHOTO_QUALITY = 0.95;
 

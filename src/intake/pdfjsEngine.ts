@@ -2,6 +2,7 @@
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { CancelledError, throwIfCancelled, untilCancelled } from "../foundation/abort";
+import { releaseCanvas } from "../foundation/canvas";
 import { roundHalfUp } from "../foundation/rounding";
 import { joinLineRuns } from "./runs";
 import type { Matrix } from "./textPlacement";
@@ -475,7 +476,7 @@ async function renderPdfjsPage(
     page.cleanup?.();
   } catch (err) {
     // The caller never sees this canvas, so nobody else would release its pixels.
-    [canvas.width, canvas.height] = [0, 0];
+    releaseCanvas(canvas);
     throw signal?.aborted ? new CancelledError() : err;
   } finally {
     signal?.removeEventListener("abort", cancel);

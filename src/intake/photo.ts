@@ -1,3 +1,4 @@
+import { releaseCanvas } from "../foundation/canvas";
 import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "./canvasLimits";
 import { isHeicFile, readDeclaredSize, type PixelSize } from "./imageHeader";
 import { hasLocationData, readExifOrientation, sanitizeExifChunk } from "./exif";
@@ -100,11 +101,6 @@ function encodeJpeg(canvas: HTMLCanvasElement): Promise<Blob | null> {
   return new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", JPEG_QUALITY));
 }
 
-function release(canvas: HTMLCanvasElement): void {
-  canvas.width = 0;
-  canvas.height = 0;
-}
-
 /** Orientations 5 to 8 store the picture on its side. */
 function turnedSize(size: PixelSize, orientation: number): PixelSize {
   return orientation >= 5 && orientation <= 8 ? { width: size.height, height: size.width } : size;
@@ -119,7 +115,7 @@ async function sidewaysProbe(): Promise<Blob | null> {
   if (!context) return null;
   context.fillRect(0, 0, 2, 1);
   const plain = await encodeJpeg(canvas);
-  release(canvas);
+  releaseCanvas(canvas);
   if (!plain) return null;
   // "Exif\0\0", a big-endian TIFF header, IFD0 with the single entry Orientation = 6.
   const payload = [
@@ -179,7 +175,7 @@ async function reencodeWithBitmap(blob: Blob): Promise<Blob | null> {
     return encoded && encoded.size > 0 ? encoded : null;
   } finally {
     bitmap?.close();
-    release(canvas);
+    releaseCanvas(canvas);
   }
 }
 
@@ -214,7 +210,7 @@ async function reencodeByHand(blob: Blob, orientation: number): Promise<Blob> {
     console.warn("Manual canvas rotation fallback:", error);
     return blob;
   } finally {
-    release(canvas);
+    releaseCanvas(canvas);
   }
 }
 

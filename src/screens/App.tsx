@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useStudioStore } from "../studio/store";
+import { useStudioStore, type Theme } from "../studio/store";
 import { AuditSettingsDialog } from "./AuditSettingsDialog";
 import { ExportModal } from "./ExportModal";
 import { loadFailedNotice } from "./loadNotices";
@@ -13,6 +13,7 @@ import {
   studioServices,
   warmPdfBurnWhenIdle,
 } from "./services";
+import { FIT_PAGE_ZOOM } from "../studio/canvas/zoom";
 import { PALETTE } from "../studio/palette";
 
 const BURN_NOTICES = {
@@ -21,7 +22,7 @@ const BURN_NOTICES = {
 } as const;
 type BurnNotice = keyof typeof BURN_NOTICES;
 
-const APP_TONES: Record<"light" | "dark", { shell: string }> = {
+const APP_TONES: Record<Theme, { shell: string }> = {
   light: { shell: `${PALETTE.light.backdrop} ${PALETTE.light.ink}` },
   dark: { shell: `${PALETTE.dark.backdrop} text-[oklch(96.7%_.001_286.375)]` },
 };
@@ -90,7 +91,7 @@ export function App() {
         theme={theme}
         onToggleTheme={() => store.setTheme(theme === "light" ? "dark" : "light")}
         onZoomChange={store.setZoom}
-        onFitPage={() => store.setZoom(0.72)}
+        onFitPage={() => store.setZoom(FIT_PAGE_ZOOM)}
         onReset={resetStudio}
         onOpenAuditSettings={() => setAuditSettingsOpen(true)}
       />

@@ -4,10 +4,11 @@ import { readFirmName, saveFirmName } from "../burn/firmName";
 import { LIABILITY_NOTICE } from "./liabilityNotice";
 import { useTimeouts } from "../studio/hooks";
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface AuditSettingsDialogProps {
   isOpen: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   onClose: () => void;
 }
 
@@ -25,7 +26,7 @@ interface AuditSettingsTone {
 
 const { light, dark } = PALETTE;
 
-const AUDIT_SETTINGS_TONES: Record<"light" | "dark", AuditSettingsTone> = {
+const AUDIT_SETTINGS_TONES: Record<Theme, AuditSettingsTone> = {
   light: {
     dialog: `${light.rule} bg-white text-gray-900`,
     divider: light.rule,

@@ -1,5 +1,5 @@
 import type { StudioDocument } from "../intake/loadSequence";
-import { DocumentCanvas } from "../studio/DocumentCanvas";
+import { DocumentCanvas } from "../studio/canvas/DocumentCanvas";
 import type { StudioStore } from "../studio/store";
 import { PageNavigator } from "./PageNavigator";
 

@@ -1,6 +1,6 @@
 import type { StudioDocument } from "../intake/loadSequence";
-import { FindRedactPanel } from "../studio/FindRedactPanel";
-import { RedactionAssistantPanel } from "../studio/RedactionAssistantPanel";
+import { FindRedactPanel } from "../studio/assistant/FindRedactPanel";
+import { RedactionAssistantPanel } from "../studio/assistant/RedactionAssistantPanel";
 import type { StudioStore } from "../studio/store";
 
 export interface EditorPanelProps {

@@ -1,6 +1,6 @@
 import type { RedactionStyle } from "../model/records";
 import type { StudioStore } from "../studio/store";
-import { StudioToolbar } from "../studio/StudioToolbar";
+import { StudioToolbar } from "../studio/toolbar/StudioToolbar";
 
 export interface EditorToolbarProps {
   store: StudioStore;

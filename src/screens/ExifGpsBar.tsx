@@ -1,13 +1,14 @@
 import { MapPin, MapPinOff } from "lucide-react";
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface ExifGpsBarProps {
   stripExifGps: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   onToggle: () => void;
 }
 
-const EXIF_GPS_TONES: Record<"light" | "dark", { bar: string; toggle: string }> = {
+const EXIF_GPS_TONES: Record<Theme, { bar: string; toggle: string }> = {
   light: { bar: "border-purple-200 bg-purple-50", toggle: "border-purple-200 bg-white" },
   dark: {
     bar: "border-purple-500/20 bg-purple-500/10",

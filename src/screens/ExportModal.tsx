@@ -11,11 +11,12 @@ import { UnreadPagesNotice } from "./UnreadPagesNotice";
 import { EXPORT_TONES } from "./exportTones";
 import { ExportDigests } from "./ExportDigests";
 import { HandOutStatus } from "./HandOutStatus";
+import type { Theme } from "../studio/store";
 
 export interface ExportModalProps {
   result: SanitizedResult | null;
   isOpen: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   isImageDoc?: boolean;
   stripExifGps?: boolean;
   /** The opened PDF's pages whose text could not be read. */

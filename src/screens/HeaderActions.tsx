@@ -1,9 +1,10 @@
 import { Lock, Moon, RotateCcw, Sparkles, Sun } from "lucide-react";
 import type { HeaderTone } from "./headerTones";
+import type { Theme } from "../studio/store";
 
 export interface HeaderActionsProps {
   hasDocument: boolean;
-  theme: "light" | "dark";
+  theme: Theme;
   tone: HeaderTone;
   onToggleTheme: () => void;
   onOpenAuditSettings: () => void;

@@ -1,14 +1,15 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface PageNavigatorProps {
   currentPage: number;
   totalPages: number;
-  theme: "light" | "dark";
+  theme: Theme;
   onSetPage: (page: number) => void;
 }
 
-const PAGE_NAVIGATOR_TONES: Record<"light" | "dark", { bar: string }> = {
+const PAGE_NAVIGATOR_TONES: Record<Theme, { bar: string }> = {
   light: { bar: "border-black/10 bg-white/90" },
   dark: { bar: `${PALETTE.dark.line} bg-[#171a23]/90` },
 };

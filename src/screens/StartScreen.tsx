@@ -8,12 +8,13 @@ import { PageEndNotice } from "./PageEndNotice";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 import { useStalledHint } from "./useStalledHint";
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
   isProcessing: boolean;
   progressText: string;
-  theme: "light" | "dark";
+  theme: Theme;
   /** A line shown above the drop zone, such as why the last file did not open. */
   notice?: string;
   /** Calls the running load off; the busy view offers it as its Cancel button. */
@@ -52,7 +53,7 @@ interface StartTone {
 
 const { light, dark } = PALETTE;
 
-const START_TONES: Record<"light" | "dark", StartTone> = {
+const START_TONES: Record<Theme, StartTone> = {
   light: {
     zone: "border-gray-300 bg-white hover:border-blue-400",
     screen: `${light.backdrop} ${light.ink}`,

@@ -1,14 +1,13 @@
 import { useState, type ReactNode } from "react";
-import { BurnProgress } from "../studio/BurnProgress";
-import { MobileActionBar } from "../studio/MobileActionBar";
+import { BurnProgress } from "../studio/toolbar/BurnProgress";
+import { MobileActionBar } from "../studio/toolbar/MobileActionBar";
 import type { StudioStore } from "../studio/store";
+import { WIDE_WINDOW } from "../studio/styles";
 import { EditorCanvas } from "./EditorCanvas";
 import { EditorPanel } from "./EditorPanel";
 import { EditorToolbar } from "./EditorToolbar";
 import { ExifGpsBar } from "./ExifGpsBar";
 import { StudioKeys } from "./StudioKeys";
-
-const DRAWER_BREAKPOINT = 768;
 
 export interface StudioEditorProps {
   store: StudioStore;
@@ -25,7 +24,7 @@ export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEdito
   // A busy store with a document open is burning; without one it is loading.
   const burning = doc !== null && store.isProcessing;
   const closeDrawerOnNarrow = () => {
-    if (window.innerWidth < DRAWER_BREAKPOINT) setDrawerOpen(false);
+    if (window.innerWidth < WIDE_WINDOW) setDrawerOpen(false);
   };
   const burnProgress = (className: string) =>
     burning && (

@@ -3,11 +3,12 @@ import { HeaderActions } from "./HeaderActions";
 import { HeaderBrand } from "./HeaderBrand";
 import { HEADER_TONES } from "./headerTones";
 import { HeaderZoom } from "./HeaderZoom";
+import type { Theme } from "../studio/store";
 
 export interface StudioHeaderProps {
   document: StudioDocument | null;
   zoom: number;
-  theme: "light" | "dark";
+  theme: Theme;
   onToggleTheme: () => void;
   onZoomChange: (zoom: number) => void;
   onFitPage: () => void;

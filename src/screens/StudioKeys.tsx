@@ -1,4 +1,4 @@
-import { KeyboardShortcuts } from "../studio/keyboard";
+import { KeyboardShortcuts } from "../studio/gestures/keyboard";
 import type { StudioStore } from "../studio/store";
 
 /** The studio's keys, bound to the store; the page keys only while there are pages to step. */

@@ -1,6 +1,6 @@
 import { AlertTriangle } from "lucide-react";
 import type { UndrawnPage } from "../intake/types";
-import { undrawnNames } from "../studio/undrawnNotice";
+import { undrawnNames } from "../studio/canvas/undrawnNotice";
 import { PagesNotice } from "./PagesNotice";
 
 /** The result dialog's list of burned pages that differ from the original; nothing when none do. */

@@ -1,6 +1,6 @@
 import { Eye } from "lucide-react";
 import type { UnreadPage } from "../intake/types";
-import { unreadReason } from "../studio/unreadNotice";
+import { unreadReason } from "../studio/canvas/unreadNotice";
 import { PagesNotice } from "./PagesNotice";
 
 /** The result dialog's list of pages whose text could not be read; nothing when all were read. */

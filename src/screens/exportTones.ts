@@ -1,4 +1,5 @@
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface ExportTone {
   neutral: string;
@@ -12,7 +13,7 @@ export interface ExportTone {
 
 const { light, dark } = PALETTE;
 
-export const EXPORT_TONES: Record<"light" | "dark", ExportTone> = {
+export const EXPORT_TONES: Record<Theme, ExportTone> = {
   light: {
     neutral: "bg-gray-100 hover:bg-gray-200 text-gray-900",
     emerald: light.approve,

@@ -1,4 +1,5 @@
 import { PALETTE } from "../studio/palette";
+import type { Theme } from "../studio/store";
 
 export interface HeaderTone {
   frame: string;
@@ -17,7 +18,7 @@ export interface HeaderTone {
 
 const { light, dark } = PALETTE;
 
-export const HEADER_TONES: Record<"light" | "dark", HeaderTone> = {
+export const HEADER_TONES: Record<Theme, HeaderTone> = {
   light: {
     frame: `bg-white/95 border-b ${light.line} ${light.ink}`,
     zoomGroup: `${light.tray} border ${light.line}`,

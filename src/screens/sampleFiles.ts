@@ -5,6 +5,7 @@ import {
   SAMPLE_STATEMENT_EMAIL,
   SAMPLE_STATEMENT_NAME,
 } from "../intake/samples";
+import { releaseCanvas } from "../foundation/canvas";
 
 const UI_FONT = "-apple-system, BlinkMacSystemFont, sans-serif";
 
@@ -54,8 +55,7 @@ export async function drawSampleStatement(): Promise<File | null> {
     ctx.fillText(value, 200, baseline);
   }
   const blob = await encode(canvas, "image/png");
-  canvas.width = 0;
-  canvas.height = 0;
+  releaseCanvas(canvas);
   return blob ? new File([blob], SAMPLE_STATEMENT_NAME, { type: "image/png" }) : null;
 }
 
@@ -88,8 +88,7 @@ export async function drawSamplePhoto(): Promise<File | null> {
     655,
   );
   const blob = await encode(canvas, "image/jpeg");
-  canvas.width = 0;
-  canvas.height = 0;
+  releaseCanvas(canvas);
   return blob ? new File([blob], SAMPLE_PHOTO_NAME, { type: "image/jpeg" }) : null;
 }
 

@@ -1,7 +1,8 @@
-// The colours the two themes give the parts every view shares, each named once. A view's tone
-// map names these tokens and adds only what is its own, so a change of the ink, a line or a
-// hover is one edit here.
+// The colours the two themes give the parts every view shares, each named once, with the look of
+// the chosen redaction style's button. A view's tone map names these tokens and adds only what is
+// its own, so a change of the ink, a line or a hover is one edit here.
 
+import type { RedactionStyle } from "../model/records";
 import type { Theme } from "./store/types";
 
 export interface ThemeTokens {
@@ -33,6 +34,8 @@ export interface ThemeTokens {
   link: string;
   /** A clear-all control: red, quietly. */
   danger: string;
+  /** How the chosen style's button stands out in the toolbar; the others take the plain tone. */
+  chosenStyle: Record<RedactionStyle, string>;
 }
 
 export const PALETTE: Record<Theme, ThemeTokens> = {
@@ -51,6 +54,13 @@ export const PALETTE: Record<Theme, ThemeTokens> = {
     alert: "text-rose-700",
     link: "text-blue-700",
     danger: "bg-rose-50 text-rose-700",
+    chosenStyle: {
+      blackout: "bg-zinc-900 text-white",
+      whiteout: "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10",
+      custom: "bg-indigo-600 text-white",
+      blur: "bg-zinc-800 text-white",
+      mosaic: "bg-cyan-700 text-white",
+    },
   },
   dark: {
     ink: "text-white",
@@ -67,5 +77,12 @@ export const PALETTE: Record<Theme, ThemeTokens> = {
     alert: "text-rose-300",
     link: "text-blue-300",
     danger: "bg-rose-500/10 text-rose-400",
+    chosenStyle: {
+      blackout: "bg-zinc-900 text-white ring-1 ring-white/30",
+      whiteout: "bg-white text-zinc-900 shadow-sm ring-1 ring-black/10",
+      custom: "bg-indigo-600 text-white",
+      blur: "bg-white/20 text-white",
+      mosaic: "bg-cyan-700 text-white",
+    },
   },
 };

@@ -7,7 +7,7 @@ export const THIN_SCROLLBAR =
   "[&::-webkit-scrollbar-thumb:hover]:bg-white/25";
 
 /** Window width from which the review panel stands beside the canvas instead of in a drawer. */
-const WIDE_WINDOW = 768;
+export const WIDE_WINDOW = 768;
 
 const wideQuery = `(min-width: ${WIDE_WINDOW}px)`;
 

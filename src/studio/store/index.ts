@@ -5,6 +5,7 @@ export {
   type BurnRunner,
   type StudioAccess,
   type StudioServices,
+  type StudioStore,
 } from "./studioStore";
 export { type StudioState } from "./state";
-export { type StudioStore, type Theme } from "./types";
+export { type Theme } from "./types";

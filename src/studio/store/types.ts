@@ -30,6 +30,3 @@ export interface SanitizedResult {
 export type BurnOutcome =
   | { status: "burned"; result: SanitizedResult }
   | { status: "failed" | "stale" | "cancelled" | "no-document" };
-
-/** Defined beside the operations it is made of. */
-export type { StudioStore } from "./studioStore";

@@ -3,10 +3,10 @@ import {
   createStudioStore,
   studioStoreObject,
   type StudioServices,
+  type StudioStore,
   type StudioStoreHandle,
 } from "./studioStore";
 import { VIEW_FIELDS, type StudioView } from "./state";
-import type { StudioStore } from "./types";
 
 /**
  * The studio's one store over the services it is given, created on first render and kept for
