@@ -17,7 +17,7 @@ import {
 import { throwIfCancelled } from "../foundation/abort";
 import type { RedactionBox } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
-import { canvasRaster } from "../detection/canvasRaster";
+import { canvasRaster } from "../foundation/pagePixels";
 import { boxesReachingInk } from "../detection/inkReach";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";

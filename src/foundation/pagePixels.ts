@@ -1,6 +1,6 @@
 // A canvas as page pixels to read ink from: each read is one small copy of the pixels asked for,
 // and a page whose boxes need none reads nothing.
-import type { PagePixels, PixelArea } from "./inkReach";
+import type { PagePixels, PixelArea } from "../detection/inkReach";
 
 type Canvas = HTMLCanvasElement | OffscreenCanvas;
 type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
