@@ -3,6 +3,7 @@
 import type { RedactionBox } from "../src/model/records";
 import { endWarmPageEncoders, warmPageEncoders } from "../src/burn/pageEncoder";
 import { burnPdf, type PageEncoding } from "../src/burn/pdfWriter";
+import { boxesReachingInk } from "../src/detection/inkReach";
 import { openTestPdf } from "../e2e/burn/testDocuments";
 
 interface MemoryInfo {
@@ -80,7 +81,7 @@ export async function runBurn(
     source,
     boxesFor(source.numPages, boxes),
     () => marks.push(performance.now() - started),
-    { pageEncoding },
+    { reachInk: boxesReachingInk, pageEncoding },
   );
   const ms = performance.now() - started;
   clearInterval(sampler);

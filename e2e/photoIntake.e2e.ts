@@ -11,7 +11,7 @@ import { servePage, type PageServer } from "./support/pageServer";
 type PhotoModule = typeof import("../src/intake/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
 type FacesModule = typeof import("../src/detection/faces");
-type ServicesModule = typeof import("../src/detection/loadServices");
+type ServicesModule = typeof import("../src/screens/services");
 type FakesModule = typeof import("../src/studio/store/fakes.testing");
 
 interface IntakeOutcome {
@@ -67,7 +67,7 @@ async function intakePage(): Promise<IsolatedPage> {
       'import * as photo from "/src/intake/photo.ts";',
       'import * as store from "/src/studio/store/studioStore.ts";',
       'import * as faces from "/src/detection/faces.ts";',
-      'import * as services from "/src/detection/loadServices.ts";',
+      'import * as services from "/src/screens/services.ts";',
       'import * as fakes from "/src/studio/store/fakes.testing.ts";',
       "window.intake = { photo, store, faces, services, fakes };",
     ].join("\n"),
@@ -416,7 +416,7 @@ describe("the load sequence with the real intake in Chromium", () => {
       const store = stores.createStudioStore(
         fakes.storeServices({
           storage: null,
-          load: { ...services.defaultLoadServices, alert: (message) => alerts.push(message) },
+          load: { ...services.loadServices, alert: (message) => alerts.push(message) },
         }),
       );
       const seen = [];

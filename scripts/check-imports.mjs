@@ -18,6 +18,11 @@ const src = join(root, "src");
 
 const isTest = (file) => /\.(test|testing)\.tsx?$/.test(file);
 
+// Folders that import nothing from each other though the road would allow it, tests included.
+// The burn gets what it uses of detection (the ink reach, the scanned open of its output) as
+// arguments from the composition root in screens/services.ts, never by an import of its own.
+const KEPT_APART = [{ from: "burn", to: "detection" }];
+
 function sourceFiles(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
     const path = join(dir, entry.name);
@@ -37,6 +42,7 @@ const rank = (folder) => (folder === ENTRY ? ROAD.length : ROAD.indexOf(folder))
 const crossings = new Map(); // "from → to" → count
 const upward = [];
 const upwardInTests = [];
+const keptApart = [];
 const unknown = new Set();
 
 for (const file of sourceFiles(src)) {
@@ -57,6 +63,10 @@ for (const file of sourceFiles(src)) {
       const line = text.slice(0, pos).split("\n").length;
       const where = `${relative(root, file)}:${line} imports ${fileName}`;
       (isTest(file) ? upwardInTests : upward).push(where);
+    }
+    if (KEPT_APART.some((pair) => pair.from === from && pair.to === to)) {
+      const line = text.slice(0, pos).split("\n").length;
+      keptApart.push(`${relative(root, file)}:${line} imports ${fileName}`);
     }
   }
 }
@@ -84,4 +94,9 @@ if (upward.length > 0) {
   console.error(`Imports up the road: ${upward.length}`);
   for (const where of upward) console.error(`  ${where}`);
 }
-process.exit(upward.length > 0 || unknown.size > 0 ? 1 : 0);
+if (keptApart.length > 0) {
+  const pairs = KEPT_APART.map((pair) => `${pair.from} → ${pair.to}`).join(", ");
+  console.error(`Imports between folders kept apart (${pairs}): ${keptApart.length}`);
+  for (const where of keptApart) console.error(`  ${where}`);
+}
+process.exit(upward.length > 0 || unknown.size > 0 || keptApart.length > 0 ? 1 : 0);

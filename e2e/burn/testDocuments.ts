@@ -1,6 +1,6 @@
 // Browser side: opening PDFs for the burn tests and benchmarks, and reading back their text.
 import { loadPdfjs } from "../../src/intake/pdfjsEngine";
-import { openScannedPdf } from "../../src/detection/loadServices";
+import { openScannedPdf } from "../../src/screens/services";
 import type { PdfDocument } from "../../src/intake/types";
 
 /** Opens the bytes with the application's own opener, as the studio does. */

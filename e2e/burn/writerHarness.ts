@@ -4,6 +4,7 @@ import type { RedactionBox } from "../../src/model/records";
 import { endWarmPageEncoders, warmPageEncoders } from "../../src/burn/pageEncoder";
 import { burnPdf, type PageEncoding } from "../../src/burn/pdfWriter";
 import { burnImage } from "../../src/burn/photoWriter";
+import { boxesReachingInk } from "../../src/detection/inkReach";
 import { openTestPdf, pageTextCount } from "./testDocuments";
 
 function fromBase64(text: string): Uint8Array {
@@ -51,6 +52,7 @@ export async function burnFixturePdf(
     let blob: Blob;
     try {
       blob = await burnPdf(source, boxes, (page, total) => progress.push(`${page}/${total}`), {
+        reachInk: boxesReachingInk,
         pageEncoding,
       });
     } finally {
@@ -80,14 +82,23 @@ export async function burnWithWorkersStartedAhead(
   const source = await openTestPdf(fromBase64(pdfBase64));
   try {
     await warmPageEncoders();
-    const burned = [await burnPdf(source, first), await burnPdf(source, second)];
-    const failing = await burnPdf(source, second, (page) => {
-      if (page === 2) throw new Error("stopped at page 2");
-    }).then(
+    const options = { reachInk: boxesReachingInk };
+    const burned = [
+      await burnPdf(source, first, undefined, options),
+      await burnPdf(source, second, undefined, options),
+    ];
+    const failing = await burnPdf(
+      source,
+      second,
+      (page) => {
+        if (page === 2) throw new Error("stopped at page 2");
+      },
+      options,
+    ).then(
       () => "burned",
       (error: Error) => error.message,
     );
-    burned.push(await burnPdf(source, second));
+    burned.push(await burnPdf(source, second, undefined, options));
     return { pdfs: await Promise.all(burned.map(toBase64)), failing };
   } finally {
     endWarmPageEncoders();
@@ -118,7 +129,7 @@ export async function abortDuringHeavyPage(pdfBase64: string, heavy: number, abo
           controller.abort();
         }, abortAfterMs);
       },
-      { signal: controller.signal },
+      { reachInk: boxesReachingInk, signal: controller.signal },
     ).then(
       () => "burned",
       (error: Error) => error.name,
@@ -167,6 +178,7 @@ export async function burnFixturePhoto(
  */
 export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], firmName?: string) {
   const { createBurnSession } = await import("../../src/burn/burnSequence");
+  const { burnServices } = await import("../../src/screens/services");
   const engine = await openTestPdf(fromBase64(pdfBase64));
   const progress: string[] = [];
   let committed: { kind: string; pages: number } | null = null;
@@ -189,6 +201,7 @@ export async function burnSequencePdf(pdfBase64: string, boxes: RedactionBox[], 
     sanitizedResult: null,
   };
   const session = createBurnSession({
+    ...burnServices,
     studio: {
       read: () => snapshot,
       setProgress: (_busy, text) => progress.push(text),
@@ -226,6 +239,7 @@ export async function burnSequencePhoto(
   stripExifGps: boolean,
 ) {
   const { createBurnSession } = await import("../../src/burn/burnSequence");
+  const { burnServices } = await import("../../src/screens/services");
   const { extractExifChunk } = await import("../../src/intake/exif");
   const bytes = fromBase64(photoBase64);
   const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
@@ -249,6 +263,7 @@ export async function burnSequencePhoto(
     sanitizedResult: null,
   };
   const session = createBurnSession({
+    ...burnServices,
     studio: {
       read: () => snapshot,
       setProgress: () => {},

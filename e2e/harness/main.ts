@@ -3,7 +3,7 @@
 import { getNativeCapabilities } from "../../src/foundation/nativeBridge";
 import { handOutFile, saveToDevice } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/model/records";
-import { openScannedPdf } from "../../src/detection/loadServices";
+import { openScannedPdf } from "../../src/screens/services";
 import { detectOnPage } from "../../src/detection/scan";
 import {
   loadPdfjs,

@@ -1,9 +1,8 @@
 import "../../src/index.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { defaultLoadServices, openScannedPdf } from "../../src/detection/loadServices";
 import type { OpenPdf, PdfDocument } from "../../src/intake/types";
-import { studioServices } from "../../src/screens/services";
+import { loadServices, openScannedPdf, studioServices } from "../../src/screens/services";
 import { StudioEditor } from "../../src/screens/StudioEditor";
 import {
   createStudioStore,
@@ -62,7 +61,7 @@ const harnessOpenPdf: OpenPdf = async (file, style, options) => {
 
 const store = createStudioStore({
   ...studioServices,
-  load: { ...defaultLoadServices, openPdf: harnessOpenPdf },
+  load: { ...loadServices, openPdf: harnessOpenPdf },
 });
 
 function bytesOf(base64: string): Uint8Array<ArrayBuffer> {

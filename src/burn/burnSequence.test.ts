@@ -114,6 +114,7 @@ function setup(initial: Partial<BurnSnapshot>, overrides: Partial<BurnDependenci
       onProgress?.(1, 1);
       return new Blob(["%PDF-burned"], { type: "application/pdf" });
     }),
+    reachInk: vi.fn((boxes) => boxes),
     burnImage: vi.fn(
       async (_photo, _boxes, type = "image/png") =>
         new Blob([new Uint8Array([0xff, 0xd8, 1, 2])], { type }),
@@ -158,8 +159,9 @@ describe("burn sequence", () => {
       totalBoxesApplied: 1,
       durationMs: 5,
     });
-    expect(vi.mocked(deps.burnPdf!).mock.calls[0][1]).toEqual([boxes[0]]);
-    const [file, style] = vi.mocked(deps.openPdf!).mock.calls[0];
+    expect(vi.mocked(deps.burnPdf).mock.calls[0][1]).toEqual([boxes[0]]);
+    expect(vi.mocked(deps.burnPdf).mock.calls[0][3].reachInk).toBe(deps.reachInk);
+    const [file, style] = vi.mocked(deps.openPdf).mock.calls[0];
     expect((file as File).name).toBe("sanitized_report.pdf");
     expect((file as File).type).toBe("application/pdf");
     expect(style).toBe("mosaic");
@@ -225,7 +227,7 @@ describe("burn sequence", () => {
     });
     const first = await burn();
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.mocked(deps.digest!).mockRejectedValueOnce(new Error("digest broke"));
+    vi.mocked(deps.digest).mockRejectedValueOnce(new Error("digest broke"));
     expect(await burn()).toBeNull();
     expect(error).toHaveBeenCalledWith("Burn execution error:", expect.any(Error));
     expect(studio.state.sanitizedResult).toBe(first);
@@ -310,8 +312,8 @@ describe("burn sequence", () => {
       burnedPhotoUrl: "blob:old-photo",
     });
     const result = await burn();
-    expect(vi.mocked(deps.burnImage!).mock.calls[0][0]).toBe(clean);
-    expect(vi.mocked(deps.burnImage!).mock.calls[0][2]).toBe("image/jpeg");
+    expect(vi.mocked(deps.burnImage).mock.calls[0][0]).toBe(clean);
+    expect(vi.mocked(deps.burnImage).mock.calls[0][2]).toBe("image/jpeg");
     expect(deps.sanitizeExifChunk).toHaveBeenCalledWith(kept);
     const bytes = new Uint8Array(await result!.blob.arrayBuffer());
     expect([...bytes]).toEqual([0xff, 0xd8, 0xff, 0xe1, 0, 4, 9, 9, 0x5a, 1, 2]);
@@ -341,7 +343,7 @@ describe("burn sequence", () => {
     );
     const result = await burn();
     expect(deps.injectExifChunk).not.toHaveBeenCalled();
-    expect(vi.mocked(deps.burnImage!).mock.calls[0][2]).toBe("image/png");
+    expect(vi.mocked(deps.burnImage).mock.calls[0][2]).toBe("image/png");
     expect(result!.filename).toBe("sanitized_IMG_0042.png");
     expect(JSON.parse(result!.certificateJson).redaction_metrics.metadata_scrubbed).toBe(true);
     expect(warn).toHaveBeenCalled();

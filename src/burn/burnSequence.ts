@@ -7,16 +7,12 @@
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
-import { sha256Hex } from "../foundation/sha256";
-import { sanitizeExifChunk } from "../intake/exif";
-import { openScannedPdf } from "../detection/loadServices";
-import { injectExifChunk } from "../intake/photo";
 import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
-import { burnPdf as defaultBurnPdf } from "./pdfWriter";
-import { burnImage as defaultBurnImage } from "./photoWriter";
+import type { burnPdf, InkReach } from "./pdfWriter";
+import type { burnImage } from "./photoWriter";
 
 // The store holds both records whole; they are declared once, beside the store's other fields.
 export type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
@@ -72,21 +68,31 @@ export interface BurnStudio {
   commit(commit: BurnCommit): void;
 }
 
-/** What a burn calls out to; everything but the studio has the application's own default. */
-export interface BurnDependencies {
-  studio: BurnStudio;
-  openPdf?: OpenPdf;
-  /** SHA-256 of the output as 64 lower-case hex digits; `sha256Hex` when omitted. */
-  digest?: (data: Blob) => Promise<string>;
+/**
+ * The modules and platform calls a burn uses, every one given: the application's are put
+ * together in `screens/services.ts`, a test hands in its fakes.
+ */
+export interface BurnServices {
+  /** Opens the burned PDF for display, its pages scanned in the given style as they are read. */
+  openPdf: OpenPdf;
+  /** SHA-256 of the output as 64 lower-case hex digits. */
+  digest: (data: Blob) => Promise<string>;
   /** The kept metadata segment made safe to write back (upright, no thumbnail), or null when it cannot be. */
-  sanitizeExifChunk?: (chunk: Uint8Array) => Uint8Array | null | Promise<Uint8Array | null>;
-  injectExifChunk?: (jpeg: Blob, chunk: Uint8Array) => Promise<Blob>;
-  burnPdf?: typeof defaultBurnPdf;
-  burnImage?: typeof defaultBurnImage;
-  decodeImage?: (url: string) => Promise<HTMLImageElement>;
-  createObjectUrl?: (data: Blob) => string;
-  revokeObjectUrl?: (url: string) => void;
-  now?: () => Date;
+  sanitizeExifChunk: (chunk: Uint8Array) => Uint8Array | null | Promise<Uint8Array | null>;
+  injectExifChunk: (jpeg: Blob, chunk: Uint8Array) => Promise<Blob>;
+  burnPdf: typeof burnPdf;
+  /** Handed to `burnPdf`: the boxes of each page grown over the ink they cut before it is painted. */
+  reachInk: InkReach;
+  burnImage: typeof burnImage;
+  decodeImage: (url: string) => Promise<HTMLImageElement>;
+  createObjectUrl: (data: Blob) => string;
+  revokeObjectUrl: (url: string) => void;
+  now: () => Date;
+}
+
+/** What a burn calls out to: the studio it reads and installs into, and the services it uses. */
+export interface BurnDependencies extends BurnServices {
+  studio: BurnStudio;
 }
 
 const PDF_PROGRESS = "Destructively burning PDF vector streams & scrub metadata...";
@@ -94,12 +100,6 @@ const PHOTO_STRIP_PROGRESS = "Overwriting image pixels & scrubbing EXIF GPS...";
 const PHOTO_KEEP_PROGRESS = "Overwriting image pixels & preserving camera metadata...";
 export const pageProgress = (page: number, total: number) =>
   `Purging glyph vectors on page ${page} of ${total}...`;
-
-function decodeImageElement(url: string): Promise<HTMLImageElement> {
-  const image = new Image();
-  image.src = url;
-  return image.decode().then(() => image);
-}
 
 /** PNG unless the camera metadata is kept and a usable segment is at hand. */
 export function photoEncoding(stripExifGps: boolean, writableChunk: Uint8Array | null) {
@@ -142,26 +142,9 @@ interface BurnedOutput {
   display: Display;
 }
 
-type Services = Required<Omit<BurnDependencies, "studio">>;
-
-function withDefaults(deps: BurnDependencies): Services {
-  return {
-    burnPdf: deps.burnPdf ?? defaultBurnPdf,
-    burnImage: deps.burnImage ?? defaultBurnImage,
-    decodeImage: deps.decodeImage ?? decodeImageElement,
-    createObjectUrl: deps.createObjectUrl ?? ((data: Blob) => URL.createObjectURL(data)),
-    revokeObjectUrl: deps.revokeObjectUrl ?? ((url: string) => URL.revokeObjectURL(url)),
-    now: deps.now ?? (() => new Date()),
-    digest: deps.digest ?? sha256Hex,
-    openPdf: deps.openPdf ?? openScannedPdf,
-    sanitizeExifChunk: deps.sanitizeExifChunk ?? sanitizeExifChunk,
-    injectExifChunk: deps.injectExifChunk ?? injectExifChunk,
-  };
-}
-
 /** One running burn: what it started from and how it reports, waits and holds what it made. */
 interface BurnRun {
-  services: Services;
+  services: BurnServices;
   start: BurnSnapshot;
   doc: BurnDocument;
   applied: RedactionBox[];
@@ -173,7 +156,7 @@ interface BurnRun {
 }
 
 /** The output's digest runs beside whatever the burn still does with the output. */
-function digestBeside(digest: Services["digest"], output: Blob): Promise<string> {
+function digestBeside(digest: BurnServices["digest"], output: Blob): Promise<string> {
   const digesting = digest(output);
   digesting.catch(() => {}); // seen when it is awaited
   return digesting;
@@ -187,7 +170,11 @@ async function writePdfOutput(run: BurnRun, undrawnPages: UndrawnPage[]): Promis
       start.engineDocument!,
       run.applied,
       (page, total) => run.progress(pageProgress(page, total)),
-      { signal, onUndrawn: (page, parts) => undrawnPages.push({ page, parts }) },
+      {
+        reachInk: services.reachInk,
+        signal,
+        onUndrawn: (page, parts) => undrawnPages.push({ page, parts }),
+      },
     ),
   );
   const file = new File([output], sanitizedFilename(doc.name), { type: "application/pdf" });
@@ -312,7 +299,7 @@ function install(
 
 async function runBurn(
   studio: BurnStudio,
-  services: Services,
+  services: BurnServices,
   options: BurnOptions,
   signal: AbortSignal,
 ): Promise<BurnOutcome> {
@@ -362,8 +349,7 @@ async function runBurn(
 }
 
 export function createBurnSession(deps: BurnDependencies): BurnSession {
-  const services = withDefaults(deps);
-  const { studio } = deps;
+  const { studio, ...services } = deps;
   let running: { promise: Promise<BurnOutcome>; controller: AbortController } | null = null;
   return {
     burn(options: BurnOptions = {}): Promise<BurnOutcome> {

@@ -15,10 +15,9 @@ import {
   type PDFRef,
 } from "pdf-lib";
 import { throwIfCancelled } from "../foundation/abort";
+import { canvasRaster, type PagePixels } from "../foundation/pagePixels";
 import type { RedactionBox } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
-import { canvasRaster } from "../detection/canvasRaster";
-import { boxesReachingInk } from "../detection/inkReach";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
 import { releaseCanvas } from "../foundation/canvas";
@@ -41,7 +40,17 @@ export type BurnProgress = (page: number, total: number) => void;
  */
 export type PageEncoding = "png" | "pixels";
 
+/**
+ * A page's active boxes grown over ink their edges cut, read from the page as drawn unpainted;
+ * the same list when none moves.
+ */
+export type InkReach = (
+  boxes: readonly RedactionBox[],
+  page: PagePixels,
+) => readonly RedactionBox[];
+
 export interface BurnPdfOptions {
+  reachInk: InkReach;
   pageEncoding?: PageEncoding;
   /** Aborting stops the page being drawn, and the burn with it. */
   signal?: AbortSignal;
@@ -143,11 +152,11 @@ async function renderWithBoxes(
   source: PdfDocument,
   pageNumber: number,
   boxes: readonly RedactionBox[],
-  signal?: AbortSignal,
+  options: BurnPdfOptions,
 ) {
-  const { page, canvas } = await renderUnpainted(source, pageNumber, signal);
+  const { page, canvas } = await renderUnpainted(source, pageNumber, options.signal);
   try {
-    const pageBoxes = boxesReachingInk(boxesOnPage(boxes, pageNumber), canvasRaster(canvas));
+    const pageBoxes = options.reachInk(boxesOnPage(boxes, pageNumber), canvasRaster(canvas));
     return { page, canvas, pageBoxes };
   } catch (error) {
     releaseCanvas(canvas);
@@ -159,8 +168,8 @@ async function renderWithBoxes(
 export async function burnPdf(
   source: PdfDocument,
   boxes: readonly RedactionBox[],
-  onProgress?: BurnProgress,
-  options: BurnPdfOptions = {},
+  onProgress: BurnProgress | undefined,
+  options: BurnPdfOptions,
 ): Promise<Blob> {
   const { signal } = options;
   const drawn = (await source.openForBurn?.(signal)) ?? source;
@@ -200,12 +209,11 @@ async function writePdf(
 ): Promise<Blob> {
   const pdf = await PDFDocument.create();
   const total = source.numPages;
-  const { signal } = options;
   const encoding = options.pageEncoding ?? "pixels";
   const lease = encoding === "pixels" ? leasePageEncoder() : null;
   let succeeded = false;
   try {
-    await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress, signal);
+    await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress, options);
     succeeded = true;
   } finally {
     lease?.release(succeeded);
@@ -268,9 +276,9 @@ async function startPage(
   pageNumber: number,
   boxes: readonly RedactionBox[],
   encoder: PageEncoder | null,
-  signal?: AbortSignal,
+  options: BurnPdfOptions,
 ) {
-  const { page, canvas, pageBoxes } = await renderWithBoxes(source, pageNumber, boxes, signal);
+  const { page, canvas, pageBoxes } = await renderWithBoxes(source, pageNumber, boxes, options);
   if (encoder) {
     const image = encoder
       .encodeRaster(canvas, pageBoxes, { last: pageNumber === source.numPages })
@@ -294,8 +302,8 @@ async function writeEncodedPages(
   boxes: readonly RedactionBox[],
   total: number,
   encoder: PageEncoder | null,
-  onProgress?: BurnProgress,
-  signal?: AbortSignal,
+  onProgress: BurnProgress | undefined,
+  options: BurnPdfOptions,
 ) {
   const queue: { width: number; height: number; image: Promise<PageImage> }[] = [];
   const inFlight = (encoder ? encoder.parallel : 1) + PAGES_WAITING;
@@ -317,9 +325,9 @@ async function writeEncodedPages(
   try {
     for (let pageNumber = 1; pageNumber <= total; pageNumber++) {
       onProgress?.(pageNumber, total);
-      throwIfCancelled(signal);
+      throwIfCancelled(options.signal);
       // Translucent pixels are put over white where the pixels are read, as a reader shows them.
-      const { page, image } = await startPage(source, pageNumber, boxes, encoder, signal);
+      const { page, image } = await startPage(source, pageNumber, boxes, encoder, options);
       // A failure is seen when the page's turn comes; until then it must not count as unhandled.
       image.catch(() => {});
       queue.push({ width: page.width, height: page.height, image });

@@ -14,12 +14,17 @@ const doc = {
   originalSha256: "0".repeat(64),
 };
 
+const unusedInPdfBurn = () => {
+  throw new Error("a PDF burn does not call this");
+};
+
 function setup(gate?: Promise<void>) {
   const log: string[] = [];
   const burned: PdfDocument[] = [];
   let urls = 0;
   const runner = createStoreBurnRunner({
     burnPdf: async () => new Blob(["%PDF-burned"], { type: "application/pdf" }),
+    reachInk: (boxes) => boxes,
     openPdf: async () => {
       const made = fakePdf(`burned-${burned.length + 1}`, log, [
         {
@@ -37,6 +42,11 @@ function setup(gate?: Promise<void>) {
     digest: async () => (await gate, "f".repeat(64)),
     createObjectUrl: () => `blob:${++urls}`,
     revokeObjectUrl: (url) => log.push(`revoke ${url}`),
+    now: () => new Date(),
+    burnImage: unusedInPdfBurn,
+    decodeImage: unusedInPdfBurn,
+    sanitizeExifChunk: unusedInPdfBurn,
+    injectExifChunk: unusedInPdfBurn,
   });
   const store = createStudioStore(storeServices({ storage: null, burn: runner }));
   const engine = fakePdf("engine", log);

@@ -4,7 +4,7 @@ import type { BurnRunner, StudioAccess, StudioState } from "../studio/store";
 import {
   createBurnSession,
   type BurnCommit,
-  type BurnDependencies,
+  type BurnServices,
   type BurnSession,
   type BurnSnapshot,
 } from "./burnSequence";
@@ -47,12 +47,10 @@ function committed(state: StudioState, commit: BurnCommit): Partial<StudioState>
 }
 
 /**
- * The store's burn runner: `createStudioStore({ ..., burn: createStoreBurnRunner() })`.
+ * The store's burn runner: `createStudioStore({ ..., burn: createStoreBurnRunner(services) })`.
  * One burn runs at a time per store; a call meanwhile gets that burn's outcome.
  */
-export function createStoreBurnRunner(
-  dependencies: Omit<BurnDependencies, "studio"> = {},
-): BurnRunner {
+export function createStoreBurnRunner(services: BurnServices): BurnRunner {
   const sessions = new WeakMap<object, BurnSession>();
   const sessionFor = (access: StudioAccess): BurnSession => {
     let session = sessions.get(access);
@@ -60,7 +58,7 @@ export function createStoreBurnRunner(
       const update = (change: Partial<StudioState>) =>
         access.setState({ ...access.getState(), ...change });
       session = createBurnSession({
-        ...dependencies,
+        ...services,
         studio: {
           read: () => snapshotOf(access.getState()),
           setProgress: (isProcessing, progressText) => update({ isProcessing, progressText }),

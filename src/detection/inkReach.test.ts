@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { BoxRect } from "../model/records";
 import { customBox, detectedBox } from "../model/records.testing";
-import { boxesReachingInk, reachInk, wholeRaster, type PagePixels } from "./inkReach";
+import { wholeRaster, type PagePixels } from "../foundation/pagePixels";
+import { boxesReachingInk, reachInk } from "./inkReach";
 
 // A 400 by 100 pixel page; a box 24 pixels tall holds text of about 20 pixels, so a side may
 // move out by at most 10.

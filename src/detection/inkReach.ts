@@ -5,44 +5,13 @@
 // out over the ink, one pixel column or row at a time, up to and over the first clear one, and
 // never further than half the text's size. Boxes only ever grow here.
 import type { BoxRect, RedactionBox } from "../model/records";
+import type { PagePixels, PixelArea, PixelWindow } from "../foundation/pagePixels";
 import { roundHalfUp as nearest } from "../foundation/rounding";
 import { BOX_PADDING_PCT } from "./geometry";
-
-/** A rectangle of raster pixels: columns `x` to `x + w`, rows `y` to `y + h`, ends excluded. */
-export interface PixelArea {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
-/** Pixels of a raster that hold at least a requested area: grey (1 channel) or RGBA (4). */
-export interface PixelWindow extends PixelArea {
-  data: ArrayLike<number>;
-  channels: 1 | 4;
-}
-
-/** A page raster, read an area at a time so that only a box's neighbourhood is ever touched. */
-export interface PagePixels {
-  width: number;
-  height: number;
-  read(area: PixelArea): PixelWindow;
-}
 
 /** Text boxes of a detection and of Find & Redact; drawn zones and faces are placed by eye. */
 export function reachesInk(box: RedactionBox): boolean {
   return box.type !== "custom" && box.type !== "face" && (box.bbox.rotation ?? 0) === 0;
-}
-
-/** A whole raster held in memory as a page to read from. */
-export function wholeRaster(
-  width: number,
-  height: number,
-  data: ArrayLike<number>,
-  channels: 1 | 4,
-): PagePixels {
-  const window: PixelWindow = { x: 0, y: 0, w: width, h: height, data, channels };
-  return { width, height, read: () => window };
 }
 
 // A detected box is the text's line height (about 1.17 times its size) plus the padding.

@@ -1,18 +1,72 @@
-// The application's wiring: the studio store gets the real load, burn and search modules here,
-// so that the store itself imports nothing that comes after it.
+// The application's wiring, in one place at the top of the road: the real load, burn and search
+// modules are put together here and handed to the studio store, so that the store and every
+// stage below it take what they use as arguments and import nothing that comes after them.
 import { endWarmPageEncoders, warmPageEncoders } from "../burn/pageEncoder";
+import { burnPdf } from "../burn/pdfWriter";
+import { burnImage } from "../burn/photoWriter";
+import type { BurnServices } from "../burn/burnSequence";
 import { createStoreBurnRunner } from "../burn/storeBurn";
+import { detectFaces } from "../detection/faces";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
-import { defaultLoadServices } from "../detection/loadServices";
+import { boxesReachingInk } from "../detection/inkReach";
 import { detectOnPage } from "../detection/scan";
+import { sha256Hex } from "../foundation/sha256";
+import { sanitizeExifChunk } from "../intake/exif";
+import type { LoadServices } from "../intake/loadSequence";
+import { openPdf } from "../intake/openPdf";
 import { preloadPdfjs } from "../intake/pdfjsEngine";
+import { endIdlePdfjsWorker } from "../intake/pdfjsWorker";
+import {
+  decodeImageBlob,
+  extractExifChunk,
+  injectExifChunk,
+  scrubPhotoMetadata,
+} from "../intake/photo";
+import type { OpenPdf } from "../intake/types";
 import type { StudioServices } from "../studio/store";
 
 export { buildBurnOptions } from "../burn/firmName";
 
+/** Opens a PDF with every page's text scanned in the given style as it is read. */
+export const openScannedPdf: OpenPdf = (file, style, options) =>
+  openPdf(file, (items, pageNumber) => detectOnPage(items, pageNumber, style), options);
+
+/** The intake engines with the page scan handed in, and the face finder for photos. */
+export const loadServices: LoadServices = {
+  sha256Hex,
+  openPdf: openScannedPdf,
+  extractExifChunk,
+  scrubPhotoMetadata,
+  decodeImageBlob,
+  detectFaces: (image, style) => detectFaces(image, style),
+  alert: (message) => window.alert(message),
+  releasePdfEngine: endIdlePdfjsWorker,
+};
+
+function decodeImageElement(url: string): Promise<HTMLImageElement> {
+  const image = new Image();
+  image.src = url;
+  return image.decode().then(() => image);
+}
+
+/** The writers, the digest and the metadata write-back; the burned PDF opens as a chosen one does. */
+export const burnServices: BurnServices = {
+  openPdf: openScannedPdf,
+  digest: sha256Hex,
+  sanitizeExifChunk,
+  injectExifChunk,
+  burnPdf,
+  reachInk: boxesReachingInk,
+  burnImage,
+  decodeImage: decodeImageElement,
+  createObjectUrl: (data) => URL.createObjectURL(data),
+  revokeObjectUrl: (url) => URL.revokeObjectURL(url),
+  now: () => new Date(),
+};
+
 export const studioServices: StudioServices = {
-  load: defaultLoadServices,
-  burn: createStoreBurnRunner(),
+  load: loadServices,
+  burn: createStoreBurnRunner(burnServices),
   findTextOnPages,
   makeSearchBoxes,
 };

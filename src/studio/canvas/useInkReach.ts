@@ -1,6 +1,6 @@
 import { useEffect, useRef, type RefObject } from "react";
 import type { BoxRect, RedactionBox } from "../../model/records";
-import { canvasRaster } from "../../detection/canvasRaster";
+import { canvasRaster } from "../../foundation/pagePixels";
 import { reachInk, reachesInk } from "../../detection/inkReach";
 import type { PdfPage } from "../../intake/types";
 import type { GrownBox } from "../store/inkOperations";

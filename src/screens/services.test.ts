@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TextItem } from "../model/records";
 import type { PageScan } from "../intake/types";
-import { detectOnPage } from "./scan";
+import { detectOnPage } from "../detection/scan";
 
 afterEach(() => {
   vi.doUnmock("../intake/openPdf");
@@ -13,7 +13,7 @@ describe("the application's PDF open", () => {
     const opened = { engine: "pdfjs" };
     const openPdf = vi.fn(async (_file: Blob, _scan: PageScan, _options?: unknown) => opened);
     vi.doMock("../intake/openPdf", () => ({ openPdf }));
-    const { openScannedPdf } = await import("./loadServices");
+    const { openScannedPdf } = await import("./services");
     const file = new Blob(["%PDF-1.4"]);
     const options = { signal: new AbortController().signal };
 
