@@ -1,5 +1,5 @@
 // Browser side: opening PDFs for the burn tests and benchmarks, and reading back their text.
-import { loadPdfjs } from "../../src/intake/pdfjsEngine";
+import { loadPdfjs } from "../../src/intake/pdfjs/engine";
 import { openScannedPdf } from "../../src/detection/loadServices";
 import type { PdfDocument } from "../../src/intake/types";
 

@@ -226,7 +226,7 @@ export async function burnSequencePhoto(
   stripExifGps: boolean,
 ) {
   const { createBurnSession } = await import("../../src/burn/burnSequence");
-  const { extractExifChunk } = await import("../../src/intake/exif");
+  const { extractExifChunk } = await import("../../src/intake/photo/exif");
   const bytes = fromBase64(photoBase64);
   const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
   let shown: string | null = null;

@@ -10,8 +10,8 @@ import {
   openPdfjsDocument,
   pdfjsPageText,
   preloadPdfjs,
-} from "../../src/intake/pdfjsEngine";
-import { endIdlePdfjsWorker, releasePdfjsTask } from "../../src/intake/pdfjsWorker";
+} from "../../src/intake/pdfjs/engine";
+import { endIdlePdfjsWorker, releasePdfjsTask } from "../../src/intake/pdfjs/runtime/worker";
 import type { RedactionBox, TextItem } from "../../src/model/records";
 import type { PdfDocument } from "../../src/intake/types";
 

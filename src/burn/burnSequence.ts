@@ -8,9 +8,9 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
 import { sha256Hex } from "../foundation/sha256";
-import { sanitizeExifChunk } from "../intake/exif";
+import { sanitizeExifChunk } from "../intake/photo/exif";
 import { openScannedPdf } from "../detection/loadServices";
-import { injectExifChunk } from "../intake/photo";
+import { injectExifChunk } from "../intake/photo/photo";
 import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
 import { buildCertificate, serializeCertificate } from "./certificate";

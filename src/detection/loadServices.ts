@@ -3,8 +3,8 @@
 import { sha256Hex } from "../foundation/sha256";
 import type { LoadServices } from "../intake/loadSequence";
 import { openPdf } from "../intake/openPdf";
-import { endIdlePdfjsWorker } from "../intake/pdfjsWorker";
-import { decodeImageBlob, extractExifChunk, scrubPhotoMetadata } from "../intake/photo";
+import { endIdlePdfjsWorker } from "../intake/pdfjs/runtime/worker";
+import { decodeImageBlob, extractExifChunk, scrubPhotoMetadata } from "../intake/photo/photo";
 import type { OpenPdf } from "../intake/types";
 import { detectFaces } from "./faces";
 import { detectOnPage } from "./scan";

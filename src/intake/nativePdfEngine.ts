@@ -2,7 +2,7 @@
 // the page text; pages come back as PNG on demand. Taken only where a native plugin answers.
 import { blobToBase64, callNativePlugin } from "../foundation/nativeBridge";
 import { roundHalfUp } from "../foundation/rounding";
-import { joinLineRuns, lineOfRect } from "./runs";
+import { joinLineRuns, lineOfRect } from "./text/runs";
 import type { TextItem } from "../model/records";
 import {
   clampRenderScale,
@@ -10,7 +10,7 @@ import {
   loadPdfjs,
   openPdfjsDocument,
   pdfjsPageText,
-} from "./pdfjsEngine";
+} from "./pdfjs/engine";
 import type { PageScan, PdfDocument, PdfPage } from "./types";
 
 /** Largest relative difference of the two engines' aspect ratios for which pdf.js text is used. */

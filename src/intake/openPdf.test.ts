@@ -20,8 +20,8 @@ async function openPdfWith(plugin?: { open: () => unknown }) {
     };
   }
   const openPdfWithPdfjs = vi.fn(async () => pdfjsDocument);
-  vi.doMock("./pdfjsEngine", async (original) => ({
-    ...(await original<typeof import("./pdfjsEngine")>()),
+  vi.doMock("./pdfjs/engine", async (original) => ({
+    ...(await original<typeof import("./pdfjs/engine")>()),
     openPdfWithPdfjs,
   }));
   const { openPdf } = await import("./openPdf");
@@ -35,7 +35,7 @@ beforeEach(() => {
 afterEach(() => {
   delete win.__VELMORA_BRIDGE__;
   vi.restoreAllMocks();
-  vi.doUnmock("./pdfjsEngine");
+  vi.doUnmock("./pdfjs/engine");
 });
 
 const file = () => new Blob(["%PDF-1.4"], { type: "application/pdf" });

@@ -2,7 +2,7 @@
 // the availability probe, pdf.js in the page otherwise (always, on the desktop).
 import { errorText, getNativeCapabilities } from "../foundation/nativeBridge";
 import { openPdfNative } from "./nativePdfEngine";
-import { openPdfWithPdfjs } from "./pdfjsEngine";
+import { openPdfWithPdfjs } from "./pdfjs/engine";
 import type { OpenPdfOptions, PageScan, PdfDocument } from "./types";
 
 export async function openPdf(

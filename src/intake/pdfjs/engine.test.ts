@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PDFPageProxy } from "pdfjs-dist";
-import { detectOnPage } from "../detection/scan";
-import type { RedactionStyle } from "../model/records";
-import { BUILT_IN_ASSET_ERROR } from "./builtInAsset";
-import { FAKE_OPS, fakePdfjs, run, type FakePage } from "./fakePdfjs.testing";
-import { clampRenderScale, pdfjsPageText } from "./pdfjsEngine";
-import type { PageScan, PdfDocument } from "./types";
+import { detectOnPage } from "../../detection/scan";
+import type { RedactionStyle } from "../../model/records";
+import { BUILT_IN_ASSET_ERROR } from "../builtInAsset";
+import { FAKE_OPS, fakePdfjs, run, type FakePage } from "../fakePdfjs.testing";
+import { clampRenderScale, pdfjsPageText } from "./engine";
+import type { PageScan, PdfDocument } from "../types";
 
 /** The application's own page scan, as the load hands it to the engine. */
 const scanIn =
@@ -222,7 +222,7 @@ async function engineWith(pages: FakePage[], openError?: Error) {
   const fake = fakePdfjs(pages, openError);
   vi.doMock("pdfjs-dist", () => fake.module);
   vi.doMock("pdfjs-dist/build/pdf.worker.min.mjs?url", () => ({ default: "/assets/worker.mjs" }));
-  const engine = await import("./pdfjsEngine");
+  const engine = await import("./engine");
   return { engine, fake };
 }
 
@@ -258,7 +258,7 @@ describe("opening with pdf.js", () => {
     expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
     // The bytes, the packed font data readers, XFA on so that pure forms report as such, no image
     // past the decode limit, and the shared worker.
-    const fontData = await import("./pdfFontData");
+    const fontData = await import("./runtime/fontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
       maxImageSize: 2 ** 28,
@@ -355,7 +355,7 @@ describe("the shared pdf.js worker", () => {
 
   it("ends only once no document runs on it, and the next open starts a new one", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
-    const { endIdlePdfjsWorker } = await import("./pdfjsWorker");
+    const { endIdlePdfjsWorker } = await import("./runtime/worker");
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
     endIdlePdfjsWorker();
     expect(fake.workers[0].destroyed).toBe(false);
@@ -459,7 +459,7 @@ describe("a long document's text", () => {
     }));
 
   it("is read by both workers, kept from the first document, and the same as one worker's", async () => {
-    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const { TEXT_HELPER_MIN_PAGES } = await import("./runtime/textReaders");
     const count = TEXT_HELPER_MIN_PAGES + 3;
     const { engine, fake } = await engineWith(long(count));
     const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
@@ -490,7 +490,7 @@ describe("a long document's text", () => {
   });
 
   it("leaves a page to the kept document when the helper fails on it", async () => {
-    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const { TEXT_HELPER_MIN_PAGES } = await import("./runtime/textReaders");
     const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
     const { engine, fake } = await engineWith(pages);
     // The helper's copy fails on page 4 only: its reads come after the kept document's first.
@@ -520,7 +520,7 @@ describe("a long document's text", () => {
   });
 
   it("fails with the kept document's own error when a page cannot be read", async () => {
-    const { TEXT_HELPER_MIN_PAGES } = await import("./pdfjsTextReaders");
+    const { TEXT_HELPER_MIN_PAGES } = await import("./runtime/textReaders");
     const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
     pages[3] = { width: 612, height: 792, fails: true };
     const { engine, fake } = await engineWith(pages);
@@ -698,7 +698,7 @@ describe("a library that cannot be loaded", () => {
     vi.doMock("pdfjs-dist", () => {
       throw new Error("chunk missing");
     });
-    const engine = await import("./pdfjsEngine");
+    const engine = await import("./engine");
     const first = await engine.loadPdfjs().catch((e: unknown) => e);
     const second = await engine
       .openPdfWithPdfjs(new Blob([]), scanIn("blackout"))

@@ -1,17 +1,17 @@
 // The in-page PDF engine: pdf.js opens the file in its module worker, every page's text is read
 // and scanned once at open, and pages are drawn onto fresh canvases on demand.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { CancelledError, throwIfCancelled, untilCancelled } from "../foundation/abort";
-import { roundHalfUp } from "../foundation/rounding";
-import { joinLineRuns } from "./runs";
-import type { Matrix } from "./textPlacement";
-import type { TextItem } from "../model/records";
-import { consumeInOrder } from "./orderedPrefetch";
-import { PDFJS_FONT_DATA } from "./pdfFontData";
-import { takeDrawingTurn } from "./pdfjsPageDrawing";
-import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./pdfjsPageItems";
-import { openTextReaders } from "./pdfjsTextReaders";
-import { holdPdfjsWarmUp, warmUpPdfjsWorkers } from "./pdfjsWarmUp";
+import { CancelledError, throwIfCancelled, untilCancelled } from "../../foundation/abort";
+import { roundHalfUp } from "../../foundation/rounding";
+import { joinLineRuns } from "../text/runs";
+import type { Matrix } from "../text/textPlacement";
+import type { TextItem } from "../../model/records";
+import { consumeInOrder } from "./runtime/orderedPrefetch";
+import { PDFJS_FONT_DATA } from "./runtime/fontData";
+import { takeDrawingTurn } from "./text/pageDrawing";
+import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./text/pageItems";
+import { openTextReaders } from "./runtime/textReaders";
+import { holdPdfjsWarmUp, warmUpPdfjsWorkers } from "./runtime/warmUp";
 import {
   endIdlePdfjsWorker,
   getDocumentOnOwnWorker,
@@ -21,14 +21,14 @@ import {
   sharedPdfjsWorker,
   startPdfjsWorker,
   type PdfjsWorkerChoice,
-} from "./pdfjsWorker";
-import { BuiltInAssetError } from "./builtInAsset";
-import { checkDecodeBudget, decodeBudget, PdfTooLargeError } from "./decodeBudget";
-import { oversizedImagePages, type OversizedImagePages } from "./oversizedImages";
-import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./burnCopies";
-import { drawFallbacks } from "./fallbackDrawing";
-import { drawNoteIcons } from "./noteIcons";
-import { pageReading } from "./pageReading";
+} from "./runtime/worker";
+import { BuiltInAssetError } from "../builtInAsset";
+import { checkDecodeBudget, decodeBudget, PdfTooLargeError } from "./document/decodeBudget";
+import { oversizedImagePages, type OversizedImagePages } from "./document/oversizedImages";
+import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./runtime/burnCopies";
+import { drawFallbacks } from "./drawing/fallbackDrawing";
+import { drawNoteIcons } from "./drawing/noteIcons";
+import { pageReading } from "./text/pageReading";
 import type {
   OpenPdfOptions,
   PageCanvas,
@@ -36,9 +36,9 @@ import type {
   PdfDocument,
   PdfPage,
   UnreadText,
-} from "./types";
-import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
-import { isXfaPlaceholder, XfaFormError } from "./xfaForm";
+} from "../types";
+import { planAnnotations, watchDrawing, type AnnotationLook } from "./drawing/annotationPlan";
+import { isXfaPlaceholder, XfaFormError } from "./document/xfaForm";
 
 export type Pdfjs = typeof import("pdfjs-dist");
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fitWithinCanvasLimits, exceedsDecodeLimit, MAX_CANVAS_PIXELS } from "./canvasLimits";
+import { fitWithinCanvasLimits, exceedsDecodeLimit, MAX_CANVAS_PIXELS } from "../canvasLimits";
 import { concat, jpeg, text } from "./fixtures/jpegBytes";
 import { readDeclaredSize, sniffPhotoFormat } from "./imageHeader";
 

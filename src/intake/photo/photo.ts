@@ -1,8 +1,8 @@
-import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "./canvasLimits";
+import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "../canvasLimits";
 import { isHeicFile, readDeclaredSize, type PixelSize } from "./imageHeader";
 import { hasLocationData, readExifOrientation, sanitizeExifChunk } from "./exif";
 import { insertAfterStartOfImage, isJpeg } from "./jpegSegments";
-import type { PhotoScrubResult } from "./loadSequence";
+import type { PhotoScrubResult } from "../loadSequence";
 
 export { extractExifChunk, readExifOrientation } from "./exif";
 

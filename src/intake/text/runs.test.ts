@@ -7,7 +7,7 @@ import {
   lineOfRect,
   type LinePiece,
 } from "./runs";
-import type { TextItem } from "../model/records";
+import type { TextItem } from "../../model/records";
 
 const SIZE = 10;
 

@@ -4,7 +4,7 @@
 // the recognisers and to Find & Redact once its pieces are one text again; each piece keeps its
 // own rectangle as a word box, so a match covers exactly the pieces it touches.
 import type { LineGeometry } from "./textPlacement";
-import type { DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../model/records";
+import type { DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../../model/records";
 
 /** Largest gap along the line, in font sizes, that still joins two items (a monospace blank is 0.6). */
 export const JOIN_GAP_EM = 0.8;

@@ -1,7 +1,7 @@
 // Dynamic XFA forms keep their filled-in content in an XML stream that is laid out by the viewer;
 // the PDF's own page is a placeholder asking the reader to wait. Drawn as a page, that
 // placeholder would become the "sanitized" copy, so such a file is refused instead.
-import type { TextItem } from "../model/records";
+import type { TextItem } from "../../../model/records";
 
 export const XFA_FORM_ERROR = "XfaFormError";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { FAKE_OPS } from "./fakePdfjs.testing";
-import { planAnnotations, watchDrawing, type AnnotationLook } from "./undrawn";
+import { FAKE_OPS } from "../../fakePdfjs.testing";
+import { planAnnotations, watchDrawing, type AnnotationLook } from "./annotationPlan";
 
 const RECT = [10, 20, 50, 40];
 const BLACK = [0, 0, 0];

@@ -4,7 +4,7 @@
 // the drawing's own operators and objects and from the page's annotation records: frames,
 // check marks, link borders and notes' icons are drawn in their stead, the rest is named.
 import { noteIconOf, type NoteIcon } from "./noteIcons";
-import type { UndrawnPart } from "./types";
+import type { UndrawnPart } from "../../types";
 
 /** Annotation kinds, as pdf.js numbers them. */
 const TEXT_NOTE = 1;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { fallbackGeometry, shadesOf, type Point } from "./fallbackDrawing";
-import type { FallbackBorder, FallbackDrawing, Rgb } from "./undrawn";
+import type { FallbackBorder, FallbackDrawing, Rgb } from "./annotationPlan";
 
 const border = (width: number, style: FallbackBorder["style"] = "solid"): FallbackBorder => ({
   width,

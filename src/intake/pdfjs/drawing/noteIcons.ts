@@ -3,8 +3,8 @@
 // rectangle; a burned page has no such layer, so a simple drawing of each icon is painted into
 // the raster instead, in the note's colour. Shapes are SVG path data in a 20 by 20 box with
 // y downwards, stretched over the icon's rectangle.
-import type { Matrix } from "./textPlacement";
-import type { Rgb } from "./undrawn";
+import type { Matrix } from "../../text/textPlacement";
+import type { Rgb } from "./annotationPlan";
 
 /**
  * One icon: `body` filled in the note's colour and outlined, or `line` stroked broad in the

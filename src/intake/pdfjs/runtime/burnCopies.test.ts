@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { CancelledError } from "../foundation/abort";
+import { CancelledError } from "../../../foundation/abort";
 import { burnCopies } from "./burnCopies";
-import type { PdfDocument } from "./types";
+import type { PdfDocument } from "../../types";
 
 /** Opens numbered copies; each open settles when the test says so. */
 function opener() {

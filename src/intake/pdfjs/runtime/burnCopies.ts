@@ -1,8 +1,8 @@
 // A burn draws from a copy of its document that no render has touched. Opened when Burn is
 // pressed, the copy's open stood in front of the burn's first page, and right after an open it
 // waited behind the studio's own first drawing; opened while the studio is idle, it is ready.
-import { untilCancelled } from "../foundation/abort";
-import type { PdfDocument } from "./types";
+import { untilCancelled } from "../../../foundation/abort";
+import type { PdfDocument } from "../../types";
 
 /**
  * Files up to this size have their next burn's copy opened ahead. A bigger file would keep a

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { writePack } from "./fontDataPack";
+import { writePack } from "../../fontDataPack";
 
 const CMAPS = writePack([
   ["UniJIS-UCS2-H.bcmap", Uint8Array.from([1, 2, 3])],
@@ -19,7 +19,7 @@ async function fontData(answer: (url: string) => Response) {
       return answer(url);
     }),
   );
-  const module = await import("./pdfFontData");
+  const module = await import("./fontData");
   return { ...module, fetched };
 }
 

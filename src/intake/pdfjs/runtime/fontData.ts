@@ -4,7 +4,7 @@
 // fax, ICC colour). Each family ships as one packed file among the page's own assets, read the
 // first time a document asks for one of its members and kept for the life of the page.
 import { cMapPackUrl, standardFontPackUrl, wasmPackUrl } from "virtual:pdf-font-data";
-import { readPack } from "./fontDataPack";
+import { readPack } from "../../fontDataPack";
 
 const packs = new Map<string, Promise<Map<string, Uint8Array>>>();
 

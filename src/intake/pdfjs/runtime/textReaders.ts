@@ -5,8 +5,8 @@
 // soon as the open has read the last page. Each page's text is what either worker reads from
 // the same bytes, so the result is the same whichever worker read it.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import type { PageTextLayout } from "./pdfjsEngine";
-import { releasePdfjsTask } from "./pdfjsWorker";
+import type { PageTextLayout } from "../engine";
+import { releasePdfjsTask } from "./worker";
 
 /** Documents shorter than this are read by one worker: a second open would cost more than it saves. */
 export const TEXT_HELPER_MIN_PAGES = 16;

@@ -6,14 +6,14 @@
 // font with kerned strings), compressed as real files are, and the page lays out and scans every
 // page it reads, as an open does. A file chosen meanwhile stops the warm-up at its next page.
 import type { PDFPageProxy } from "pdfjs-dist";
-import type { Pdfjs, PageTextLayout } from "./pdfjsEngine";
+import type { Pdfjs, PageTextLayout } from "../engine";
 import {
   getDocumentOnSharedWorker,
   releasePdfjsTask,
   sharedPdfjsWorker,
   type PdfjsWorkerRole,
-} from "./pdfjsWorker";
-import type { PageScan } from "./types";
+} from "./worker";
+import type { PageScan } from "../../types";
 
 /** Pages of the warm-up statement; the two workers read half each. */
 export const WARM_UP_PAGES = 32;

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
-import type { Pdfjs } from "./pdfjsEngine";
+import type { Pdfjs } from "../engine";
 import {
   endIdlePdfjsWorker,
   getDocumentOnOwnWorker,
   getDocumentOnSharedWorker,
   releasePdfjsTask,
-} from "./pdfjsWorker";
+} from "./worker";
 
 /** Just enough of pdf.js for the worker pool: workers that record being destroyed. */
 function fakePdfjs() {

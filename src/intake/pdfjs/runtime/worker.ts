@@ -7,8 +7,8 @@
 // worker of its own, ended with the copy: a page that keeps it busy for minutes is dropped with
 // it on Cancel, and neither the document in the studio nor the next file waits behind it.
 import type { PDFDocumentLoadingTask, PDFWorker } from "pdfjs-dist";
-import { MAX_DECODE_PIXELS } from "./canvasLimits";
-import type { Pdfjs } from "./pdfjsEngine";
+import { MAX_DECODE_PIXELS } from "../../canvasLimits";
+import type { Pdfjs } from "../engine";
 
 /**
  * The most pixels an image in a PDF may declare to be decoded at all, the limit past which a photo

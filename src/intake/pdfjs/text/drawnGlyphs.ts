@@ -5,7 +5,7 @@
 // its characters take the glyphs' own places, which an even spread of the item's advance over
 // its gaps cannot give when the spacing changes inside the item.
 import { DRAWING_OPS, type DrawnFont, type OperatorList } from "./drawnWidths";
-import type { Matrix } from "./textPlacement";
+import type { Matrix } from "../../text/textPlacement";
 
 /** The library's codes of the operations that move the text position or change its spacing. */
 const TEXT_OPS = {

@@ -9,11 +9,11 @@ import { PDFDocument, PDFName, StandardFonts } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { getDocument } from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PDFPageProxy } from "pdfjs-dist";
-import { detectOnPage } from "../detection/scan";
-import { findTextOnPages } from "../detection/find";
-import { BOX_PADDING_PCT } from "../detection/geometry";
-import { pdfjsPageText } from "./pdfjsEngine";
-import type { PdfPage } from "./types";
+import { detectOnPage } from "../../../detection/scan";
+import { findTextOnPages } from "../../../detection/find";
+import { BOX_PADDING_PCT } from "../../../detection/geometry";
+import { pdfjsPageText } from "../engine";
+import type { PdfPage } from "../../types";
 
 const WIDTH = 612;
 const HEIGHT = 792;

@@ -2,11 +2,11 @@
 // characters at its one glyph, a character beyond Latin-1 is looked up like any other, and a run
 // joined from several items places each item's span where its text starts in the run.
 import { describe, expect, it } from "vitest";
-import { placedSpan } from "../detection/geometry";
-import { pdfjsLinePieces } from "./pdfjsPageItems";
-import { joinLineRuns } from "./runs";
+import { placedSpan } from "../../../detection/geometry";
+import { pdfjsLinePieces } from "./pageItems";
+import { joinLineRuns } from "../../text/runs";
 import type { WidthTable } from "./glyphSpans";
-import type { Matrix, PageView } from "./textPlacement";
+import type { Matrix, PageView } from "../../text/textPlacement";
 
 const VIEW: PageView = { transform: [1, 0, 0, -1, 0, 792] as Matrix, width: 612, height: 792 };
 const SIZE = 10;

@@ -7,8 +7,8 @@
 // the span's slack, which a box over some of the characters is widened by. Where the page's
 // drawing was listed, the places its glyphs were drawn at (drawnGlyphs.ts) stand in for the
 // spread wherever the two differ: spacing that changes inside an item cannot be spread evenly.
-import { upVector, type Matrix, type PageView } from "./textPlacement";
-import type { DeferredGlyphSpan, GlyphSpan } from "../model/records";
+import { upVector, type Matrix, type PageView } from "../../text/textPlacement";
+import type { DeferredGlyphSpan, GlyphSpan } from "../../../model/records";
 
 export interface RawGlyphItem {
   str: string;

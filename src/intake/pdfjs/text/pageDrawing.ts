@@ -9,7 +9,7 @@ import { addDrawnWidths, glyphsByFont, type DrawnFont, type FontTables } from ".
 import { DrawnGlyphReader, drawnGlyphsOf } from "./drawnGlyphs";
 import { knowsText } from "./glyphSpans";
 import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
-import type { PageGlyphs } from "./pdfjsPageItems";
+import type { PageGlyphs } from "./pageItems";
 
 /** Pages listed for unknown characters alone, before the share below applies. */
 const TEXT_LISTS_FREE = 4;

@@ -2,9 +2,9 @@
 // and the values of the form fields that the render draws into the page.
 import { PageGlyphSheet, type WidthTable } from "./glyphSpans";
 import { isLetterSpaced } from "./letterSpacing";
-import type { LinePiece } from "./runs";
-import { placeGlyphs, placeRect, type Matrix, type PageView } from "./textPlacement";
-import type { TextItem } from "../model/records";
+import type { LinePiece } from "../../text/runs";
+import { placeGlyphs, placeRect, type Matrix, type PageView } from "../../text/textPlacement";
+import type { TextItem } from "../../../model/records";
 
 interface RawTextItem {
   str?: string;

@@ -4,8 +4,8 @@
 // whose only text is an invisible layer over what it draws (OCR's, which may not say what the
 // picture shows) cannot be trusted to hold every value, and the user is told to look for
 // themselves.
-import type { PageGlyphs } from "./pdfjsPageItems";
-import type { PdfPage, UnreadPage, UnreadText } from "./types";
+import type { PageGlyphs } from "./pageItems";
+import type { PdfPage, UnreadPage, UnreadText } from "../../types";
 
 interface ContentItem {
   str?: unknown;
