@@ -3,7 +3,7 @@
 import { sha256Hex } from "../foundation/sha256";
 import type { LoadServices } from "../intake/loadSequence";
 import { openPdf } from "../intake/openPdf";
-import { endIdlePdfjsWorker } from "../intake/pdfjs/runtime/worker";
+import { endIdlePdfjsWorker } from "../intake/pdfjs";
 import { decodeImageBlob, extractExifChunk, scrubPhotoMetadata } from "../intake/photo/photo";
 import type { OpenPdf } from "../intake/types";
 import { detectFaces } from "./faces";

@@ -1,13 +1,11 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { isBuiltInAssetFailure } from "./builtInAsset";
-import { PdfTooLargeError } from "./pdfjs/document/decodeBudget";
 import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
 import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./photo/imageHeader";
 import { sampleBoxesFor } from "./samples";
-import { unreadPagesOf } from "./pdfjs/text/pageReading";
+import { PdfTooLargeError, unreadPagesOf, XFA_FORM_ERROR } from "./pdfjs";
 import type { OpenPdf, PdfDocument, UnreadPage } from "./types";
-import { XFA_FORM_ERROR } from "./pdfjs/document/xfaForm";
 
 /** The open file; built once by a successful load and never changed. */
 export interface StudioDocument {

@@ -5,7 +5,7 @@ import { createStoreBurnRunner } from "../burn/storeBurn";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { defaultLoadServices } from "../detection/loadServices";
 import { detectOnPage } from "../detection/scan";
-import { preloadPdfjs } from "../intake/pdfjs/engine";
+import { preloadPdfjs } from "../intake/pdfjs";
 import type { StudioServices } from "../studio/store";
 
 export { buildBurnOptions } from "../burn/firmName";

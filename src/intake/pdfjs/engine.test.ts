@@ -1,10 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { PDFPageProxy } from "pdfjs-dist";
 import { detectOnPage } from "../../detection/scan";
 import type { RedactionStyle } from "../../model/records";
 import { BUILT_IN_ASSET_ERROR } from "../builtInAsset";
 import { FAKE_OPS, fakePdfjs, run, type FakePage } from "../fakePdfjs.testing";
-import { clampRenderScale, pdfjsPageText } from "./engine";
+import { TEXT_READS_IN_FLIGHT } from "./engine";
 import type { PageScan, PdfDocument } from "../types";
 
 /** The application's own page scan, as the load hands it to the engine. */
@@ -13,217 +12,13 @@ const scanIn =
   (items, pageNumber) =>
     detectOnPage(items, pageNumber, style);
 
-describe("render scale", () => {
-  it.each([
-    [595, 842, 2, 2],
-    [2384, 3370, 2, 4096 / 3370],
-    [3000, 3000, 2, 4 / 3],
-    [595, 842, 0, 2],
-    [595, 842, -1, 2],
-    [595, 842, undefined, 2],
-    [595, 842, Number.NaN, 2],
-    [100, 100, 5, 5],
-    [10000, 100, 2, 0.4096],
-  ])("%d × %d pt asked for %s renders at %d", (width, height, requested, expected) => {
-    expect(clampRenderScale(width, height, requested)).toBeCloseTo(expected, 12);
-  });
-
-  it.each([
-    [595, 842],
-    [2384, 3370],
-    [3000, 3000],
-    [14400, 14400],
-    [200, 14400],
-  ])("keeps a %d × %d pt page within 4096 px a side and 16,000,000 px", (width, height) => {
-    const scale = clampRenderScale(width, height, 2);
-    const [w, h] = [Math.round(width * scale), Math.round(height * scale)];
-    expect(Math.max(w, h)).toBeLessThanOrEqual(4096);
-    expect(w * h).toBeLessThanOrEqual(16_000_000);
-  });
-});
-
-async function layoutOf(items: unknown[], width = 600, height = 800, annotations?: unknown[]) {
-  const viewport = { width, height };
-  const page = {
-    getViewport: () => ({
-      ...viewport,
-      transform: [1, 0, 0, -1, 0, height],
-      convertToViewportPoint: (x: number, y: number) => [x, height - y],
-    }),
-    getTextContent: async () => ({ items }),
-    ...(annotations && { getAnnotations: async () => annotations }),
-  } as unknown as PDFPageProxy;
-  return pdfjsPageText(page);
-}
-
-describe("runs and form fields in the page text", () => {
-  it("keeps the page text when the annotations cannot be read", async () => {
-    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    const page = {
-      getViewport: () => ({ width: 600, height: 800, transform: [1, 0, 0, -1, 0, 800] }),
-      getTextContent: async () => ({ items: [run("Invoice", 60, 700, 120)] }),
-      getAnnotations: async () => {
-        throw new Error("Bad annotation dictionary");
-      },
-    } as unknown as PDFPageProxy;
-    const layout = await pdfjsPageText(page);
-    expect(layout.items.map((item) => item.str)).toEqual(["Invoice"]);
-    expect(warn).toHaveBeenCalledWith(
-      "Form fields could not be read, page text only:",
-      expect.any(Error),
-    );
-    warn.mockRestore();
-  });
-
-  it("joins the words of a line that the library reports one by one, with the blanks between", async () => {
-    // a monospace statement line: one item per word, the blanks as items of their own
-    const words = ["IBAN", "GB29", "NWBK", "6016", "1331", "9268", "19"];
-    let x = 60;
-    const items = words.flatMap((word, i) => {
-      const placed = [
-        ...(i > 0 ? [run(" ", x - 6, 700, 9.6)] : []),
-        run(word, x, 700, word.length * 6),
-      ];
-      x += word.length * 6 + 6;
-      return placed;
-    });
-    const layout = await layoutOf([...items, run("Page 1 of 2", 60, 650, 60)]);
-    expect(layout.items.map((item) => item.str)).toEqual([
-      "IBAN GB29 NWBK 6016 1331 9268 19",
-      "Page 1 of 2",
-    ]);
-    expect(layout.items[0].words).toHaveLength(7);
-    const boxes = detectOnPage(layout.items, 1, "blackout");
-    expect(boxes.map((box) => box.type)).toEqual(["bank_account"]);
-    // the box covers the IBAN's pieces, not the label before it
-    expect(boxes[0].bbox.x).toBeCloseTo(((60 + 30) / 600) * 100 - 0.2, 9);
-  });
-
-  it("adds the values of text fields and choices at their widgets, after the page's text", async () => {
-    const layout = await layoutOf([run("Application", 60, 700, 60)], 600, 800, [
-      { fieldType: "Tx", fieldValue: "078-05-1120", rect: [100, 600, 300, 630] },
-      { fieldType: "Tx", fieldValue: "", rect: [100, 500, 300, 530] },
-      { fieldType: "Tx", fieldValue: "   ", rect: [100, 500, 300, 530] },
-      { fieldType: "Btn", fieldValue: "Yes", rect: [10, 10, 20, 20] },
-      {
-        fieldType: "Ch",
-        fieldValue: ["gb"],
-        options: [{ exportValue: "gb", displayValue: "GB82 WEST 1234 5698 7654 32" }],
-        rect: [0, 0, 600, 40],
-      },
-      { fieldType: "Ch", fieldValue: "jane@example.com", options: [], rect: [0, 100, 300, 120] },
-      { subtype: "Link", rect: [0, 0, 10, 10] },
-    ]);
-    expect(layout.items.map((item) => item.str)).toEqual([
-      "Application",
-      "078-05-1120",
-      "GB82 WEST 1234 5698 7654 32",
-      "jane@example.com",
-    ]);
-    const field = layout.items[1];
-    expect([field.leftPct, field.topPct, field.widthPct, field.heightPct]).toEqual([
-      (100 / 600) * 100,
-      (170 / 800) * 100,
-      (200 / 600) * 100,
-      (30 / 800) * 100,
-    ]);
-    expect(detectOnPage(layout.items, 1, "blackout").map((box) => box.type)).toEqual([
-      "ssn",
-      "bank_account",
-      "email",
-    ]);
-  });
-  it("adds the text that comment boxes and callouts draw, over their whole rectangle", async () => {
-    const layout = await layoutOf([run("Minutes", 60, 700, 60)], 600, 800, [
-      {
-        annotationType: 3,
-        textContent: ["Reply to", "jane.doe@example.com"],
-        rect: [300, 600, 500, 650],
-      },
-      // A field's drawn text is its value, read once as the field's.
-      {
-        fieldType: "Tx",
-        fieldValue: "078-05-1120",
-        textContent: ["078-05-1120"],
-        rect: [0, 0, 9, 9],
-      },
-      { annotationType: 3, textContent: ["  "], rect: [0, 0, 9, 9] },
-      { annotationType: 1, rect: [0, 0, 9, 9] },
-    ]);
-    expect(layout.items.map((item) => item.str)).toEqual([
-      "Minutes",
-      "078-05-1120",
-      "Reply to jane.doe@example.com",
-    ]);
-    const [email] = detectOnPage(layout.items, 1, "blackout").filter((box) => box.type === "email");
-    expect(email.bbox).toEqual({
-      x: 50 - 0.2,
-      y: (150 / 800) * 100 - 0.2,
-      w: (200 / 600) * 100 + 0.4,
-      h: (50 / 800) * 100 + 0.4,
-    });
-  });
-});
-
-describe("page text layout", () => {
-  it("places a run's box from its baseline: 0.92 of the size above, 0.25 below", async () => {
-    const layout = await layoutOf([run("Invoice", 60, 700, 120)]);
-    expect(layout.width).toBe(600);
-    expect(layout.height).toBe(800);
-    const [item] = layout.items;
-    expect(item.str).toBe("Invoice");
-    expect(item.leftPct).toBeCloseTo(10, 12);
-    expect(item.topPct).toBeCloseTo(((100 - 9.2) / 800) * 100, 12);
-    expect(item.widthPct).toBeCloseTo(20, 12);
-    expect(item.heightPct).toBeCloseTo((11.7 / 800) * 100, 12);
-    expect(item.words).toBeUndefined();
-  });
-
-  it("drops blank runs, runs without a transform and marked-content entries; trims the rest", async () => {
-    const layout = await layoutOf([
-      run("   ", 0, 0),
-      { str: "orphan", width: 10 },
-      { type: "beginMarkedContent" },
-      run("  AB12  ", 0, 0),
-    ]);
-    expect(layout.items.map((item) => item.str)).toEqual(["AB12"]);
-  });
-
-  it.each([
-    // Upright text, so that the size shows as the box's height; turned text is in the
-    // placement table.
-    ["the length of the second column", [5, 0, 0, 10, 0, 0], 0, 10],
-    ["the first column when the second is zero", [5, 0, 0, 0, 0, 0], 0, 5],
-    ["the item's height when both columns are zero", [0, 0, 0, 0, 0, 0], 7, 7],
-    ["11 when nothing gives a size", [0, 0, 0, 0, 0, 0], 0, 11],
-  ])("takes the size from %s", async (_case, transform, height, size) => {
-    const layout = await layoutOf([{ str: "x", transform, width: 30, height }], 100, 100);
-    expect(layout.items[0].heightPct).toBeCloseTo(size * 1.17, 12);
-  });
-
-  it.each([
-    ["two characters", "ab", 20],
-    ["forty characters", "x".repeat(40), 220],
-  ])(
-    "gives %s at size 10 without a width max(20, n × size × 0.55) units",
-    async (_c, str, units) => {
-      const layout = await layoutOf(
-        [{ str, transform: [10, 0, 0, 10, 0, 0], width: 0 }],
-        1000,
-        100,
-      );
-      expect(layout.items[0].widthPct).toBeCloseTo(units / 10, 12);
-    },
-  );
-});
-
 async function engineWith(pages: FakePage[], openError?: Error) {
   vi.resetModules();
   const fake = fakePdfjs(pages, openError);
   vi.doMock("pdfjs-dist", () => fake.module);
   vi.doMock("pdfjs-dist/build/pdf.worker.min.mjs?url", () => ({ default: "/assets/worker.mjs" }));
-  const engine = await import("./engine");
-  return { engine, fake };
+  const { createPdfjsEngine } = await import("./engine");
+  return { engine: createPdfjsEngine(), fake };
 }
 
 afterEach(() => {
@@ -236,7 +31,7 @@ describe("opening with pdf.js", () => {
 
   it("loads the library once, with its worker, for concurrent first callers", async () => {
     const { engine, fake } = await engineWith([]);
-    const loads = [engine.loadPdfjs(), engine.loadPdfjs()];
+    const loads = [engine.library(), engine.library()];
     expect(loads[0]).toBe(loads[1]);
     await Promise.all(loads);
     expect(fake.module.GlobalWorkerOptions.workerSrc).toBe("/assets/worker.mjs");
@@ -253,9 +48,9 @@ describe("opening with pdf.js", () => {
         items: [run(`billing${i}@example.org`, 72, 700)],
       })),
     ]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("whiteout"));
+    const doc = await engine.open(file(), scanIn("whiteout"));
     expect(fake.requested).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9]);
-    expect(fake.maxConcurrentReads).toBe(engine.TEXT_READS_IN_FLIGHT);
+    expect(fake.maxConcurrentReads).toBe(TEXT_READS_IN_FLIGHT);
     // The bytes, the packed font data readers, XFA on so that pure forms report as such, no image
     // past the decode limit, and the shared worker.
     const fontData = await import("./runtime/fontData");
@@ -295,25 +90,23 @@ describe("opening with pdf.js", () => {
       { width: 100, height: 100, fails: true },
       ...Array.from({ length: 8 }, () => ({ width: 100, height: 100 })),
     ]);
-    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
-      "Bad XObject",
-    );
+    await expect(engine.open(file(), scanIn("blackout"))).rejects.toThrow("Bad XObject");
     expect(fake.destroyed).toBe(1);
     // Nothing is asked for beyond the reads already under way when page 2 failed.
-    const lastRead = 1 + engine.TEXT_READS_IN_FLIGHT;
+    const lastRead = 1 + TEXT_READS_IN_FLIGHT;
     expect(fake.requested).toEqual(Array.from({ length: lastRead }, (_, i) => i + 1));
   });
 
   it("passes the library's open error on unchanged and tears the loading task down", async () => {
     const error = Object.assign(new Error("No password given"), { name: "PasswordException" });
     const { engine, fake } = await engineWith([], error);
-    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toBe(error);
+    await expect(engine.open(file(), scanIn("blackout"))).rejects.toBe(error);
     expect(fake.destroyed).toBe(1);
   });
 
   it("closes once, however often close is called, and a failing teardown stays quiet", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     doc.close();
     doc.close();
     expect(fake.destroyed).toBe(1);
@@ -323,7 +116,7 @@ describe("opening with pdf.js", () => {
       promise: Promise.resolve({ numPages: 0 }),
       destroy: () => Promise.reject(new Error("worker gone")),
     }));
-    const broken = await again.engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const broken = await again.engine.open(file(), scanIn("blackout"));
     expect(() => broken.close()).not.toThrow();
   });
 });
@@ -336,16 +129,16 @@ describe("the shared pdf.js worker", () => {
   const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
   it("starts and warms both before the first open when preloaded, and serves every document after", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
-    await engine.preloadPdfjs();
+    await engine.preload();
     // The one that holds the documents and the one that helps read long documents' text, each
     // having read the tiny warm-up document.
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1]);
     expect(fake.destroyed).toBe(2);
-    const first = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
-    const second = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const first = await engine.open(file(), scanIn("blackout"));
+    const second = await engine.open(file(), scanIn("blackout"));
     first.close();
-    const third = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const third = await engine.open(file(), scanIn("blackout"));
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1, 0, 0, 0]);
     second.close();
@@ -355,14 +148,13 @@ describe("the shared pdf.js worker", () => {
 
   it("ends only once no document runs on it, and the next open starts a new one", async () => {
     const { engine, fake } = await engineWith([{ width: 10, height: 10 }]);
-    const { endIdlePdfjsWorker } = await import("./runtime/worker");
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
-    endIdlePdfjsWorker();
+    const doc = await engine.open(file(), scanIn("blackout"));
+    engine.release();
     expect(fake.workers[0].destroyed).toBe(false);
     doc.close();
-    endIdlePdfjsWorker();
+    engine.release();
     expect(fake.workers[0].destroyed).toBe(true);
-    (await engine.openPdfWithPdfjs(file(), scanIn("blackout"))).close();
+    (await engine.open(file(), scanIn("blackout"))).close();
     expect(fake.workers).toHaveLength(2);
     expect(workersUsed(fake)).toEqual([0, 1]);
   });
@@ -373,15 +165,11 @@ describe("the shared pdf.js worker", () => {
       promise: Promise.resolve({ numPages: 0 }),
       destroy: async () => {},
     }));
-    const open = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
-    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
-      "Bad XObject",
-    );
+    const open = await engine.open(file(), scanIn("blackout"));
+    await expect(engine.open(file(), scanIn("blackout"))).rejects.toThrow("Bad XObject");
     expect(fake.workers[0].destroyed).toBe(false);
     open.close();
-    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
-      "Bad XObject",
-    );
+    await expect(engine.open(file(), scanIn("blackout"))).rejects.toThrow("Bad XObject");
     expect(fake.workers[0].destroyed).toBe(true);
   });
 });
@@ -398,7 +186,7 @@ describe("the warm-up at the start screen", () => {
   it("reads every page on the two workers in turn, each laid out and scanned as an open's", async () => {
     const { engine, fake } = await engineWith(pages(6));
     const scanned: [number, string][] = [];
-    await engine.preloadPdfjs((items, pageNumber) => {
+    await engine.preload((items, pageNumber) => {
       scanned.push([pageNumber, items.map((item) => item.str).join(" ")]);
       return [];
     });
@@ -416,8 +204,8 @@ describe("the warm-up at the start screen", () => {
     const { engine, fake } = await engineWith(pages(40));
     let opening: Promise<PdfDocument> | undefined;
     // The file comes as the warm-up scans its second page.
-    const warming = engine.preloadPdfjs((_items, pageNumber) => {
-      if (pageNumber === 2) opening ??= engine.openPdfWithPdfjs(file(), () => []);
+    const warming = engine.preload((_items, pageNumber) => {
+      if (pageNumber === 2) opening ??= engine.open(file(), () => []);
       return [];
     });
     await warming;
@@ -433,18 +221,18 @@ describe("the warm-up at the start screen", () => {
 
   it("runs once on a pair of workers, and not while an open is under way", async () => {
     const { engine, fake } = await engineWith(pages(4));
-    await engine.preloadPdfjs();
-    await engine.preloadPdfjs();
+    await engine.preload();
+    await engine.preload();
     expect(fake.module.getDocument).toHaveBeenCalledTimes(2);
 
     const again = await engineWith(pages(4));
-    const opening = again.engine.openPdfWithPdfjs(file(), () => []);
-    await again.engine.preloadPdfjs();
+    const opening = again.engine.open(file(), () => []);
+    await again.engine.preload();
     (await opening).close();
     // The open's document only.
     expect(again.fake.requestedOf).toHaveLength(1);
     // The open is over: the start screen's next idle moment warms them.
-    await again.engine.preloadPdfjs();
+    await again.engine.preload();
     expect(again.fake.requestedOf).toHaveLength(3);
   });
 });
@@ -462,7 +250,7 @@ describe("a long document's text", () => {
     const { TEXT_HELPER_MIN_PAGES } = await import("./runtime/textReaders");
     const count = TEXT_HELPER_MIN_PAGES + 3;
     const { engine, fake } = await engineWith(long(count));
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     expect(workersUsed(fake)).toEqual([0, 1]);
     // The kept document read the odd pages, the helper the even ones; no page was read twice.
     const numbers = (from: number) =>
@@ -513,7 +301,7 @@ describe("a long document's text", () => {
         })),
       };
     });
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     expect(fake.requestedOf[0]).toContain(4);
     expect(doc.pages[3].textItems.map((i) => i.str)).toEqual([`page 4 billing3@example.org`]);
     doc.close();
@@ -524,9 +312,7 @@ describe("a long document's text", () => {
     const pages: FakePage[] = long(TEXT_HELPER_MIN_PAGES);
     pages[3] = { width: 612, height: 792, fails: true };
     const { engine, fake } = await engineWith(pages);
-    await expect(engine.openPdfWithPdfjs(file(), scanIn("blackout"))).rejects.toThrow(
-      "Bad XObject",
-    );
+    await expect(engine.open(file(), scanIn("blackout"))).rejects.toThrow("Bad XObject");
     expect(fake.destroyed).toBe(2);
     expect(fake.workers.every((worker) => worker.destroyed)).toBe(true);
   });
@@ -561,7 +347,7 @@ describe("rendering with pdf.js", () => {
     };
     const canvases = fakeCanvasDocument(context);
     const { engine, fake } = await engineWith([{ width: 2384, height: 3370 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     const canvas = await doc.pages[0].renderPage();
     expect(canvas).toBe(canvases[0]);
     expect([canvas.width, canvas.height]).toEqual([2898, 4096]);
@@ -606,7 +392,7 @@ describe("rendering with pdf.js", () => {
       },
       { width: 100, height: 100 },
     ]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     const canvas = await doc.pages[0].renderPage(1);
     expect(canvas.undrawn).toEqual(["image"]);
     // The scale-1 viewport of an upright page of 100 points: y flips about the page's height.
@@ -620,7 +406,7 @@ describe("rendering with pdf.js", () => {
   it("passes a failed draw on and releases the canvas nobody will get", async () => {
     const canvases = fakeCanvasDocument({ fillRect: () => {} });
     const { engine } = await engineWith([{ width: 100, height: 100, renderFails: true }]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     await expect(doc.pages[0].renderPage()).rejects.toThrow("Invalid image");
     expect([canvases[0].width, canvases[0].height]).toEqual([0, 0]);
   });
@@ -631,7 +417,7 @@ describe("rendering with pdf.js", () => {
       { width: 100, height: 100, items: [run("078-05-1120", 10, 50)] },
       { width: 200, height: 100 },
     ]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     const opens = fake.module.getDocument.mock.calls.length;
     const burnCopy = await doc.openForBurn!();
     expect(fake.module.getDocument.mock.calls.length).toBe(opens + 1);
@@ -658,7 +444,7 @@ describe("rendering with pdf.js", () => {
   it("opens the next burn's copy ahead when asked, and closes it with the document", async () => {
     fakeCanvasDocument({ fillRect: () => {} });
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     const opens = fake.module.getDocument.mock.calls.length;
     const sharedWorkers = fake.workers.length;
     const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -686,7 +472,7 @@ describe("rendering with pdf.js", () => {
   it("rejects without a 2D context", async () => {
     fakeCanvasDocument(null);
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     await expect(doc.pages[0].renderPage(2)).rejects.toThrow("Could not get canvas context");
     expect(fake.renders).toHaveLength(0);
   });
@@ -698,10 +484,11 @@ describe("a library that cannot be loaded", () => {
     vi.doMock("pdfjs-dist", () => {
       throw new Error("chunk missing");
     });
-    const engine = await import("./engine");
-    const first = await engine.loadPdfjs().catch((e: unknown) => e);
+    const { createPdfjsEngine } = await import("./engine");
+    const engine = createPdfjsEngine();
+    const first = await engine.library().catch((e: unknown) => e);
     const second = await engine
-      .openPdfWithPdfjs(new Blob([]), scanIn("blackout"))
+      .open(new Blob([]), scanIn("blackout"))
       .catch((e: unknown) => e);
     expect(second).toBe(first);
     // However the engine words a module that would not load, the file is not what failed.
@@ -750,7 +537,7 @@ describe("dynamic XFA forms", () => {
     ],
   ])("refuses the file when %s, and tears it down", async (_case, items, form, read) => {
     const { engine, fake } = await formEngine(items, form);
-    const failure = engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const failure = engine.open(file(), scanIn("blackout"));
     await expect(failure).rejects.toMatchObject({ name: "XfaFormError" });
     expect(fake.requested).toEqual(read);
     expect(fake.destroyed).toBe(1);
@@ -758,7 +545,7 @@ describe("dynamic XFA forms", () => {
 
   it("opens a document that only quotes the placeholder's words and carries no XFA", async () => {
     const { engine } = await formEngine(placeholder, { isPureXfa: false, hasXfa: false });
-    const doc = await engine.openPdfWithPdfjs(file(), scanIn("blackout"));
+    const doc = await engine.open(file(), scanIn("blackout"));
     expect(doc.pages[0].textItems).toHaveLength(placeholder.length);
   });
 });

@@ -7,7 +7,7 @@ import {
   type LoadServices,
 } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
-import { XfaFormError } from "../../intake/pdfjs/document/xfaForm";
+import { XfaFormError } from "../../intake/pdfjs";
 import { fakePdf, makeBox, storeServices } from "./fakes.testing";
 import { createStudioStore } from "./studioStore";
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fallbackGeometry, shadesOf, type Point } from "./fallbackDrawing";
-import type { FallbackBorder, FallbackDrawing, Rgb } from "./annotationPlan";
+import type { Rgb } from "../types";
+import type { FallbackBorder, FallbackDrawing } from "./annotationPlan";
 
 const border = (width: number, style: FallbackBorder["style"] = "solid"): FallbackBorder => ({
   width,

@@ -2,7 +2,8 @@
 // as pdf.js's HTML layer shows them: the frame inside the annotation's rectangle (a raised or
 // pressed-in one in two shades of its colour), a check box's tick, a radio button's dot. Everything is laid out in PDF page space and drawn through the
 // page's viewport transform, so a turned page turns its frames with it.
-import type { FallbackDrawing, Rgb } from "./annotationPlan";
+import type { Rgb } from "../types";
+import type { FallbackDrawing } from "./annotationPlan";
 
 export type Point = readonly [number, number];
 

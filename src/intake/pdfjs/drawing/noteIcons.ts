@@ -4,7 +4,7 @@
 // the raster instead, in the note's colour. Shapes are SVG path data in a 20 by 20 box with
 // y downwards, stretched over the icon's rectangle.
 import type { Matrix } from "../../text/textPlacement";
-import type { Rgb } from "./annotationPlan";
+import type { Rgb } from "../types";
 
 /**
  * One icon: `body` filled in the note's colour and outlined, or `line` stroked broad in the

@@ -5,8 +5,8 @@
 // soon as the open has read the last page. Each page's text is what either worker reads from
 // the same bytes, so the result is the same whichever worker read it.
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import type { PageTextLayout } from "../engine";
-import { releasePdfjsTask } from "./worker";
+import type { PageText, PageTextLayout } from "../types";
+import type { WorkerPool } from "./worker";
 
 /** Documents shorter than this are read by one worker: a second open would cost more than it saves. */
 export const TEXT_HELPER_MIN_PAGES = 16;
@@ -21,12 +21,13 @@ export interface TextReaders {
   close(): void;
 }
 
-type PageText = (page: PDFPageProxy) => Promise<PageTextLayout>;
-
 /** A second copy of the document, opened on the helper worker the same way as the first. */
 export type OpenCopy = () => Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }>;
 
-async function openHelper(openCopy: OpenCopy, numPages: number) {
+/** Destroys the helper's document and hands its task back to the workers. */
+type EndHelper = (task: PDFDocumentLoadingTask) => void;
+
+async function openHelper(openCopy: OpenCopy, numPages: number, endHelper: EndHelper) {
   try {
     const { task, document } = await openCopy();
     if (document.numPages === numPages) return { task, helper: document };
@@ -48,13 +49,18 @@ export function openTextReaders(
   openCopy: OpenCopy,
   pdf: PDFDocumentProxy,
   pageText: PageText,
+  workers: Pick<WorkerPool, "release">,
 ): TextReaders {
   if (pdf.numPages < TEXT_HELPER_MIN_PAGES) {
     return { read: async (_n, keptPage) => pageText(await keptPage()), close: () => {} };
   }
+  const endHelper: EndHelper = (helperTask) => {
+    helperTask.destroy().catch(() => {});
+    workers.release(helperTask, false);
+  };
   let closed = false;
   let task: PDFDocumentLoadingTask | null = null;
-  const opening = openHelper(openCopy, pdf.numPages).then((opened) => {
+  const opening = openHelper(openCopy, pdf.numPages, endHelper).then((opened) => {
     if (!opened) return null;
     if (closed) {
       endHelper(opened.task);
@@ -83,9 +89,4 @@ export function openTextReaders(
       task = null;
     },
   };
-}
-
-function endHelper(task: PDFDocumentLoadingTask) {
-  task.destroy().catch(() => {});
-  releasePdfjsTask(task, false);
 }

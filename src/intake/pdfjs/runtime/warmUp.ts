@@ -1,250 +1,88 @@
 // A worker that has just started has compiled almost none of the library's parser, and the page
 // has run none of the code that lays out and scans a page's text: the first document read pays
 // for both, page after page, at a half or a third of the speed of the next. So while the start
-// screen is idle, both workers read a short statement made here, in the two ways producers
-// most often write text (a two-byte font addressed by glyph with a ToUnicode map, and a simple
-// font with kerned strings), compressed as real files are, and the page lays out and scans every
-// page it reads, as an open does. A file chosen meanwhile stops the warm-up at its next page.
+// screen is idle, both workers read a short statement written the way real files are (see
+// warmUpStatement), and the page lays out and scans every page it reads, as an open does. A
+// file chosen meanwhile stops the warm-up at its next page.
 import type { PDFPageProxy } from "pdfjs-dist";
-import type { Pdfjs, PageTextLayout } from "../engine";
-import {
-  getDocumentOnSharedWorker,
-  releasePdfjsTask,
-  sharedPdfjsWorker,
-  type PdfjsWorkerRole,
-} from "./worker";
 import type { PageScan } from "../../types";
-
-/** Pages of the warm-up statement; the two workers read half each. */
-export const WARM_UP_PAGES = 32;
-const LINES_PER_PAGE = 40;
-/** Different page contents, which the pages show in turn. */
-const CONTENTS = 4;
-
-/** Compresses a content stream as FlateDecode reads it (zlib), or yields null to store it plain. */
-export type Deflate = (bytes: Uint8Array) => Promise<Uint8Array | null>;
-
-/** zlib through the platform's compression streams, where it has them. */
-export const platformDeflate: Deflate = async (bytes) => {
-  if (typeof CompressionStream !== "function") return null;
-  try {
-    const stream = new Blob([bytes as BlobPart])
-      .stream()
-      .pipeThrough(new CompressionStream("deflate"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  } catch {
-    return null;
-  }
-};
-
-const hex4 = (code: number) => code.toString(16).padStart(4, "0");
-/** A two-byte string of the font addressed by glyph: glyph id = character code here. */
-const glyphString = (text: string) =>
-  `<${Array.from(text, (char) => hex4(char.charCodeAt(0))).join("")}>`;
-const literal = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
-
-/** One statement line's words: a date, a payment, an amount and a reference or a value. */
-function lineWords(page: number, line: number): string[] {
-  const n = page * 100 + line;
-  const date = `2026-05-${String((line % 28) + 1).padStart(2, "0")}`;
-  let extra = ["REF", String(n * 7919).padStart(9, "0")];
-  if (line % 10 === 3) extra = ["card", "4716-2093-5581-7742"];
-  if (line % 10 === 6) extra = ["contact", `billing${n}@example.org`];
-  if (line % 10 === 8) extra = ["IBAN", "GB56QXRV20713558820461"];
-  return [date, "PAYMENT", String(n), "GBP", `${(n % 997) + 0.5}`, ...extra];
-}
-
-/** A page's content: lines alternately in the glyph-addressed font and in the kerned simple font. */
-function pageContent(page: number): string {
-  const out: string[] = [];
-  for (let line = 0; line < LINES_PER_PAGE; line++) {
-    const words = lineWords(page, line);
-    const y = 760 - line * 18;
-    if (line % 2 === 0) {
-      // Each word placed on its own, the way a browser's print writes a line.
-      out.push(`BT /F1 11 Tf 1 0 0 1 48 ${y} Tm ${glyphString(words[0])} Tj`);
-      // Each move is from the start of the word before: its width at 556 units, and a blank.
-      for (let w = 1; w < words.length; w++) {
-        out.push(`${words[w - 1].length * 6.116 + 3.058} 0 Td ${glyphString(words[w])} Tj`);
-      }
-      out.push("ET");
-    } else {
-      const kerned = words.map(
-        (word) => `${literal(word.slice(0, 2))} -12 ${literal(word.slice(2))}`,
-      );
-      out.push(`BT /F2 10.5 Tf 48 ${y} Td [${kerned.join(" -250 ")}] TJ ET`);
-    }
-  }
-  return out.join("\n");
-}
-
-const TO_UNICODE = [
-  "/CIDInit /ProcSet findresource begin 12 dict begin begincmap",
-  "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def",
-  "/CMapName /Warm-UCS def /CMapType 2 def",
-  "1 begincodespacerange <0000> <FFFF> endcodespacerange",
-  "1 beginbfrange <0020> <007E> <0020> endbfrange",
-  "endcmap CMapName currentdict /CMap defineresource pop end end",
-].join("\n");
-
-const latin1 = (text: string) => Uint8Array.from(text, (char) => char.charCodeAt(0));
-
-/**
- * The warm-up statement: `pages` Letter pages of `LINES_PER_PAGE` lines, its content streams
- * compressed with `deflate` where it gives them; the cross-reference table exact.
- */
-export async function warmUpPdf(
-  pages = WARM_UP_PAGES,
-  deflate: Deflate = platformDeflate,
-): Promise<Uint8Array> {
-  const stream = async (dictionary: string, text: string) => {
-    const plain = latin1(text);
-    const packed = await deflate(plain);
-    const body = packed ?? plain;
-    const filter = packed ? " /Filter /FlateDecode" : "";
-    return [
-      latin1(`<< ${dictionary} /Length ${body.length}${filter} >>\nstream\n`),
-      body,
-      latin1("\nendstream"),
-    ];
-  };
-  // Compressing is the costly part of making the document: the pages share a few contents,
-  // each of which the library still reads and decodes anew for every page.
-  const [toUnicode, ...contents] = await Promise.all([
-    stream("", TO_UNICODE),
-    ...Array.from({ length: CONTENTS }, (_, i) => stream("", pageContent(i + 1))),
-  ]);
-  const objects: (Uint8Array[] | string)[] = [];
-  const add = (object: Uint8Array[] | string) => objects.push(object);
-  // 1 catalog, 2 pages, 3 and 4 the type-0 font and its descendant, 5 its ToUnicode map,
-  // 6 its descriptor, 7 the simple font, then the contents, then the pages.
-  const firstContent = 8;
-  const firstPage = firstContent + CONTENTS;
-  const kids = Array.from({ length: pages }, (_, i) => `${firstPage + i} 0 R`).join(" ");
-  add("<< /Type /Catalog /Pages 2 0 R >>");
-  add(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`);
-  add(
-    "<< /Type /Font /Subtype /Type0 /BaseFont /AAAAAA+DejaVuSans /Encoding /Identity-H" +
-      " /DescendantFonts [4 0 R] /ToUnicode 5 0 R >>",
-  );
-  add(
-    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /AAAAAA+DejaVuSans" +
-      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
-      " /FontDescriptor 6 0 R /DW 556 /W [32 [278] 48 57 556] /CIDToGIDMap /Identity >>",
-  );
-  add(toUnicode);
-  add(
-    "<< /Type /FontDescriptor /FontName /AAAAAA+DejaVuSans /Flags 32" +
-      " /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236" +
-      " /CapHeight 729 /StemV 80 >>",
-  );
-  // Not a standard font, so that nothing is fetched for it: its widths are its own.
-  const widths = Array.from({ length: 95 }, (_, i) => (i === 0 ? 278 : 556)).join(" ");
-  add(
-    "<< /Type /Font /Subtype /TrueType /BaseFont /AAAAAB+StatementSans /Encoding /WinAnsiEncoding" +
-      ` /FirstChar 32 /LastChar 126 /Widths [${widths}] /FontDescriptor 6 0 R >>`,
-  );
-  for (const content of contents) add(content);
-  for (let i = 0; i < pages; i++) {
-    add(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]` +
-        ` /Contents ${firstContent + (i % CONTENTS)} 0 R` +
-        " /Resources << /Font << /F1 3 0 R /F2 7 0 R >> >> >>",
-    );
-  }
-
-  const chunks: Uint8Array[] = [latin1("%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")];
-  let length = chunks[0].length;
-  const push = (chunk: Uint8Array) => {
-    chunks.push(chunk);
-    length += chunk.length;
-  };
-  const offsets: number[] = [];
-  objects.forEach((object, i) => {
-    offsets.push(length);
-    push(latin1(`${i + 1} 0 obj\n`));
-    for (const part of typeof object === "string" ? [latin1(object)] : object) push(part);
-    push(latin1("\nendobj\n"));
-  });
-  const xref = length;
-  let table = `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const offset of offsets) table += `${String(offset).padStart(10, "0")} 00000 n \n`;
-  table += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  push(latin1(table));
-  return new Uint8Array(await new Blob(chunks as BlobPart[]).arrayBuffer());
-}
-
-/** What reads one page of the warm-up statement as an open reads a page. */
-export type WarmPage = (page: PDFPageProxy) => Promise<PageTextLayout>;
+import type { PageText, Pdfjs } from "../types";
+import { warmUpPdf } from "./warmUpStatement";
+import type { PdfjsWorkerRole, WorkerPool } from "./worker";
 
 /** As an open's, less the font data files, which the warm-up's fonts never ask for. */
 const WARM_UP_OPTIONS = { useSystemFonts: false, useWorkerFetch: false } as const;
 
-/** Opens under way: while there is one, no warm-up starts and one under way stops. */
-let opensUnderWay = 0;
-/** Workers a warm-up has run on (or is running on): each is warmed once. */
-const warmed = new WeakSet<object>();
-
-/**
- * Holds warm-ups off for an open, from now until the returned release: a warm-up under way stops
- * after the page it is reading, so that the open has the workers to itself.
- */
-export function holdPdfjsWarmUp(): () => void {
-  opensUnderWay++;
-  let held = true;
-  return () => {
-    if (held) opensUnderWay--;
-    held = false;
-  };
+export interface WarmUp {
+  /**
+   * Holds warm-ups off for an open, from now until the returned release: a warm-up under way
+   * stops after the page it is reading, so that the open has the workers to itself.
+   */
+  hold(): () => void;
+  /**
+   * Reads the warm-up statement on both shared workers, each page laid out with `pageText` and
+   * scanned with `scan`, unless an open is under way or these workers were warmed before; never
+   * rejects.
+   */
+  run(pdfjs: Pdfjs, pageText: PageText, scan?: PageScan): Promise<void>;
 }
 
-/** Reads the pages of `role`'s half (odd pages on the documents worker), one after another. */
-async function warmUp(
-  pdfjs: Pdfjs,
-  data: Uint8Array,
-  role: PdfjsWorkerRole,
-  read: (page: PDFPageProxy, pageNumber: number) => Promise<void>,
-) {
-  const task = getDocumentOnSharedWorker(pdfjs, { data, ...WARM_UP_OPTIONS }, role, false);
-  try {
-    const document = await task.promise;
-    for (let n = role === "documents" ? 1 : 2; n <= document.numPages; n += 2) {
-      if (opensUnderWay > 0) return;
-      const page = await document.getPage(n);
-      await read(page, n);
-      page.cleanup();
+/** The warm-up of the workers in `workers`. */
+export function createWarmUp(workers: WorkerPool): WarmUp {
+  /** Opens under way: while there is one, no warm-up starts and one under way stops. */
+  let opensUnderWay = 0;
+  /** Workers a warm-up has run on (or is running on): each is warmed once. */
+  const warmed = new WeakSet<object>();
+
+  /** Reads the pages of `role`'s half (odd pages on the documents worker), one after another. */
+  async function warmUp(
+    pdfjs: Pdfjs,
+    data: Uint8Array,
+    role: PdfjsWorkerRole,
+    read: (page: PDFPageProxy, pageNumber: number) => Promise<void>,
+  ) {
+    const task = workers.openShared(pdfjs, { data, ...WARM_UP_OPTIONS }, role, false);
+    try {
+      const document = await task.promise;
+      for (let n = role === "documents" ? 1 : 2; n <= document.numPages; n += 2) {
+        if (opensUnderWay > 0) return;
+        const page = await document.getPage(n);
+        await read(page, n);
+        page.cleanup();
+      }
+    } finally {
+      task.destroy().catch(() => {});
+      workers.release(task, false);
     }
-  } finally {
-    task.destroy().catch(() => {});
-    releasePdfjsTask(task, false);
   }
-}
 
-/**
- * Reads the warm-up statement on both shared workers, each page laid out with `pageText` and
- * scanned with `scan`, unless an open is under way or these workers were warmed before; never
- * rejects.
- */
-export async function warmUpPdfjsWorkers(
-  pdfjs: Pdfjs,
-  pageText: WarmPage,
-  scan?: PageScan,
-): Promise<void> {
-  const workers = [sharedPdfjsWorker(pdfjs, "documents"), sharedPdfjsWorker(pdfjs, "text")];
-  if (opensUnderWay > 0 || workers.every((worker) => warmed.has(worker))) return;
-  for (const worker of workers) warmed.add(worker);
-  try {
-    const bytes = await warmUpPdf();
-    const read = async (page: PDFPageProxy, pageNumber: number) => {
-      const layout = await pageText(page);
-      scan?.(layout.items, pageNumber);
-    };
-    // The library takes the buffer it is given, so each worker gets its own copy.
-    await Promise.all([
-      warmUp(pdfjs, bytes.slice(), "documents", read),
-      warmUp(pdfjs, bytes, "text", read),
-    ]);
-  } catch {
-    // A warm-up that fails costs the first open its time, nothing else.
-  }
+  return {
+    hold() {
+      opensUnderWay++;
+      let held = true;
+      return () => {
+        if (held) opensUnderWay--;
+        held = false;
+      };
+    },
+    async run(pdfjs, pageText, scan) {
+      const pair = [workers.shared(pdfjs, "documents"), workers.shared(pdfjs, "text")];
+      if (opensUnderWay > 0 || pair.every((worker) => warmed.has(worker))) return;
+      for (const worker of pair) warmed.add(worker);
+      try {
+        const bytes = await warmUpPdf();
+        const read = async (page: PDFPageProxy, pageNumber: number) => {
+          const layout = await pageText(page);
+          scan?.(layout.items, pageNumber);
+        };
+        // The library takes the buffer it is given, so each worker gets its own copy.
+        await Promise.all([
+          warmUp(pdfjs, bytes.slice(), "documents", read),
+          warmUp(pdfjs, bytes, "text", read),
+        ]);
+      } catch {
+        // A warm-up that fails costs the first open its time, nothing else.
+      }
+    },
+  };
 }

@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { warmUpPdf, type Deflate } from "./warmUp";
+import { warmUpPdf, type Deflate } from "./warmUpStatement";
 
 const zlib: Deflate = async (bytes) => new Uint8Array(deflateSync(bytes));
 const plain: Deflate = async () => null;

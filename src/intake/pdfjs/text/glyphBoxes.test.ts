@@ -12,7 +12,7 @@ import type { PDFPageProxy } from "pdfjs-dist";
 import { detectOnPage } from "../../../detection/scan";
 import { findTextOnPages } from "../../../detection/find";
 import { BOX_PADDING_PCT } from "../../../detection/geometry";
-import { pdfjsPageText } from "../engine";
+import { readPageText } from "./pageText";
 import type { PdfPage } from "../../types";
 
 const WIDTH = 612;
@@ -145,7 +145,7 @@ async function readPage(bytes: Uint8Array) {
   const task = getDocument({ data: bytes.slice(), verbosity: 0 });
   const pdf = await task.promise;
   const page = await pdf.getPage(1);
-  const layout = await pdfjsPageText(page as unknown as PDFPageProxy);
+  const layout = await readPageText(page as unknown as PDFPageProxy);
   await task.destroy();
   return layout;
 }
@@ -326,7 +326,7 @@ async function readPages(bytes: Uint8Array, atOnce = false) {
   const pages: PDFPageProxy[] = [];
   for (let n = 1; n <= pdf.numPages; n++) pages.push((await pdf.getPage(n)) as PDFPageProxy);
   const listed: number[] = [];
-  const read = (page: PDFPageProxy, i: number) => pdfjsPageText(countingLists(page, i + 1, listed));
+  const read = (page: PDFPageProxy, i: number) => readPageText(countingLists(page, i + 1, listed));
   const layouts = [];
   if (atOnce) layouts.push(...(await Promise.all(pages.map(read))));
   else for (const [i, page] of pages.entries()) layouts.push(await read(page, i));
