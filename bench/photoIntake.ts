@@ -77,7 +77,8 @@ try {
 
   const figures = await page.evaluate(
     async ([runs, dir]) => {
-      const photo = (window as unknown as { photo: typeof import("../src/intake/photo/photo") }).photo;
+      const photo = (window as unknown as { photo: typeof import("../src/intake/photo/photo") })
+        .photo;
       const load = async (name: string, type: string) =>
         new File([await (await fetch(`/${dir}/${name}`)).blob()], name, { type });
       const intake = async (file: File) => {

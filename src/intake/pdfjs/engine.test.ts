@@ -487,9 +487,7 @@ describe("a library that cannot be loaded", () => {
     const { createPdfjsEngine } = await import("./engine");
     const engine = createPdfjsEngine();
     const first = await engine.library().catch((e: unknown) => e);
-    const second = await engine
-      .open(new Blob([]), scanIn("blackout"))
-      .catch((e: unknown) => e);
+    const second = await engine.open(new Blob([]), scanIn("blackout")).catch((e: unknown) => e);
     expect(second).toBe(first);
     // However the engine words a module that would not load, the file is not what failed.
     expect(first).toMatchObject({ name: BUILT_IN_ASSET_ERROR });

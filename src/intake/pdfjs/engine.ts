@@ -138,8 +138,7 @@ export function createPdfjsEngine(): PdfjsEngine {
       const text = readers;
       // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
       // A page of the kept document is asked for when it reads the page's text or draws it.
-      const readPage = (pageNumber: number) =>
-        text.read(pageNumber, () => pdf.getPage(pageNumber));
+      const readPage = (pageNumber: number) => text.read(pageNumber, () => pdf.getPage(pageNumber));
       const total = pdf.numPages;
       onPage?.(1, total);
       const scanning = consumeInOrder(
