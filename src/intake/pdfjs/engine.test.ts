@@ -3,7 +3,9 @@ import { detectOnPage } from "../../detection/scan";
 import type { RedactionStyle } from "../../model/records";
 import { BUILT_IN_ASSET_ERROR } from "../builtInAsset";
 import { FAKE_OPS, fakePdfjs, run, type FakePage } from "../fakePdfjs.testing";
-import { TEXT_READS_IN_FLIGHT } from "./engine";
+import { createPdfjsEngine, TEXT_READS_IN_FLIGHT } from "./engine";
+import { PackedBinaryDataFactory } from "./runtime/fontData";
+import type { Pdfjs } from "./types";
 import type { PageScan, PdfDocument } from "../types";
 
 /** The application's own page scan, as the load hands it to the engine. */
@@ -12,19 +14,13 @@ const scanIn =
   (items, pageNumber) =>
     detectOnPage(items, pageNumber, style);
 
+/** A fresh engine over the fake library, its worker's script at "/assets/worker.mjs". */
 async function engineWith(pages: FakePage[], openError?: Error) {
-  vi.resetModules();
   const fake = fakePdfjs(pages, openError);
-  vi.doMock("pdfjs-dist", () => fake.module);
-  vi.doMock("pdfjs-dist/build/pdf.worker.min.mjs?url", () => ({ default: "/assets/worker.mjs" }));
-  const { createPdfjsEngine } = await import("./engine");
-  return { engine: createPdfjsEngine(), fake };
+  const library = async () =>
+    [fake.module as unknown as Pdfjs, { default: "/assets/worker.mjs" }] as const;
+  return { engine: createPdfjsEngine({ library }), fake };
 }
-
-afterEach(() => {
-  vi.doUnmock("pdfjs-dist");
-  vi.doUnmock("pdfjs-dist/build/pdf.worker.min.mjs?url");
-});
 
 describe("opening with pdf.js", () => {
   const file = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])]);
@@ -53,11 +49,10 @@ describe("opening with pdf.js", () => {
     expect(fake.maxConcurrentReads).toBe(TEXT_READS_IN_FLIGHT);
     // The bytes, the packed font data readers, XFA on so that pure forms report as such, no image
     // past the decode limit, and the shared worker.
-    const fontData = await import("./runtime/fontData");
     expect(fake.module.getDocument).toHaveBeenCalledWith({
       data: expect.any(Uint8Array),
       maxImageSize: 2 ** 28,
-      BinaryDataFactory: fontData.PackedBinaryDataFactory,
+      BinaryDataFactory: PackedBinaryDataFactory,
       useWorkerFetch: false,
       useSystemFonts: false,
       enableXfa: true,
@@ -480,12 +475,9 @@ describe("rendering with pdf.js", () => {
 
 describe("a library that cannot be loaded", () => {
   it("fails every later open with the same error, the program's own", async () => {
-    vi.resetModules();
-    vi.doMock("pdfjs-dist", () => {
-      throw new Error("chunk missing");
+    const engine = createPdfjsEngine({
+      library: () => Promise.reject(new Error("chunk missing")),
     });
-    const { createPdfjsEngine } = await import("./engine");
-    const engine = createPdfjsEngine();
     const first = await engine.library().catch((e: unknown) => e);
     const second = await engine.open(new Blob([]), scanIn("blackout")).catch((e: unknown) => e);
     expect(second).toBe(first);

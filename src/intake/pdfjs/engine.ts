@@ -47,7 +47,19 @@ export interface PdfjsEngine {
   readText<T>(file: Blob, read: (document: PDFDocumentProxy) => Promise<T>): Promise<T>;
 }
 
-export function createPdfjsEngine(): PdfjsEngine {
+/** The library and the address of its worker's script, as the engine imports them. */
+export type LibraryImport = () => Promise<readonly [Pdfjs, { default: string }]>;
+
+const importLibrary: LibraryImport = () =>
+  Promise.all([import("pdfjs-dist"), import("pdfjs-dist/build/pdf.worker.min.mjs?url")]);
+
+export interface PdfjsEngineParams {
+  /** Where the library comes from: the build's own chunks unless a test hands in its own. */
+  library?: LibraryImport;
+}
+
+export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
+  const importing = params.library ?? importLibrary;
   const workers = createWorkerPool();
   const warmUp = createWarmUp(workers);
   let pdfjsModule: Promise<Pdfjs> | undefined;
@@ -55,10 +67,7 @@ export function createPdfjsEngine(): PdfjsEngine {
   function library(): Promise<Pdfjs> {
     pdfjsModule ??= (async () => {
       // Nothing a user's file does reaches these imports: a failure is the program's own files.
-      const [pdfjs, worker] = await Promise.all([
-        import("pdfjs-dist"),
-        import("pdfjs-dist/build/pdf.worker.min.mjs?url"),
-      ]).catch((err: unknown) => {
+      const [pdfjs, worker] = await importing().catch((err: unknown) => {
         throw new BuiltInAssetError("The PDF library", err);
       });
       pdfjs.GlobalWorkerOptions.workerSrc = worker.default;

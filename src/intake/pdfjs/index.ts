@@ -2,13 +2,11 @@
 // the rest of the front end reaches them only through what is named here.
 import { createPdfjsEngine } from "./engine";
 
-export { createPdfjsEngine, type PdfjsEngine } from "./engine";
 export { clampRenderScale } from "./drawing/pageDraw";
 export { readPageText } from "./text/pageText";
 export { unreadPagesOf } from "./text/pageReading";
 export { PdfTooLargeError } from "./document/decodeBudget";
 export { XFA_FORM_ERROR, XfaFormError } from "./document/xfaForm";
-export type { PageTextLayout, Pdfjs } from "./types";
 
 /** The page's one engine: every open, the start screen's warm-up and the studio's reset share it. */
 export const pdfjsEngine = createPdfjsEngine();
