@@ -6,30 +6,6 @@
 import { cMapPackUrl, standardFontPackUrl, wasmPackUrl } from "virtual:pdf-font-data";
 import { readPack } from "../../fontDataPack";
 
-const packs = new Map<string, Promise<Map<string, Uint8Array>>>();
-
-function loadPack(url: string): Promise<Map<string, Uint8Array>> {
-  let pack = packs.get(url);
-  if (!pack) {
-    pack = (async () => {
-      const response = await fetch(url);
-      if (!response.ok) throw new Error(`Font data ${url} answered ${response.status}`);
-      return readPack(new Uint8Array(await response.arrayBuffer()));
-    })();
-    // A failed read is not remembered: the next document that asks tries again.
-    pack.catch(() => packs.delete(url));
-    packs.set(url, pack);
-  }
-  return pack;
-}
-
-async function packedFile(url: string, name: string): Promise<Uint8Array> {
-  const file = (await loadPack(url)).get(name);
-  if (!file) throw new Error(`No font data named "${name}"`);
-  // Only this file's bytes: a view would take the whole pack along to the worker.
-  return file.slice();
-}
-
 /** The pack that holds each kind of file pdf.js asks for. */
 const PACK_OF_KIND: Record<string, string> = {
   cMapUrl: cMapPackUrl,
@@ -39,13 +15,35 @@ const PACK_OF_KIND: Record<string, string> = {
 
 /**
  * pdf.js calls `fetch` with the kind of file and its name: a CMap such as "UniJIS-UCS2-H.bcmap",
- * a font such as "FoxitDingbats.pfb", a decoder such as "openjpeg.wasm".
+ * a font such as "FoxitDingbats.pfb", a decoder such as "openjpeg.wasm". The library makes one
+ * of these for every document; the packs read are shared by all of them.
  */
 export class PackedBinaryDataFactory {
+  private static readonly packs = new Map<string, Promise<Map<string, Uint8Array>>>();
+
+  private static loadPack(url: string): Promise<Map<string, Uint8Array>> {
+    const packs = PackedBinaryDataFactory.packs;
+    let pack = packs.get(url);
+    if (!pack) {
+      pack = (async () => {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error(`Font data ${url} answered ${response.status}`);
+        return readPack(new Uint8Array(await response.arrayBuffer()));
+      })();
+      // A failed read is not remembered: the next document that asks tries again.
+      pack.catch(() => packs.delete(url));
+      packs.set(url, pack);
+    }
+    return pack;
+  }
+
   async fetch({ kind, filename }: { kind: string; filename: string }): Promise<Uint8Array> {
     const url = PACK_OF_KIND[kind];
     if (!url) throw new Error(`No font data of the kind "${kind}"`);
-    return packedFile(url, filename);
+    const file = (await PackedBinaryDataFactory.loadPack(url)).get(filename);
+    if (!file) throw new Error(`No font data named "${filename}"`);
+    // Only this file's bytes: a view would take the whole pack along to the worker.
+    return file.slice();
   }
 }
 
