@@ -4,7 +4,6 @@ import { createPdfjsEngine } from "./engine";
 
 export { clampRenderScale } from "./drawing/pageDraw";
 export { readPageText } from "./text/pageText";
-export { unreadPagesOf } from "./text/pageReading";
 export { PdfTooLargeError } from "./document/decodeBudget";
 export { XFA_FORM_ERROR, XfaFormError } from "./document/xfaForm";
 

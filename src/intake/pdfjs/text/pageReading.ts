@@ -5,7 +5,7 @@
 // picture shows) cannot be trusted to hold every value, and the user is told to look for
 // themselves.
 import type { PageGlyphs } from "./pageItems";
-import type { PdfPage, UnreadPage, UnreadText } from "../../types";
+import type { UnreadText } from "../../types";
 
 interface ContentItem {
   str?: unknown;
@@ -25,11 +25,4 @@ export function pageReading(
   if (texts.some((item) => glyphs.isGarbledFont?.(fontOf(item)))) return "garbled";
   if (texts.every((item) => glyphs.isHiddenFont?.(fontOf(item)))) return "hidden";
   return undefined;
-}
-
-/** The pages of a document whose text could not be read, in page order. */
-export function unreadPagesOf(pages: readonly PdfPage[]): UnreadPage[] {
-  return pages.flatMap((page) =>
-    page.unreadText ? [{ page: page.pageNumber, reason: page.unreadText }] : [],
-  );
 }
