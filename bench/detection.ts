@@ -3,7 +3,7 @@
 // engine delivers them (one item a line, or one item a word) joined into runs and scanned.
 //   npm run bench:detection
 
-import { joinLineRuns, type LinePiece } from "../src/intake/runs";
+import { joinLineRuns, type LinePiece } from "../src/intake/text/runs";
 import { detectOnPage } from "../src/detection/scan";
 import type { TextItem } from "../src/model/records";
 

@@ -71,13 +71,14 @@ try {
   await page.goto(source.url);
   await page.addScriptTag({
     type: "module",
-    content: 'import * as photo from "/src/intake/photo.ts"; window.photo = photo;',
+    content: 'import * as photo from "/src/intake/photo/photo.ts"; window.photo = photo;',
   });
   await page.waitForFunction(() => "photo" in window);
 
   const figures = await page.evaluate(
     async ([runs, dir]) => {
-      const photo = (window as unknown as { photo: typeof import("../src/intake/photo") }).photo;
+      const photo = (window as unknown as { photo: typeof import("../src/intake/photo/photo") })
+        .photo;
       const load = async (name: string, type: string) =>
         new File([await (await fetch(`/${dir}/${name}`)).blob()], name, { type });
       const intake = async (file: File) => {

@@ -4,11 +4,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { forEachJpegSegment } from "../src/intake/jpegSegments";
+import { forEachJpegSegment } from "../src/intake/photo/jpegSegments";
 import { browserForTests, openIsolatedPage, type IsolatedPage } from "./browser";
 import { servePage, type PageServer } from "./support/pageServer";
 
-type PhotoModule = typeof import("../src/intake/photo");
+type PhotoModule = typeof import("../src/intake/photo/photo");
 type StoreModule = typeof import("../src/studio/store/studioStore");
 type FacesModule = typeof import("../src/detection/faces");
 type ServicesModule = typeof import("../src/screens/services");
@@ -64,7 +64,7 @@ async function intakePage(): Promise<IsolatedPage> {
   await isolated.page.addScriptTag({
     type: "module",
     content: [
-      'import * as photo from "/src/intake/photo.ts";',
+      'import * as photo from "/src/intake/photo/photo.ts";',
       'import * as store from "/src/studio/store/studioStore.ts";',
       'import * as faces from "/src/detection/faces.ts";',
       'import * as services from "/src/screens/services.ts";',

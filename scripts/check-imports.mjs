@@ -6,7 +6,11 @@
 // import in them does not fail: a test may wire the real later stage into what it checks (an
 // intake engine test handing the engine the real page scan, to see the boxes real text gets).
 // Product code never depends on a test file, so this opens no road for the product itself.
-import { readdirSync, readFileSync } from "node:fs";
+//
+// Two more checks fail for tests and product alike. The pdf.js engine keeps its rooms private:
+// from outside src/intake/pdfjs/, the only file under it an import may name is its index.ts.
+// And no files in src/ import one another in a circle, type-only imports counted too.
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import ts from "typescript";
@@ -15,6 +19,11 @@ const ROAD = ["model", "foundation", "intake", "detection", "studio", "burn", "s
 const ENTRY = "(entry)";
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const src = join(root, "src");
+
+const door = {
+  room: join(src, "intake", "pdfjs"),
+  index: join(src, "intake", "pdfjs", "index.ts"),
+};
 
 const isTest = (file) => /\.(test|testing)\.tsx?$/.test(file);
 
@@ -39,11 +48,83 @@ function folderOf(path) {
 
 const rank = (folder) => (folder === ENTRY ? ROAD.length : ROAD.indexOf(folder));
 
+const isFile = (path) => existsSync(path) && statSync(path).isFile();
+
+/** The file an import of `target` (a path without or with its extension) loads, if it is one. */
+function resolveImport(target) {
+  const tries = [
+    target,
+    ...["ts", "tsx"].flatMap((ext) => [`${target}.${ext}`, join(target, `index.${ext}`)]),
+  ];
+  return tries.find(isFile);
+}
+
+const inRoom = (path, room) => path.startsWith(room + sep);
+
+/** The circles in a graph of files (Tarjan's strongly connected components), each as a path. */
+function circles(graph) {
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const onStack = new Set();
+  const found = [];
+  let next = 0;
+  const visit = (node) => {
+    index.set(node, next);
+    low.set(node, next++);
+    stack.push(node);
+    onStack.add(node);
+    for (const to of graph.get(node) ?? []) {
+      if (!index.has(to)) {
+        visit(to);
+        low.set(node, Math.min(low.get(node), low.get(to)));
+      } else if (onStack.has(to)) {
+        low.set(node, Math.min(low.get(node), index.get(to)));
+      }
+    }
+    if (low.get(node) !== index.get(node)) return;
+    const component = [];
+    let member;
+    do {
+      member = stack.pop();
+      onStack.delete(member);
+      component.push(member);
+    } while (member !== node);
+    const members = new Set(component);
+    if (component.length > 1 || graph.get(node)?.has(node)) found.push(circleIn(graph, members));
+  };
+  for (const node of [...graph.keys()].sort()) if (!index.has(node)) visit(node);
+  return found;
+}
+
+/** One circle through the first (by name) file of a strongly connected set of files. */
+function circleIn(graph, members) {
+  const start = [...members].sort()[0];
+  const path = [start];
+  const seen = new Set([start]);
+  const walk = (node) => {
+    for (const to of [...(graph.get(node) ?? [])].sort()) {
+      if (!members.has(to)) continue;
+      if (to === start) return true;
+      if (seen.has(to)) continue;
+      seen.add(to);
+      path.push(to);
+      if (walk(to)) return true;
+      path.pop();
+    }
+    return false;
+  };
+  walk(start);
+  return [...path, start];
+}
+
 const crossings = new Map(); // "from → to" → count
 const upward = [];
 const upwardInTests = [];
 const keptApart = [];
 const unknown = new Set();
+const throughSideDoor = [];
+const graph = new Map(); // file → the files in src/ it imports
 
 for (const file of sourceFiles(src)) {
   const from = folderOf(file);
@@ -54,6 +135,15 @@ for (const file of sourceFiles(src)) {
     if (!fileName.startsWith(".")) continue;
     const target = resolve(dirname(file), fileName);
     if (!target.startsWith(src + sep)) continue;
+    const loaded = resolveImport(target);
+    if (loaded) {
+      if (!graph.has(file)) graph.set(file, new Set());
+      graph.get(file).add(loaded);
+    }
+    if (inRoom(target, door.room) && !inRoom(file, door.room) && loaded !== door.index) {
+      const line = text.slice(0, pos).split("\n").length;
+      throughSideDoor.push(`${relative(root, file)}:${line} imports ${fileName}`);
+    }
     const to = folderOf(target);
     if (to === from) continue;
     if (rank(to) < 0) unknown.add(to);
@@ -87,6 +177,12 @@ if (upwardInTests.length > 0) {
   console.log(`Tests reaching up the road (allowed): ${upwardInTests.length}`);
   for (const where of upwardInTests) console.log(`  ${where}`);
 }
+const roomName = `${relative(root, door.room)}/`;
+console.log(
+  `Imports into ${roomName} from outside it, past its index.ts: ${throughSideDoor.length}`,
+);
+const circlesFound = circles(graph);
+console.log(`Import circles in src/ (type-only imports counted): ${circlesFound.length}`);
 if (unknown.size > 0) {
   console.error(`Folders not on the road: ${[...unknown].join(", ")} (add them to ROAD)`);
 }
@@ -99,4 +195,16 @@ if (keptApart.length > 0) {
   console.error(`Imports between folders kept apart (${pairs}): ${keptApart.length}`);
   for (const where of keptApart) console.error(`  ${where}`);
 }
-process.exit(upward.length > 0 || unknown.size > 0 || keptApart.length > 0 ? 1 : 0);
+if (throughSideDoor.length > 0) {
+  console.error(`Imports past ${roomName}index.ts: ${throughSideDoor.length}`);
+  for (const where of throughSideDoor) console.error(`  ${where}`);
+}
+if (circlesFound.length > 0) {
+  console.error(`Import circles: ${circlesFound.length}`);
+  for (const circle of circlesFound) {
+    console.error(`  ${circle.map((file) => relative(root, file)).join(" → ")}`);
+  }
+}
+const failed =
+  upward.length + unknown.size + keptApart.length + throughSideDoor.length + circlesFound.length;
+process.exit(failed > 0 ? 1 : 0);

@@ -1,5 +1,5 @@
 // Browser side: opening PDFs for the burn tests and benchmarks, and reading back their text.
-import { loadPdfjs } from "../../src/intake/pdfjsEngine";
+import { pdfjsEngine } from "../../src/intake/pdfjs";
 import { openScannedPdf } from "../../src/screens/services";
 import type { PdfDocument } from "../../src/intake/types";
 
@@ -9,7 +9,7 @@ export function openTestPdf(bytes: Uint8Array): Promise<PdfDocument> {
 }
 
 export async function pageTextCount(bytes: Uint8Array): Promise<number> {
-  const pdfjs = await loadPdfjs();
+  const pdfjs = await pdfjsEngine.library();
   const task = pdfjs.getDocument({ data: bytes });
   const doc = await task.promise;
   let count = 0;

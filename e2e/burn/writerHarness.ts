@@ -240,7 +240,7 @@ export async function burnSequencePhoto(
 ) {
   const { createBurnSession } = await import("../../src/burn/burnSequence");
   const { burnServices } = await import("../../src/screens/services");
-  const { extractExifChunk } = await import("../../src/intake/exif");
+  const { extractExifChunk } = await import("../../src/intake/photo/exif");
   const bytes = fromBase64(photoBase64);
   const photo = await decode(new Blob([bytes as BlobPart], { type: "image/jpeg" }));
   let shown: string | null = null;

@@ -5,13 +5,7 @@ import { handOutFile, saveToDevice } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/model/records";
 import { openScannedPdf } from "../../src/screens/services";
 import { detectOnPage } from "../../src/detection/scan";
-import {
-  loadPdfjs,
-  openPdfjsDocument,
-  pdfjsPageText,
-  preloadPdfjs,
-} from "../../src/intake/pdfjsEngine";
-import { endIdlePdfjsWorker, releasePdfjsTask } from "../../src/intake/pdfjsWorker";
+import { pdfjsEngine, readPageText } from "../../src/intake/pdfjs";
 import type { RedactionBox, TextItem } from "../../src/model/records";
 import type { PdfDocument } from "../../src/intake/types";
 
@@ -55,10 +49,10 @@ function failure(err: unknown): { error: HarnessError } {
 
 const harness = {
   loadPdfjs: async () => {
-    await loadPdfjs();
+    await pdfjsEngine.library();
   },
   /** What the start screen does while idle: the library loaded and its worker started. */
-  preloadPdfjs: () => preloadPdfjs(),
+  preloadPdfjs: () => pdfjsEngine.preload(),
   capabilities: () => getNativeCapabilities(),
 
   /** Opens a PDF given as Base64 or fetched from a URL; the document stays open under its id. */
@@ -102,32 +96,33 @@ const harness = {
    * read ahead, for the benchmarks; its fingerprint is the reference the real open must match.
    */
   async profileOpen(url: string, style: RedactionStyle = "blackout") {
-    const pdfjs = await loadPdfjs();
+    await pdfjsEngine.library();
     const blob = await (await fetch(url)).blob();
     const started = performance.now();
+    const times = { document: 0, getPage: 0, text: 0, detect: 0 };
     // The open's own options (font data, XFA), so that the two readings can agree.
-    const { task, document: pdf } = await openPdfjsDocument(pdfjs, blob);
-    const times = { document: performance.now() - started, getPage: 0, text: 0, detect: 0 };
-    const pages = [];
-    for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
-      const t0 = performance.now();
-      const page = await pdf.getPage(pageNumber);
-      const t1 = performance.now();
-      const layout = await pdfjsPageText(page);
-      const t2 = performance.now();
-      const detectedBoxes = detectOnPage(layout.items, pageNumber, style);
-      times.getPage += t1 - t0;
-      times.text += t2 - t1;
-      times.detect += performance.now() - t2;
-      pages.push({
-        width: layout.width,
-        height: layout.height,
-        textItems: layout.items,
-        detectedBoxes,
-      });
-    }
-    await task.destroy();
-    releasePdfjsTask(task, false);
+    const pages = await pdfjsEngine.readText(blob, async (pdf) => {
+      times.document = performance.now() - started;
+      const read = [];
+      for (let pageNumber = 1; pageNumber <= pdf.numPages; pageNumber++) {
+        const t0 = performance.now();
+        const page = await pdf.getPage(pageNumber);
+        const t1 = performance.now();
+        const layout = await readPageText(page);
+        const t2 = performance.now();
+        const detectedBoxes = detectOnPage(layout.items, pageNumber, style);
+        times.getPage += t1 - t0;
+        times.text += t2 - t1;
+        times.detect += performance.now() - t2;
+        read.push({
+          width: layout.width,
+          height: layout.height,
+          textItems: layout.items,
+          detectedBoxes,
+        });
+      }
+      return read;
+    });
     return { ...times, fingerprint: await resultFingerprint(pages) };
   },
 
@@ -191,7 +186,7 @@ const harness = {
     for (const doc of documents) doc.close();
   },
   /** What a reset of the studio does once every document is closed. */
-  releasePdfEngine: () => endIdlePdfjsWorker(),
+  releasePdfEngine: () => pdfjsEngine.release(),
   closeTwice(id: number) {
     documents[id].close();
     documents[id].close();

@@ -1,4 +1,4 @@
-import type { PixelSize } from "./imageHeader";
+import type { PixelSize } from "./photo/imageHeader";
 
 // Browsers refuse (or silently blank) canvases beyond a side or area limit, and a decoded
 // photo costs four bytes a pixel. Photos are scaled to fit the canvas limits; anything beyond

@@ -1,13 +1,11 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { isBuiltInAssetFailure } from "./builtInAsset";
-import { PdfTooLargeError } from "./decodeBudget";
 import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
-import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./imageHeader";
+import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./photo/imageHeader";
 import { sampleBoxesFor } from "./samples";
-import { unreadPagesOf } from "./pageReading";
-import type { OpenPdf, PdfDocument, UnreadPage } from "./types";
-import { XFA_FORM_ERROR } from "./xfaForm";
+import { PdfTooLargeError, XFA_FORM_ERROR } from "./pdfjs";
+import type { OpenPdf, PdfDocument, PdfPage, UnreadPage } from "./types";
 
 /** The open file; built once by a successful load and never changed. */
 export interface StudioDocument {
@@ -298,4 +296,11 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
       gpsDetected: scrub.hasGpsData,
     },
   };
+}
+
+/** The pages of a document whose text could not be read, in page order. */
+function unreadPagesOf(pages: readonly PdfPage[]): UnreadPage[] {
+  return pages.flatMap((page) =>
+    page.unreadText ? [{ page: page.pageNumber, reason: page.unreadText }] : [],
+  );
 }

@@ -2,15 +2,9 @@
 // the page text; pages come back as PNG on demand. Taken only where a native plugin answers.
 import { blobToBase64, callNativePlugin } from "../foundation/nativeBridge";
 import { roundHalfUp } from "../foundation/rounding";
-import { joinLineRuns, lineOfRect } from "./runs";
+import { joinLineRuns, lineOfRect } from "./text/runs";
 import type { TextItem } from "../model/records";
-import {
-  clampRenderScale,
-  destroyQuietly,
-  loadPdfjs,
-  openPdfjsDocument,
-  pdfjsPageText,
-} from "./pdfjsEngine";
+import { clampRenderScale, pdfjsEngine, readPageText } from "./pdfjs";
 import type { PageScan, PdfDocument, PdfPage } from "./types";
 
 /** Largest relative difference of the two engines' aspect ratios for which pdf.js text is used. */
@@ -39,32 +33,29 @@ export async function extractTextWithPdfjs(
   file: Blob,
   pages: NativePageEntry[],
 ): Promise<TextItem[][]> {
-  let opened: Awaited<ReturnType<typeof openPdfjsDocument>> | undefined;
   try {
-    const pdfjs = await loadPdfjs();
-    opened = await openPdfjsDocument(pdfjs, file);
-    const texts: TextItem[][] = [];
-    for (let i = 0; i < pages.length; i++) {
-      if (i >= opened.document.numPages) {
-        texts.push([]);
-        continue;
+    return await pdfjsEngine.readText(file, async (document) => {
+      const texts: TextItem[][] = [];
+      for (let i = 0; i < pages.length; i++) {
+        if (i >= document.numPages) {
+          texts.push([]);
+          continue;
+        }
+        const layout = await readPageText(await document.getPage(i + 1));
+        const p = layout.width / layout.height;
+        const q = pages[i].width / pages[i].height;
+        if (Number.isFinite(p) && Number.isFinite(q) && Math.abs(p - q) / q <= SHAPE_TOLERANCE) {
+          texts.push(layout.items);
+        } else {
+          console.warn(`Page ${i + 1}: engines disagree on page shape, skipping detection`);
+          texts.push([]);
+        }
       }
-      const layout = await pdfjsPageText(await opened.document.getPage(i + 1));
-      const p = layout.width / layout.height;
-      const q = pages[i].width / pages[i].height;
-      if (Number.isFinite(p) && Number.isFinite(q) && Math.abs(p - q) / q <= SHAPE_TOLERANCE) {
-        texts.push(layout.items);
-      } else {
-        console.warn(`Page ${i + 1}: engines disagree on page shape, skipping detection`);
-        texts.push([]);
-      }
-    }
-    return texts;
+      return texts;
+    });
   } catch (err) {
     console.warn("pdf.js text extraction failed, no auto-detection:", err);
     return pages.map(() => []);
-  } finally {
-    if (opened) destroyQuietly(opened.task);
   }
 }
 

@@ -20,10 +20,10 @@ async function openPdfWith(plugin?: { open: () => unknown }) {
     };
   }
   const openPdfWithPdfjs = vi.fn(async () => pdfjsDocument);
-  vi.doMock("./pdfjsEngine", async (original) => ({
-    ...(await original<typeof import("./pdfjsEngine")>()),
-    openPdfWithPdfjs,
-  }));
+  vi.doMock("./pdfjs", async (original) => {
+    const pdfjs = await original<typeof import("./pdfjs")>();
+    return { ...pdfjs, pdfjsEngine: { ...pdfjs.pdfjsEngine, open: openPdfWithPdfjs } };
+  });
   const { openPdf } = await import("./openPdf");
   return { openPdf, openPdfWithPdfjs };
 }
@@ -35,7 +35,7 @@ beforeEach(() => {
 afterEach(() => {
   delete win.__VELMORA_BRIDGE__;
   vi.restoreAllMocks();
-  vi.doUnmock("./pdfjsEngine");
+  vi.doUnmock("./pdfjs");
 });
 
 const file = () => new Blob(["%PDF-1.4"], { type: "application/pdf" });

@@ -2,7 +2,7 @@
 // the availability probe, pdf.js in the page otherwise (always, on the desktop).
 import { errorText, getNativeCapabilities } from "../foundation/nativeBridge";
 import { openPdfNative } from "./nativePdfEngine";
-import { openPdfWithPdfjs } from "./pdfjsEngine";
+import { pdfjsEngine } from "./pdfjs";
 import type { OpenPdfOptions, PageScan, PdfDocument } from "./types";
 
 export async function openPdf(
@@ -20,5 +20,5 @@ export async function openPdf(
       console.warn("Native PDF engine failed, falling back to pdf.js:", text);
     }
   }
-  return openPdfWithPdfjs(file, scanPage, options);
+  return pdfjsEngine.open(file, scanPage, options);
 }

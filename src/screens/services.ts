@@ -11,17 +11,16 @@ import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { boxesReachingInk } from "../detection/inkReach";
 import { detectOnPage } from "../detection/scan";
 import { sha256Hex } from "../foundation/sha256";
-import { sanitizeExifChunk } from "../intake/exif";
+import { sanitizeExifChunk } from "../intake/photo/exif";
 import type { LoadServices } from "../intake/loadSequence";
 import { openPdf } from "../intake/openPdf";
-import { preloadPdfjs } from "../intake/pdfjsEngine";
-import { endIdlePdfjsWorker } from "../intake/pdfjsWorker";
+import { endIdlePdfjsWorker, preloadPdfjs } from "../intake/pdfjs";
 import {
   decodeImageBlob,
   extractExifChunk,
   injectExifChunk,
   scrubPhotoMetadata,
-} from "../intake/photo";
+} from "../intake/photo/photo";
 import type { OpenPdf } from "../intake/types";
 import type { StudioServices } from "../studio/store";
 

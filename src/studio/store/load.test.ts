@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { exifSegment, jpeg } from "../../intake/fixtures/jpegBytes";
+import { exifSegment, jpeg } from "../../intake/photo/fixtures/jpegBytes";
 import {
   LOAD_PROGRESS,
   PDF_LOCKED_ALERT,
@@ -7,7 +7,7 @@ import {
   type LoadServices,
 } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
-import { XfaFormError } from "../../intake/xfaForm";
+import { XfaFormError } from "../../intake/pdfjs";
 import { fakePdf, makeBox, storeServices } from "./fakes.testing";
 import { createStudioStore } from "./studioStore";
 

@@ -1,0 +1,363 @@
+// Where a page draws each glyph, followed through its list of drawing operations as pdf.js's
+// canvas draws them: the text matrix and the current point, horizontal scaling (Tz), character
+// and word spacing (Tc, Tw), rise (Ts) and every adjustment inside a TJ array are applied where
+// they happen. A text item of the page's text content starts at one of these glyphs; from there
+// its characters take the glyphs' own places, which an even spread of the item's advance over
+// its gaps cannot give when the spacing changes inside the item.
+import { DRAWING_OPS, type DrawnFont, type OperatorList } from "./drawnWidths";
+import type { Matrix } from "../../text/textPlacement";
+
+/** The library's codes of the operations that move the text position or change its spacing. */
+const TEXT_OPS = {
+  transform: 12,
+  beginText: 31,
+  setCharSpacing: 33,
+  setWordSpacing: 34,
+  setHScale: 35,
+  setLeading: 36,
+  setTextRenderingMode: 38,
+  setTextRise: 39,
+  moveText: 40,
+  setLeadingMoveText: 41,
+  setTextMatrix: 42,
+  nextLine: 43,
+} as const;
+
+/** Every glyph the page draws with text: where it starts and how far its own width reaches. */
+export interface DrawnGlyphs {
+  texts: string[];
+  /** Start of each glyph in page space (two numbers a glyph). */
+  origins: Float64Array;
+  /** The glyph's own advance as a page-space vector, without the spacing after it. */
+  advances: Float64Array;
+  /** Fonts whose glyphs this page shows, and those it only draws invisibly (an OCR layer's). */
+  shownFonts: Set<string>;
+  hiddenFonts: Set<string>;
+  /** Fonts whose text map sends many different glyphs to one character: their text says nothing. */
+  garbledFonts: Set<string>;
+}
+
+interface TextState {
+  ctm: Matrix;
+  textMatrix: Matrix;
+  x: number;
+  y: number;
+  lineX: number;
+  lineY: number;
+  charSpacing: number;
+  wordSpacing: number;
+  hScale: number;
+  leading: number;
+  rise: number;
+  font: string | undefined;
+  fontSize: number;
+  renderMode: number;
+}
+
+const IDENTITY: Matrix = [1, 0, 0, 1, 0, 0];
+
+const multiply = (m: Matrix, n: Matrix): Matrix => [
+  m[0] * n[0] + m[2] * n[1],
+  m[1] * n[0] + m[3] * n[1],
+  m[0] * n[2] + m[2] * n[3],
+  m[1] * n[2] + m[3] * n[3],
+  m[0] * n[4] + m[2] * n[5] + m[4],
+  m[1] * n[4] + m[3] * n[5] + m[5],
+];
+
+const asMatrix = (value: unknown): Matrix | null => {
+  if (!value || typeof value !== "object") return null;
+  const m = value as ArrayLike<unknown>;
+  if (m.length !== 6) return null;
+  const numbers = Array.from(m, Number);
+  return numbers.every(Number.isFinite) ? (numbers as unknown as Matrix) : null;
+};
+
+const num = (value: unknown, fallback = 0) =>
+  typeof value === "number" && Number.isFinite(value) ? value : fallback;
+
+interface ShownGlyph {
+  unicode?: unknown;
+  width?: unknown;
+  isSpace?: unknown;
+  fontChar?: unknown;
+}
+
+/** Different glyphs that one character must stand for before the font's text map is not believed. */
+const GARBLED_GLYPHS = 4;
+
+/**
+ * The fonts whose drawn glyphs mostly read as one character: at least `GARBLED_GLYPHS` different
+ * glyphs, and over half of all the font's glyphs, give the same text (a map that sends every code
+ * to "A", say), so the text read from them is not what the page shows.
+ */
+function garbledOf(codes: Map<string, Map<string, Set<string>>>): Set<string> {
+  const garbled = new Set<string>();
+  for (const [font, byText] of codes) {
+    let all = 0;
+    let most = 0;
+    for (const glyphs of byText.values()) {
+      all += glyphs.size;
+      most = Math.max(most, glyphs.size);
+    }
+    if (most >= GARBLED_GLYPHS && most * 2 > all) garbled.add(font);
+  }
+  return garbled;
+}
+
+/**
+ * The glyphs of `list` in drawing order. Text inside annotations is left out (the page's text
+ * content holds none of it), and so is text in a font written down the page or at a negative
+ * size, which this reading does not follow.
+ */
+export function drawnGlyphsOf(
+  list: OperatorList,
+  fontOf: (name: string) => DrawnFont | undefined,
+): DrawnGlyphs {
+  const texts: string[] = [];
+  const origins: number[] = [];
+  const advances: number[] = [];
+  const shownFonts = new Set<string>();
+  const hiddenFonts = new Set<string>();
+  const codes = new Map<string, Map<string, Set<string>>>();
+  const fresh = (): TextState => ({
+    ctm: IDENTITY,
+    textMatrix: IDENTITY,
+    x: 0,
+    y: 0,
+    lineX: 0,
+    lineY: 0,
+    charSpacing: 0,
+    wordSpacing: 0,
+    hScale: 1,
+    leading: 0,
+    rise: 0,
+    font: undefined,
+    fontSize: 0,
+    renderMode: 0,
+  });
+  let state = fresh();
+  const saved: TextState[] = [];
+  let annotations = 0;
+  const moveText = (x: number, y: number) => {
+    state.x = state.lineX += x;
+    state.y = state.lineY += y;
+  };
+  list.fnArray.forEach((fn, i) => {
+    const args = (list.argsArray[i] as unknown[] | null | undefined) ?? [];
+    switch (fn) {
+      case DRAWING_OPS.save:
+      case DRAWING_OPS.beginGroup:
+        saved.push({ ...state });
+        break;
+      case DRAWING_OPS.paintFormXObjectBegin: {
+        saved.push({ ...state });
+        const matrix = asMatrix(args[0]);
+        if (matrix) state.ctm = multiply(state.ctm, matrix);
+        break;
+      }
+      case DRAWING_OPS.restore:
+      case DRAWING_OPS.paintFormXObjectEnd:
+      case DRAWING_OPS.endGroup:
+        if (saved.length > 0) state = saved.pop()!;
+        break;
+      case DRAWING_OPS.beginAnnotation:
+        annotations++;
+        break;
+      case DRAWING_OPS.endAnnotation:
+        annotations = Math.max(0, annotations - 1);
+        break;
+      case TEXT_OPS.transform: {
+        const matrix = asMatrix(args);
+        if (matrix) state.ctm = multiply(state.ctm, matrix);
+        break;
+      }
+      case TEXT_OPS.beginText:
+        state.textMatrix = IDENTITY;
+        state.x = state.lineX = state.y = state.lineY = 0;
+        break;
+      case TEXT_OPS.setTextMatrix:
+        state.textMatrix = asMatrix(args[0]) ?? asMatrix(args) ?? IDENTITY;
+        state.x = state.lineX = state.y = state.lineY = 0;
+        break;
+      case TEXT_OPS.moveText:
+        moveText(num(args[0]), num(args[1]));
+        break;
+      case TEXT_OPS.setLeadingMoveText:
+        state.leading = num(args[1]);
+        moveText(num(args[0]), num(args[1]));
+        break;
+      case TEXT_OPS.nextLine:
+        moveText(0, state.leading);
+        break;
+      case TEXT_OPS.setLeading:
+        state.leading = -num(args[0]);
+        break;
+      case TEXT_OPS.setCharSpacing:
+        state.charSpacing = num(args[0]);
+        break;
+      case TEXT_OPS.setWordSpacing:
+        state.wordSpacing = num(args[0]);
+        break;
+      case TEXT_OPS.setHScale:
+        state.hScale = num(args[0], 100) / 100;
+        break;
+      case TEXT_OPS.setTextRenderingMode:
+        state.renderMode = num(args[0]);
+        break;
+      case TEXT_OPS.setTextRise:
+        state.rise = num(args[0]);
+        break;
+      case DRAWING_OPS.setFont:
+        state.font = typeof args[0] === "string" ? args[0] : undefined;
+        state.fontSize = num(args[1]);
+        break;
+      case DRAWING_OPS.setGState:
+        for (const entry of Array.isArray(args[0]) ? (args[0] as unknown[]) : []) {
+          if (!Array.isArray(entry) || entry[0] !== "Font") continue;
+          const value = entry[1] as unknown[] | undefined;
+          state.font = typeof value?.[0] === "string" ? value[0] : undefined;
+          state.fontSize = num(value?.[1]);
+        }
+        break;
+      case DRAWING_OPS.showText:
+      case DRAWING_OPS.showSpacedText:
+      case DRAWING_OPS.nextLineShowText:
+      case DRAWING_OPS.nextLineSetSpacingShowText: {
+        const glyphs = args[args.length - 1];
+        if (!Array.isArray(glyphs)) break;
+        // Modes 3 and 7 neither fill nor stroke.
+        if (state.font !== undefined) {
+          (state.renderMode % 4 === 3 ? hiddenFonts : shownFonts).add(state.font);
+        }
+        const font = state.font === undefined ? undefined : fontOf(state.font);
+        const scale = num(font?.fontMatrix?.[0], 0.001);
+        const size = state.fontSize;
+        const follow = !!font && !font.vertical && size > 0 && annotations === 0;
+        const m = multiply(state.ctm, state.textMatrix);
+        const h = state.hScale;
+        let along = 0;
+        for (const glyph of glyphs as unknown[]) {
+          if (typeof glyph === "number") {
+            along -= (glyph * size) / 1000;
+            continue;
+          }
+          if (!glyph || typeof glyph !== "object") continue;
+          const shown = glyph as ShownGlyph;
+          const width = num(shown.width) * scale * size;
+          if (
+            state.font !== undefined &&
+            typeof shown.unicode === "string" &&
+            typeof shown.fontChar === "string" &&
+            shown.unicode.trim()
+          ) {
+            const byText = codes.get(state.font) ?? new Map<string, Set<string>>();
+            codes.set(state.font, byText);
+            const glyphsOf = byText.get(shown.unicode) ?? new Set<string>();
+            byText.set(shown.unicode, glyphsOf.add(shown.fontChar));
+          }
+          if (follow && typeof shown.unicode === "string" && shown.unicode.length > 0) {
+            const x = state.x + along * h;
+            const y = state.y + state.rise;
+            texts.push(shown.unicode);
+            origins.push(m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]);
+            advances.push(m[0] * width * h, m[1] * width * h);
+          }
+          along += width + (shown.isSpace ? state.wordSpacing : 0) + state.charSpacing;
+        }
+        state.x += along * h;
+        break;
+      }
+    }
+  });
+  return {
+    texts,
+    origins: Float64Array.from(origins),
+    advances: Float64Array.from(advances),
+    shownFonts,
+    hiddenFonts,
+    garbledFonts: garbledOf(codes),
+  };
+}
+
+const isBlank = (text: string) => text.trim().length === 0;
+
+/** The text a glyph stands for in `str` at `i`: its length there, 0 where it does not fit. */
+function glyphMatch(str: string, i: number, unicode: string): number {
+  if (str.startsWith(unicode, i)) return unicode.length;
+  const normal = unicode.normalize("NFKC");
+  return normal !== unicode && str.startsWith(normal, i) ? normal.length : 0;
+}
+
+/** Reads the items of one page against its drawn glyphs, in order. */
+export class DrawnGlyphReader {
+  private readonly drawn: DrawnGlyphs;
+  private cursor = 0;
+
+  constructor(drawn: DrawnGlyphs) {
+    this.drawn = drawn;
+  }
+
+  /**
+   * Where each character of an item lies along its baseline, two edges each from its origin (as
+   * the glyph spans keep them), or null where the item does not start at a drawn glyph or its
+   * text does not follow the glyphs from there. A blank that no glyph draws spans its gap.
+   */
+  edgesOf(str: string, transform: Matrix): number[] | null {
+    const start = this.startOf(transform);
+    if (start < 0) return null;
+    const { texts, origins, advances } = this.drawn;
+    const [a, b, , , e, f] = transform;
+    const along = Math.hypot(a, b);
+    if (!(along > 0)) return null;
+    const [ux, uy] = [a / along, b / along];
+    const edges = new Array<number>(str.length * 2);
+    const gaps: number[] = [];
+    let k = start;
+    let end = 0;
+    for (let i = 0; i < str.length;) {
+      if (str[i] === " ") {
+        while (k < texts.length && isBlank(texts[k])) k++;
+        edges[2 * i] = end;
+        gaps.push(i);
+        i++;
+        continue;
+      }
+      while (k < texts.length && isBlank(texts[k])) k++;
+      if (k >= texts.length) return null;
+      const length = glyphMatch(str, i, texts[k]);
+      if (length === 0) return null;
+      const from = (origins[2 * k] - e) * ux + (origins[2 * k + 1] - f) * uy;
+      const to = from + advances[2 * k] * ux + advances[2 * k + 1] * uy;
+      for (let c = i; c < i + length; c++) {
+        edges[2 * c] = from;
+        edges[2 * c + 1] = to;
+      }
+      end = to;
+      i += length;
+      k++;
+    }
+    // A blank reaches to where the next glyph starts.
+    for (const i of gaps) {
+      let next = i + 1;
+      while (next < str.length && str[next] === " ") next++;
+      edges[2 * i + 1] = next < str.length ? Math.max(edges[2 * i], edges[2 * next]) : edges[2 * i];
+    }
+    this.cursor = k;
+    return edges;
+  }
+
+  /** The first glyph drawn where the item starts: looked for from the last item on, then from the top. */
+  private startOf(transform: Matrix): number {
+    const { origins } = this.drawn;
+    const count = origins.length / 2;
+    const size = Math.max(Math.hypot(transform[2], transform[3]), 1);
+    const tolerance = 0.02 * size;
+    const near = (k: number) =>
+      Math.abs(origins[2 * k] - transform[4]) <= tolerance &&
+      Math.abs(origins[2 * k + 1] - transform[5]) <= tolerance;
+    for (let k = this.cursor; k < count; k++) if (near(k)) return k;
+    for (let k = 0; k < Math.min(this.cursor, count); k++) if (near(k)) return k;
+    return -1;
+  }
+}
