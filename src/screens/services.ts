@@ -14,7 +14,7 @@ import { sha256Hex } from "../foundation/sha256";
 import { sanitizeExifChunk } from "../intake/photo/exif";
 import type { LoadServices } from "../intake/loadSequence";
 import { openPdf } from "../intake/openPdf";
-import { endIdlePdfjsWorker, preloadPdfjs } from "../intake/pdfjs";
+import { pdfjsEngine } from "../intake/pdfjs";
 import {
   decodeImageBlob,
   extractExifChunk,
@@ -39,7 +39,7 @@ export const loadServices: LoadServices = {
   decodeImageBlob,
   detectFaces: (image, style) => detectFaces(image, style),
   alert: (message) => window.alert(message),
-  releasePdfEngine: endIdlePdfjsWorker,
+  releasePdfEngine: pdfjsEngine.release,
 };
 
 function decodeImageElement(url: string): Promise<HTMLImageElement> {
@@ -76,7 +76,9 @@ export const studioServices: StudioServices = {
  */
 export function preloadPdfEngineWhenIdle(): () => void {
   // The warm-up's pages are scanned as an open's are; their boxes are dropped, so any style does.
-  return whenIdle(() => void preloadPdfjs((items, page) => detectOnPage(items, page, "blackout")));
+  return whenIdle(
+    () => void pdfjsEngine.preload((items, page) => detectOnPage(items, page, "blackout")),
+  );
 }
 
 /**

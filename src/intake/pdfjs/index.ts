@@ -9,9 +9,3 @@ export { XFA_FORM_ERROR, XfaFormError } from "./document/xfaForm";
 
 /** The page's one engine: every open, the start screen's warm-up and the studio's reset share it. */
 export const pdfjsEngine = createPdfjsEngine();
-
-/** Readies the page's engine while the start screen waits for a file (`PdfjsEngine.preload`). */
-export const preloadPdfjs = pdfjsEngine.preload;
-
-/** Ends the page's engine's idle workers (`PdfjsEngine.release`). */
-export const endIdlePdfjsWorker = pdfjsEngine.release;
