@@ -26,6 +26,11 @@ export interface AppOptions {
    * on the desktop. The test then plays the host's part in reporting downloads.
    */
   shell?: boolean;
+  /**
+   * The page's timers and dates run on Playwright's clock from the first script on: time flows
+   * as usual until the test moves it on with `page.clock`.
+   */
+  clock?: boolean;
 }
 
 export async function openApp(browser: Browser, options: AppOptions = {}): Promise<AppSession> {
@@ -51,6 +56,7 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
       };
     });
   }
+  if (options.clock) await session.context.clock.install();
   const downloads: Download[] = [];
   let taken = 0;
   session.page.on("download", (download) => downloads.push(download));
