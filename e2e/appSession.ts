@@ -232,5 +232,29 @@ export function timeCancel(page: Page, scope: string, ready: string): Promise<nu
   })`) as Promise<number>;
 }
 
+/** Resolves once the page has produced its next frame: what it was told to show, it shows. */
+export const nextFrame = (page: Page) =>
+  page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+
+/** The script of a pdf.js worker; every other worker the page runs is a page encoder. */
+const PDF_ENGINE_WORKER = /\/assets\/pdf\.worker\.min-[^/]+\.mjs$/;
+
+/**
+ * The page encoders running now, while a burn runs: the workers it hands its pages to. A burn that
+ * is called off ends them as its writer lets go of them, the last thing it does; `ended()`
+ * resolves once each has ended and the page has drawn a frame since, so nothing of that burn is
+ * left to show.
+ */
+export function burnEncoders(page: Page) {
+  const encoders = page.workers().filter((worker) => !PDF_ENGINE_WORKER.test(worker.url()));
+  const closes = encoders.map(
+    (worker) => new Promise<void>((resolve) => worker.once("close", () => resolve())),
+  );
+  return {
+    count: encoders.length,
+    ended: () => Promise.all(closes).then(() => nextFrame(page)),
+  };
+}
+
 export const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Browse Files")`;
 export const burnStripGone = `!document.querySelector("[data-testid=burn-progress]")`;
