@@ -5,7 +5,7 @@ import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Download, Page } from "playwright-core";
+import type { Browser, Download, Page, Worker } from "playwright-core";
 import { expect, onTestFinished } from "vitest";
 import { baseUrl, openIsolatedPage, type IsolatedPage } from "./browser";
 
@@ -236,8 +236,9 @@ export function timeCancel(page: Page, scope: string, ready: string): Promise<nu
 export const nextFrame = (page: Page) =>
   page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 
-/** The script of a pdf.js worker; every other worker the page runs is a page encoder. */
-const PDF_ENGINE_WORKER = /\/assets\/pdf\.worker\.min-[^/]+\.mjs$/;
+/** A pdf.js worker; every other worker the page runs is a page encoder. */
+export const isPdfEngineWorker = (worker: Worker) =>
+  /\/assets\/pdf\.worker\.min-[^/]+\.mjs$/.test(worker.url());
 
 /**
  * The page encoders running now, while a burn runs: the workers it hands its pages to. A burn that
@@ -246,7 +247,7 @@ const PDF_ENGINE_WORKER = /\/assets\/pdf\.worker\.min-[^/]+\.mjs$/;
  * left to show.
  */
 export function burnEncoders(page: Page) {
-  const encoders = page.workers().filter((worker) => !PDF_ENGINE_WORKER.test(worker.url()));
+  const encoders = page.workers().filter((worker) => !isPdfEngineWorker(worker));
   const closes = encoders.map(
     (worker) => new Promise<void>((resolve) => worker.once("close", () => resolve())),
   );
