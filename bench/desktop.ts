@@ -20,6 +20,7 @@ import { pdftexManual } from "./desktop/manual";
 import { longLinePdf, textShowsPdf } from "./desktop/stressPdfs";
 import { engineFigures } from "./desktop/engines";
 import { DesktopWindow, pageScriptCall, type PageConfig, type Report } from "./desktop/window";
+import { ranUnderOwnDisplay } from "./ownDisplay";
 import { median, ratio, round } from "./stats";
 import { timedTool, toolsBurnMs } from "./tools";
 
@@ -139,21 +140,7 @@ function buildEverything() {
 }
 
 async function main() {
-  if (!process.env.DISPLAY) {
-    execFileSync(
-      "xvfb-run",
-      [
-        "-a",
-        "-s",
-        "-screen 0 1600x1200x24 -noreset",
-        process.execPath,
-        ...process.execArgv,
-        ...process.argv.slice(1),
-      ],
-      { stdio: "inherit" },
-    );
-    return;
-  }
+  if (ranUnderOwnDisplay()) return;
   process.chdir(root);
   if (!process.env.BENCH_NO_BUILD) buildEverything();
   const requested = process.argv.slice(2);
