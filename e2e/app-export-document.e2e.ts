@@ -1,20 +1,21 @@
-import type { Download, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
-import { dropFile, finish, nextFrame, openApp, waitForStudio, type AppSession } from "./appSession";
+import {
+  dropFile,
+  finish,
+  hostReports,
+  nextDownloadOf,
+  nextFrame,
+  openApp,
+  waitForStudio,
+} from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // The export dialog speaks for the document it was opened on: what its Save button said, and a
 // save still under way, end with that document, and the next document's dialog starts clean.
 
 const browser = browserForTests();
-
-/** What the desktop host dispatches into the page when a download has ended. */
-function hostReports(page: Page, detail: object) {
-  return page.evaluate((detail) => {
-    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
-  }, detail);
-}
 
 /** How many of the page's download links point at `url`. */
 function downloadLinks(page: Page, url: string) {
@@ -25,11 +26,6 @@ function downloadLinks(page: Page, url: string) {
       ).length,
     url,
   );
-}
-
-async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
-  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
-  return session.downloads[taken];
 }
 
 async function exportLetter(page: Page, name: string, line: string) {

@@ -1,9 +1,18 @@
 import { readFileSync } from "node:fs";
-import type { Download, Page } from "playwright-core";
+import type { Download } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { DOWNLOAD_OUTCOME_TIMEOUT_MS } from "../src/foundation/shareSave";
 import { browserForTests } from "./browser";
-import { dropFile, finish, openApp, sha256, waitForStudio, type AppSession } from "./appSession";
+import {
+  dropFile,
+  finish,
+  hostReports,
+  nextDownloadOf,
+  openApp,
+  sha256,
+  waitForStudio,
+  type AppSession,
+} from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // Saving inside the desktop shell, with the test in the host's part: the page hears how each
@@ -13,18 +22,6 @@ const browser = browserForTests();
 
 /** How long the page shows a confirmation the host worded. */
 const CONFIRMATION_MS = 5000;
-
-/** What the host dispatches into the page when a download has ended. */
-function hostReports(page: Page, detail: object) {
-  return page.evaluate((detail) => {
-    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
-  }, detail);
-}
-
-async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
-  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
-  return session.downloads[taken];
-}
 
 async function openExportedSample(session: AppSession) {
   const { page } = session;

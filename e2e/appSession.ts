@@ -74,6 +74,19 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
   return { ...session, downloads, nextDownload };
 }
 
+/** What the desktop host dispatches into the page when a download has ended. */
+export function hostReports(page: Page, detail: object) {
+  return page.evaluate((detail) => {
+    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
+  }, detail);
+}
+
+/** The download at `taken` in the order they arrived, once it has. */
+export async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
+  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
+  return session.downloads[taken];
+}
+
 /** Nothing left the machine and the page threw nothing; then the context is closed. */
 export async function finish(session: IsolatedPage) {
   expect(session.foreignRequests).toEqual([]);
