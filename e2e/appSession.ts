@@ -245,7 +245,10 @@ export function timeCancel(page: Page, scope: string, ready: string): Promise<nu
   })`) as Promise<number>;
 }
 
-/** Resolves once the page has produced its next frame (its clock running): what it was told to show, it shows. */
+/**
+ * Resolves once the page has produced its next frame (its clock running): what it was told to
+ * show, it shows.
+ */
 export const nextFrame = (page: Page) =>
   page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 
