@@ -3,8 +3,7 @@
 // choosing a 1-page and a 200-page PDF until its suggestions show (beside `pdftotext`), and
 // burning a 20-page PDF from "Burn (N)" until "Burned ✓" (beside `pdftoppm -r 144` + `img2pdf`).
 // Run with `npm run bench:app-pdf`.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { type Browser, type Page } from "playwright-core";
@@ -17,6 +16,8 @@ import {
   SHORT_PAGES_FROM,
 } from "./appPdfFiles";
 import { browserMemory } from "./processMemory";
+import { median, ratio, round } from "./stats";
+import { timedTool, toolsBurnMs } from "./tools";
 
 /** Runs of each case; `BENCH_RUNS` sets fewer for a quick look (the figures are then not medians of five). */
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
@@ -24,32 +25,6 @@ const RUNS = Number(process.env.BENCH_RUNS) || 5;
 const IDLE_MS = 1500;
 /** How long the boxes are looked over before Burn is pressed, the studio idle meanwhile. */
 const REVIEW_MS = 1500;
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const round = (value: number) => Math.round(value * 10) / 10;
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore", maxBuffer: 256 * 1024 * 1024 });
-  return performance.now() - started;
-}
-
-function nativeBurnMs(file: string, work: string): number {
-  const dir = mkdtempSync(join(work, "native-"));
-  try {
-    const started = performance.now();
-    execFileSync("pdftoppm", ["-r", "144", "-png", file, join(dir, "page")]);
-    const pngs = readdirSync(dir)
-      .filter((name) => name.endsWith(".png"))
-      .sort()
-      .map((name) => join(dir, name));
-    execFileSync("img2pdf", [...pngs, "-o", join(dir, "out.pdf")]);
-    return performance.now() - started;
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 async function openThroughUi(
   browser: Browser,
@@ -177,7 +152,7 @@ async function main() {
       const alone: Awaited<ReturnType<typeof openLongDocument>>[] = [];
       const burned: Awaited<ReturnType<typeof openLongDocument>>[] = [];
       for (let run = 0; run < RUNS; run++) {
-        pdftotext.push(timed("pdftotext", [file, join(work, "out.txt")]));
+        pdftotext.push(timedTool("pdftotext", [file, join(work, "out.txt")]));
         if (pages >= SHORT_PAGES_FROM) {
           alone.push(await openLongDocument(browser, base, file, false));
           burned.push(await openLongDocument(browser, base, file, true));
@@ -197,7 +172,7 @@ async function main() {
         chosenToSuggestionsMs: round(median(opens)),
         ...(atOnce.length ? { chosenAtOnceMs: round(median(atOnce)) } : {}),
         pdftotextMs: round(median(pdftotext)),
-        ratio: Math.round((median(opens) / median(pdftotext)) * 100) / 100,
+        ratio: ratio(median(opens), median(pdftotext)),
         ...(alone.length
           ? {
               peakBrowserMB: round(median([...alone, ...burned].map((l) => l.peakMB))),
@@ -222,7 +197,7 @@ async function main() {
       const burnsAtOnce: number[] = [];
       const natives: number[] = [];
       for (let run = 0; run < RUNS; run++) {
-        natives.push(nativeBurnMs(file, work));
+        natives.push(toolsBurnMs(file, work));
         for (const [reviewMs, times] of [
           [REVIEW_MS, burns],
           [0, burnsAtOnce],
@@ -237,7 +212,7 @@ async function main() {
         pressedAtOnceMs: round(median(burnsAtOnce)),
         msPerPage: round(median(burns) / 20),
         pdftoppmImg2pdfMs: round(median(natives)),
-        ratio: Math.round((median(burns) / median(natives)) * 100) / 100,
+        ratio: ratio(median(burns), median(natives)),
       };
       console.log("burn, 20 pages:", JSON.stringify(figures.burn20Pages));
     }

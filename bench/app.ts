@@ -6,15 +6,10 @@ import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
+import { median, round } from "./stats";
 
 const COLD_RUNS = 15;
 const JOURNEY_RUNS = 7;
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-const round = (value: number) => Math.round(value * 10) / 10;
 
 function initialSizes() {
   const html = readFileSync("dist/index.html", "utf8");

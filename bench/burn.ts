@@ -9,6 +9,7 @@ import { type Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { callInPage, servePage } from "../e2e/support/pageServer";
 import type { BenchBoxes } from "./burnHarness";
+import { median } from "./stats";
 
 // BENCH_BOXES=text burns suggested text boxes, which the burn grows over the ink they cut,
 // instead of drawn zones, which it leaves as drawn.
@@ -59,8 +60,6 @@ function runNative(pdfFile: string, dir: string) {
 }
 
 const RUNS = 5;
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** The pages' pixels as poppler draws them at 144 dpi, one PPM a page. */
 function rasterise(pdfFile: string, pages: number[]): Buffer[] {

@@ -11,13 +11,11 @@ import {
   waitForStudio,
 } from "../e2e/appSession";
 import { nestedSaveStatePdf, textPdf } from "../e2e/pdfFixtures";
+import { median, round } from "./stats";
 
 const LOAD_RUNS = 7;
 const BURN_RUNS = 5;
 const TARGET_MS = 500;
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
-const round = (value: number) => Math.round(value * 10) / 10;
 
 async function main() {
   const server = await servePage({ kind: "dist" });

@@ -9,7 +9,7 @@
 // NATIVE_BUILD names the native build folder (default build/native). Runs under its own Xvfb.
 import { createHash } from "node:crypto";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Browser } from "playwright-core";
@@ -20,6 +20,9 @@ import { pdftexManual } from "./desktop/manual";
 import { longLinePdf, textShowsPdf } from "./desktop/stressPdfs";
 import { engineFigures } from "./desktop/engines";
 import { DesktopWindow, pageScriptCall, type PageConfig, type Report } from "./desktop/window";
+import { ranUnderOwnDisplay } from "./ownDisplay";
+import { median, ratio, round } from "./stats";
+import { timedTool, toolsBurnMs } from "./tools";
 
 /** Runs of each case; `BENCH_RUNS` sets fewer for a quick look (the figures are then not medians of five). */
 const RUNS = Number(process.env.BENCH_RUNS) || 5;
@@ -31,37 +34,8 @@ const root = resolve(import.meta.dirname, "..");
 const nativeBuild = resolve(process.env.NATIVE_BUILD ?? join(root, "build", "native"));
 const probed = join(nativeBuild, "tests", "velmora-studio-probed");
 
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const round = (value: number) => Math.round(value * 10) / 10;
-const ratio = (a: number, b: number) => Math.round((a / b) * 100) / 100;
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 const sha256 = (path: string) => createHash("sha256").update(readFileSync(path)).digest("hex");
-
-function timed(command: string, args: string[]): number {
-  const started = performance.now();
-  execFileSync(command, args, { stdio: "ignore", maxBuffer: 256 * 1024 * 1024 });
-  return performance.now() - started;
-}
-
-function toolsBurnMs(file: string, work: string): number {
-  const dir = mkdtempSync(join(work, "tools-"));
-  try {
-    const started = performance.now();
-    execFileSync("pdftoppm", ["-r", "144", "-png", file, join(dir, "page")]);
-    const pngs = readdirSync(dir)
-      .filter((name) => name.endsWith(".png"))
-      .sort()
-      .map((name) => join(dir, name));
-    execFileSync("img2pdf", [...pngs, "-o", join(dir, "out.pdf")]);
-    return performance.now() - started;
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 
 interface Journey {
   openMs: number;
@@ -166,21 +140,7 @@ function buildEverything() {
 }
 
 async function main() {
-  if (!process.env.DISPLAY) {
-    execFileSync(
-      "xvfb-run",
-      [
-        "-a",
-        "-s",
-        "-screen 0 1600x1200x24 -noreset",
-        process.execPath,
-        ...process.execArgv,
-        ...process.argv.slice(1),
-      ],
-      { stdio: "inherit" },
-    );
-    return;
-  }
+  if (ranUnderOwnDisplay()) return;
   process.chdir(root);
   if (!process.env.BENCH_NO_BUILD) buildEverything();
   const requested = process.argv.slice(2);
@@ -217,7 +177,7 @@ async function main() {
       const tools: number[] = [];
       for (let run = 0; run < RUNS; run++) {
         tools.push(
-          burn ? toolsBurnMs(file, work) : timed("pdftotext", [file, join(work, "out.txt")]),
+          burn ? toolsBurnMs(file, work) : timedTool("pdftotext", [file, join(work, "out.txt")]),
         );
         chromium.push(await throughChromium(browser, server.origin, file, config, work));
         window.push(await throughWindow(file, config));

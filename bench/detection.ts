@@ -6,6 +6,7 @@
 import { joinLineRuns, type LinePiece } from "../src/intake/text/runs";
 import { detectOnPage } from "../src/detection/scan";
 import type { TextItem } from "../src/model/records";
+import { median } from "./stats";
 
 const ITEMS_PER_PAGE = 80;
 const SENSITIVE_SHARE = 0.05;
@@ -87,6 +88,18 @@ function scanAll(pages: TextItem[][]): number {
   return boxes;
 }
 
+/** Milliseconds of each of the runs of `scan`, and the boxes it found. */
+function timedRuns(scan: () => number): { times: number[]; boxes: number } {
+  const times: number[] = [];
+  let boxes = 0;
+  for (let run = 0; run < RUNS; run++) {
+    const start = performance.now();
+    boxes = scan();
+    times.push(performance.now() - start);
+  }
+  return { times, boxes };
+}
+
 // Warm the engine up before anything is timed.
 for (let i = 0; i < 5; i++) scanAll(makePages(200));
 console.log(`page scan, ${ITEMS_PER_PAGE} items per page, best and median of ${RUNS} runs`);
@@ -94,22 +107,15 @@ let perItemAtFirstSize = 0;
 for (const pageCount of PAGE_COUNTS) {
   const pages = makePages(pageCount);
   const items = pageCount * ITEMS_PER_PAGE;
-  const times: number[] = [];
-  let boxes = 0;
-  for (let run = 0; run < RUNS; run++) {
-    const start = performance.now();
-    boxes = scanAll(pages);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const best = times[0];
-  const median = times[Math.floor(RUNS / 2)];
-  const perItem = median / items;
+  const { times, boxes } = timedRuns(() => scanAll(pages));
+  const best = Math.min(...times);
+  const middle = median(times);
+  const perItem = middle / items;
   perItemAtFirstSize ||= perItem;
   console.log(
     `${String(pageCount).padStart(4)} pages, ${String(items).padStart(6)} items, ${boxes} boxes: ` +
       `best ${best.toFixed(1)} ms (${Math.round(items / (best / 1000)).toLocaleString("en-GB")} items/s), ` +
-      `median ${median.toFixed(1)} ms (${Math.round(items / (median / 1000)).toLocaleString("en-GB")} items/s), ` +
+      `median ${middle.toFixed(1)} ms (${Math.round(items / (middle / 1000)).toLocaleString("en-GB")} items/s), ` +
       `time per item ${(perItem / perItemAtFirstSize).toFixed(2)}× that at ${PAGE_COUNTS[0]} pages`,
   );
 }
@@ -156,18 +162,11 @@ for (const perWord of [false, true]) {
   const pages = makePieces(makePages(200), perWord);
   for (let i = 0; i < 5; i++) joinAndScanAll(pages);
   const items = pages.reduce((sum, page) => sum + page.length, 0);
-  const times: number[] = [];
-  let boxes = 0;
-  for (let run = 0; run < RUNS; run++) {
-    const start = performance.now();
-    boxes = joinAndScanAll(pages);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(RUNS / 2)];
+  const { times, boxes } = timedRuns(() => joinAndScanAll(pages));
+  const middle = median(times);
   console.log(
     `join + scan, 200 pages, ${perWord ? "one item a word" : "one item a line"}: ${items} items, ` +
-      `${boxes} boxes, best ${times[0].toFixed(1)} ms, median ${median.toFixed(1)} ms ` +
-      `(${Math.round(items / (median / 1000)).toLocaleString("en-GB")} items/s)`,
+      `${boxes} boxes, best ${Math.min(...times).toFixed(1)} ms, median ${middle.toFixed(1)} ms ` +
+      `(${Math.round(items / (middle / 1000)).toLocaleString("en-GB")} items/s)`,
   );
 }

@@ -10,13 +10,10 @@ import type { Page } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { HARNESS_PAGE, servePage } from "../e2e/support/pageServer";
 import { chromiumPdf, cjkPdf, textPdf } from "../e2e/pdfFixtures";
+import { median, round } from "./stats";
 
 const RUNS = 9;
 const BUDGET_MS = 150;
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const round = (x: number) => Number(x.toFixed(1));
 
 async function openMs(page: Page, bytes: Uint8Array): Promise<number> {
   const result = await page.evaluate(async (base64) => {

@@ -6,6 +6,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { ranUnderOwnDisplay } from "./ownDisplay";
+import { median } from "./stats";
 
 const RUNS = 10;
 const root = join(import.meta.dirname, "..");
@@ -112,30 +114,8 @@ async function withRetry(start: () => Promise<Sample>): Promise<Sample> {
   }
 }
 
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 async function main() {
-  if (!process.env.DISPLAY) {
-    execFileSync(
-      "xvfb-run",
-      [
-        "-a",
-        "-s",
-        "-screen 0 1600x1200x24 -noreset",
-        process.execPath,
-        ...process.execArgv,
-        ...process.argv.slice(1),
-      ],
-      {
-        stdio: "inherit",
-      },
-    );
-    return;
-  }
+  if (ranUnderOwnDisplay()) return;
   run("npm", ["run", "--silent", "build"]);
   run("cmake", ["-S", "native", "-B", nativeBuild, "-DCMAKE_BUILD_TYPE=Release"]);
   run("cmake", ["--build", nativeBuild, "-j4"]);

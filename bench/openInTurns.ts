@@ -12,11 +12,9 @@ import { join, resolve } from "node:path";
 import { launchBrowser } from "../e2e/browser";
 import { servePage } from "../e2e/support/pageServer";
 import { benchPdf, chooseAndWaitForSuggestions, openStartScreen } from "./appPdfFiles";
+import { median } from "./stats";
 
 const IDLE_MS = 1500;
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main() {
   const pageCounts = (process.argv[2] ?? "1,200").split(",").map(Number);

@@ -8,6 +8,7 @@ import type { Browser } from "playwright-core";
 import { launchBrowser } from "../e2e/browser";
 import { HARNESS_PAGE, servePage, type PageServer } from "../e2e/support/pageServer";
 import { chromiumPdf } from "../e2e/pdfFixtures";
+import { median, round } from "./stats";
 
 // Page counts may be given on the command line: npm run bench:pdf -- 200
 const requestedCounts = process.argv
@@ -18,10 +19,6 @@ const PAGE_COUNTS = requestedCounts.length ? requestedCounts : [1, 10, 100, 200,
 const LINES_PER_PAGE = 60;
 const REPEATS = 3;
 const RENDERED_PAGES = 20;
-
-const median = (values: number[]) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const round = (x: number, digits = 2) => Number(x.toFixed(digits));
 
 /** A statement-like page: 60 dated lines, now and then an e-mail, a card number or a phone. */
 function statementHtml(pages: number): string {
@@ -137,14 +134,14 @@ async function main() {
       const row: Record<string, unknown> = {
         pages,
         fileKB: round(statSync(path).size / 1024, 0),
-        openMsPerPage: round(measured.openMs / pages),
-        pdftotextMsPerPage: round(pdftotext / pages),
-        ratio: round(measured.openMs / pdftotext),
-        documentMs: round(measured.profile.document),
-        getPageMsPerPage: round(measured.profile.getPage / pages),
-        textMsPerPage: round(measured.profile.text / pages),
+        openMsPerPage: round(measured.openMs / pages, 2),
+        pdftotextMsPerPage: round(pdftotext / pages, 2),
+        ratio: round(measured.openMs / pdftotext, 2),
+        documentMs: round(measured.profile.document, 2),
+        getPageMsPerPage: round(measured.profile.getPage / pages, 2),
+        textMsPerPage: round(measured.profile.text / pages, 2),
         detectMsPerPage: round(measured.profile.detect / pages, 3),
-        heapMBPer100Pages: round((measured.heapDelta / 1024 / 1024) * (100 / pages)),
+        heapMBPer100Pages: round((measured.heapDelta / 1024 / 1024) * (100 / pages), 2),
         sameAsSequential: true,
         // Page sizes, text runs and boxes hashed: equal across engine versions when they read the
         // same things.
@@ -161,9 +158,9 @@ async function main() {
           path,
           join(work, "page"),
         ]);
-        row.renderMsPerPage = round(median(measured.renders));
-        row.pdftoppmMsPerPage = round(pdftoppm / RENDERED_PAGES);
-        row.renderRatio = round(median(measured.renders) / (pdftoppm / RENDERED_PAGES));
+        row.renderMsPerPage = round(median(measured.renders), 2);
+        row.pdftoppmMsPerPage = round(pdftoppm / RENDERED_PAGES, 2);
+        row.renderRatio = round(median(measured.renders) / (pdftoppm / RENDERED_PAGES), 2);
       }
       rows.push(row);
       console.log(JSON.stringify(row));

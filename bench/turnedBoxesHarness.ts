@@ -2,6 +2,7 @@
 import type { RedactionBox } from "../src/model/records";
 import { applyRedactionsToCanvas } from "../src/burn/painter";
 import { drawScaledSmoothly } from "../src/studio/canvas/smoothScale";
+import { median } from "./stats";
 
 function noiseCanvas(width: number, height: number): HTMLCanvasElement {
   const canvas = document.createElement("canvas");
@@ -20,8 +21,6 @@ function noiseCanvas(width: number, height: number): HTMLCanvasElement {
   ctx.putImageData(image, 0, 0);
   return canvas;
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 /** Milliseconds to paint one box of `style` turned by `angle` on a W × H photo, median of runs. */
 export function paintBox(style: "mosaic" | "blur", angle: number, W: number, H: number, runs = 7) {

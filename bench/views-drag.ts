@@ -7,6 +7,7 @@
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { servePage } from "../e2e/support/pageServer";
 import { launchBrowser } from "../e2e/browser";
+import { median } from "./stats";
 
 const server = await servePage({
   kind: "built",
@@ -56,7 +57,7 @@ async function measure(mode: "drawn" | "store") {
   await page.waitForSelector("[data-box-id]");
   await page.waitForTimeout(500);
 
-  const figures = await page.evaluate(async (mode) => {
+  const measured = await page.evaluate(async (mode) => {
     const api = mode === "store" ? window.studioViews.store()! : window.studioViews.ops;
     const longTasks: number[] = [];
     const observer = new PerformanceObserver((list) => {
@@ -132,16 +133,10 @@ async function measure(mode: "drawn" | "store") {
 
     await nextFrame();
     observer.disconnect();
-    const median = (values: number[]) => {
-      const sorted = [...values].sort((a, b) => a - b);
-      return sorted[Math.floor(sorted.length / 2)];
-    };
     return {
       boxes: document.querySelectorAll("[data-box-row]").length,
-      medianStepWorkMs: median(work),
-      maxStepWorkMs: Math.max(...work),
-      medianFrameMs: median(frames),
-      maxFrameMs: Math.max(...frames),
+      work,
+      frames,
       longTasksOver50Ms: longTasks.filter((duration) => duration > 50).length,
       longestTaskMs: longTasks.length ? Math.max(...longTasks) : 0,
       overlaysTouchedByDrag: [...touched],
@@ -150,6 +145,15 @@ async function measure(mode: "drawn" | "store") {
       searchHits: hits.length,
     };
   }, mode);
+  const { boxes, work, frames, ...rest } = measured;
+  const figures = {
+    boxes,
+    medianStepWorkMs: median(work),
+    maxStepWorkMs: Math.max(...work),
+    medianFrameMs: median(frames),
+    maxFrameMs: Math.max(...frames),
+    ...rest,
+  };
 
   const round = (value: unknown) =>
     typeof value === "number" ? Math.round(value * 100) / 100 : value;

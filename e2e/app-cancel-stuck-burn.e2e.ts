@@ -1,8 +1,16 @@
-import type { Page } from "playwright-core";
+import type { Page, Worker } from "playwright-core";
 import { PDFDocument, PDFName, StandardFonts } from "pdf-lib";
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
-import { burnStripGone, dropFile, finish, openApp, timeCancel, waitForStudio } from "./appSession";
+import {
+  burnStripGone,
+  dropFile,
+  finish,
+  isPdfEngineWorker,
+  openApp,
+  timeCancel,
+  waitForStudio,
+} from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // Cancel on a burn whose page keeps the PDF engine busy: the work behind it ends with it, so
@@ -55,6 +63,24 @@ async function openAndBurn(page: Page, name: string, bytes: Uint8Array): Promise
   return Date.now() - started;
 }
 
+/** "free" from a worker that answers within `ms`; one that does not is busy inside one task. */
+const freeWithin = (worker: Worker, ms: number) =>
+  Promise.race([
+    // One that ends while it is asked answers nothing either, and is not busy.
+    worker.evaluate(() => "free").catch(() => "free"),
+    new Promise((resolve) => setTimeout(() => resolve("busy"), ms)),
+  ]);
+
+/** Resolves once one of the page's pdf.js workers stays busy: drawing the stuck page. */
+async function untilAnEngineWorkerIsStuck(page: Page) {
+  for (;;) {
+    const engines = page.workers().filter(isPdfEngineWorker);
+    const answers = await Promise.all(engines.map((worker) => freeWithin(worker, 1000)));
+    if (answers.includes("busy")) return;
+    await page.waitForTimeout(50);
+  }
+}
+
 async function openAnother(page: Page) {
   await page.getByTitle("Open another file").click();
   await page.getByRole("button", { name: "Browse Files" }).waitFor();
@@ -77,22 +103,14 @@ describe("cancelling a burn stuck on a page", () => {
     await waitForStudio(page);
     await burnButton(page).click();
     await page.getByTestId("burn-progress").getByText("page 2 of 2").first().waitFor();
-    // Let the engine get well into the page first.
-    await page.waitForTimeout(1500);
+    // Cancel only once the engine is inside the page.
+    await untilAnEngineWorkerIsStuck(page);
     await timeCancel(page, "[data-testid=burn-progress]", burnStripGone);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await burnButton(page).innerText()).toContain("Burn (1)");
     // Every worker the page still has is free: the one stuck in the page ended with the Cancel,
     // and the document in the studio was never behind it. A busy worker answers nothing.
-    const answers = await Promise.all(
-      page.workers().map((worker) =>
-        Promise.race([
-          // One that ends while it is asked answers nothing either, and is not busy.
-          worker.evaluate(() => "free").catch(() => "free"),
-          new Promise((resolve) => setTimeout(() => resolve("busy"), 10_000)),
-        ]),
-      ),
-    );
+    const answers = await Promise.all(page.workers().map((worker) => freeWithin(worker, 10_000)));
     expect(answers.length).toBeGreaterThan(0);
     expect(answers.filter((answer) => answer !== "free")).toEqual([]);
 

@@ -2,6 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
 import {
+  burnEncoders,
   burnStripGone,
   dropFile,
   finish,
@@ -117,11 +118,14 @@ describe("a running burn", () => {
     expect(cancelledAt).toBeLessThan(200);
 
     // A burn that ran on after Cancel would need about as long again for its remaining pages.
+    const encoders = burnEncoders(page);
     const cancelled = await timeCancel(page, "[data-testid=burn-progress]", burnStripGone);
     expect(cancelled).toBeLessThan(firstPages / 4);
 
-    // A wait that proves nothing of the cancelled burn arrives later: no outcome, no download.
-    await page.waitForTimeout(1500);
+    // Once the encoders the burn ran on have ended, nothing of it is left to arrive later: no
+    // outcome, no download.
+    expect(encoders.count).toBeGreaterThan(0);
+    await encoders.ended();
     expect(await burnButton(page).innerText()).toContain("Burn (200)");
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.getByRole("status").filter({ hasText: "Boxes changed" }).count()).toBe(0);
@@ -138,11 +142,16 @@ describe("a running burn", () => {
     const { page } = session;
     await openPdf(page, "fifty.pdf", await pagesWithContacts(50));
     await burnButton(page).click();
-    await page.waitForFunction(() => !!document.querySelector("[data-testid=burn-progress]"));
+    // By its first page the burn has its encoders.
+    await progressStrip(page)
+      .getByText(/page \d+ of 50/)
+      .waitFor();
+    const encoders = burnEncoders(page);
     await page.getByTitle("Open another file").click();
     await page.getByRole("button", { name: "Browse Files" }).waitFor();
-    // A wait that proves no failure notice of the abandoned burn arrives later.
-    await page.waitForTimeout(2000);
+    // Once the encoders the abandoned burn ran on have ended, no failure notice of it can arrive.
+    expect(encoders.count).toBeGreaterThan(0);
+    await encoders.ended();
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.getByRole("button", { name: "Browse Files" }).isVisible()).toBe(true);
 

@@ -1,7 +1,15 @@
-import type { Download, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
-import { dropFile, finish, openApp, waitForStudio, type AppSession } from "./appSession";
+import {
+  dropFile,
+  finish,
+  hostReports,
+  nextDownloadOf,
+  nextFrame,
+  openApp,
+  waitForStudio,
+} from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // The export dialog speaks for the document it was opened on: what its Save button said, and a
@@ -9,16 +17,15 @@ import { textPdf } from "./pdfFixtures";
 
 const browser = browserForTests();
 
-/** What the desktop host dispatches into the page when a download has ended. */
-function hostReports(page: Page, detail: object) {
-  return page.evaluate((detail) => {
-    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
-  }, detail);
-}
-
-async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
-  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
-  return session.downloads[taken];
+/** How many of the page's download links point at `url`. */
+function downloadLinks(page: Page, url: string) {
+  return page.evaluate(
+    (url) =>
+      [...document.querySelectorAll<HTMLAnchorElement>("a[download]")].filter(
+        (link) => link.href === url,
+      ).length,
+    url,
+  );
 }
 
 async function exportLetter(page: Page, name: string, line: string) {
@@ -56,9 +63,12 @@ describe("the export dialog after Sanitize Another", () => {
     expect(await dialog.getByText(/Saving…|Could not save|Saved to/).count()).toBe(0);
     expect(await dialog.getByRole("button", { name: "Dismiss the save failure" }).count()).toBe(0);
 
-    // The first document's save ends now: its word goes nowhere.
+    // The first document's save ends now: its word goes nowhere. The page lets go of the link
+    // once it has taken the word, and shows what it made of it by the next frame.
+    expect(await downloadLinks(page, unanswered.url())).toBe(1);
     await hostReports(page, { url: unanswered.url(), ok: true, fileName: "sanitized_first.pdf" });
-    await page.waitForTimeout(500);
+    await expect.poll(() => downloadLinks(page, unanswered.url())).toBe(0);
+    await nextFrame(page);
     expect(await dialog.getByText(/Saved to|Could not save/).count()).toBe(0);
 
     // The second document's own save reports as ever.

@@ -52,6 +52,37 @@ const SHIPPED: [string, RegExp][] = [
 ];
 const PAGE_ENCODER = new RegExp(`^assets/pageEncoder\\.worker-${HASH}\\.js$`);
 
+/** The scripts the build must ship, by their roles in SHIPPED. */
+const SCRIPT_ROLES = [
+  "worker registration",
+  "service worker",
+  "workbox runtime",
+  "main script",
+  "pdf library",
+  "pdf worker",
+  "pdf worker url",
+  "heic decoder",
+];
+/**
+ * A chunk split off the main script for a module of the application's own that it imports
+ * lazily: the bundler names it after that module's file.
+ */
+const LAZY_MODULE = "lazy module";
+const LAZY_CHUNK = new RegExp(`^assets/([A-Za-z0-9_.]+)-${HASH}\\.js$`);
+const appModules = new Set(
+  readdirSync("src", { recursive: true, encoding: "utf8" })
+    .map((path) => /([^/]+)\.tsx?$/.exec(path)?.[1])
+    .filter((name) => name !== undefined),
+);
+
+/** The role a shipped file plays, or undefined for a file the build has no business shipping. */
+function roleOf(file: string): string | undefined {
+  const shipped = SHIPPED.find(([, pattern]) => pattern.test(file));
+  if (shipped) return shipped[0];
+  const lazy = LAZY_CHUNK.exec(file);
+  return lazy && appModules.has(lazy[1]) ? LAZY_MODULE : undefined;
+}
+
 describe("the production build", () => {
   const files = filesUnder(DIST).sort();
   const fileFor = (role: string) => {
@@ -70,9 +101,13 @@ describe("the production build", () => {
         role,
       ).toHaveLength(1);
     }
-    expect(rest).toHaveLength(SHIPPED.length);
+    expect(rest.filter((file) => roleOf(file) === undefined)).toEqual([]);
+    // Every script plays a known part, and each part the build must ship is there; a module of
+    // the application's own split off to load later is one more script of a known kind.
     const scripts = rest.filter((file) => /\.m?js$/.test(file));
-    expect(scripts).toHaveLength(8);
+    const scriptRoles = new Set(scripts.map(roleOf));
+    scriptRoles.delete(LAZY_MODULE);
+    expect(scriptRoles).toEqual(new Set(SCRIPT_ROLES));
 
     // The page loads the main script and stylesheet only; the heavy libraries wait for use.
     const html = readFileSync(join(DIST, "index.html"), "utf8");
@@ -97,6 +132,7 @@ describe("the production build", () => {
       (m) => ({ url: m[1], revision: m[3] ?? null }),
     );
     const encoder = files.filter((file) => PAGE_ENCODER.test(file));
+    const lazyModules = files.filter((file) => roleOf(file) === LAZY_MODULE);
 
     const md5 = (file: string) =>
       createHash("md5")
@@ -134,6 +170,7 @@ describe("the production build", () => {
         fileFor("font latin-ext"),
         ...libraries.map(fileFor),
         ...encoder,
+        ...lazyModules,
       ]),
     );
     expect(urls).not.toContain("sw.js");

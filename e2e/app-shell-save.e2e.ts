@@ -1,8 +1,18 @@
 import { readFileSync } from "node:fs";
-import type { Download, Page } from "playwright-core";
+import type { Download } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { DOWNLOAD_OUTCOME_TIMEOUT_MS } from "../src/foundation/shareSave";
 import { browserForTests } from "./browser";
-import { dropFile, finish, openApp, sha256, waitForStudio, type AppSession } from "./appSession";
+import {
+  dropFile,
+  finish,
+  hostReports,
+  nextDownloadOf,
+  openApp,
+  sha256,
+  waitForStudio,
+  type AppSession,
+} from "./appSession";
 import { textPdf } from "./pdfFixtures";
 
 // Saving inside the desktop shell, with the test in the host's part: the page hears how each
@@ -10,17 +20,8 @@ import { textPdf } from "./pdfFixtures";
 
 const browser = browserForTests();
 
-/** What the host dispatches into the page when a download has ended. */
-function hostReports(page: Page, detail: object) {
-  return page.evaluate((detail) => {
-    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
-  }, detail);
-}
-
-async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
-  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
-  return session.downloads[taken];
-}
+/** How long the page shows a confirmation the host worded. */
+const CONFIRMATION_MS = 5000;
 
 async function openExportedSample(session: AppSession) {
   const { page } = session;
@@ -32,14 +33,16 @@ async function openExportedSample(session: AppSession) {
 
 describe("saving inside the desktop shell", () => {
   it("a photo: no success before the host confirms; the host's name and failure are shown", async () => {
-    const session = await openApp(browser, { shell: true });
+    const session = await openApp(browser, { shell: true, clock: true });
     const { page } = session;
     await openExportedSample(session);
 
     await page.getByRole("button", { name: "Save Image" }).click();
     const first = await nextDownloadOf(session, 0);
     await page.getByRole("button", { name: "Saving…" }).waitFor();
-    await page.waitForTimeout(1500);
+    // Every timer the page has set runs, short of the minute it gives a host that never answers.
+    await page.clock.runFor(DOWNLOAD_OUTCOME_TIMEOUT_MS / 2);
+    expect(await page.getByRole("button", { name: "Saving…" }).count()).toBe(1);
     expect(await page.getByText(/Saved to/).count()).toBe(0);
     const name = "sanitized_Confidential_Sample_Statement (2).png";
     await hostReports(page, { url: first.url(), ok: true, fileName: name });
@@ -62,7 +65,7 @@ describe("saving inside the desktop shell", () => {
   });
 
   it("a failure stays until it is dismissed or the save is tried again", async () => {
-    const session = await openApp(browser, { shell: true });
+    const session = await openApp(browser, { shell: true, clock: true });
     const { page } = session;
     await openExportedSample(session);
     const failure = "Could not save: no room left on the disk";
@@ -71,8 +74,8 @@ describe("saving inside the desktop shell", () => {
     const first = await nextDownloadOf(session, 0);
     await hostReports(page, { url: first.url(), ok: false, reason: "no room left on the disk" });
     await page.getByRole("button", { name: failure }).waitFor();
-    // Longer than a confirmation stays: the failure is still there, unread or not.
-    await page.waitForTimeout(6000);
+    // Far longer than a confirmation stays: the failure is still there, unread or not.
+    await page.clock.runFor(CONFIRMATION_MS * 6);
     expect(await page.getByRole("button", { name: failure }).count()).toBe(1);
     await page.getByRole("button", { name: "Dismiss the save failure" }).click();
     await page.getByRole("button", { name: "Save Image" }).waitFor();
@@ -89,6 +92,11 @@ describe("saving inside the desktop shell", () => {
     const name = "sanitized_Confidential_Sample_Statement.png";
     await hostReports(page, { url: third.url(), ok: true, fileName: name });
     await page.getByRole("button", { name: `Saved to Downloads as ${name}` }).waitFor();
+    // The page's timers answer to this clock: with it stopped, only running it ends the
+    // confirmation, so the failure above stayed through every timer the page had set.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    await page.clock.runFor(CONFIRMATION_MS * 2);
+    await page.getByRole("button", { name: "Save Image" }).waitFor();
     await finish(session);
   });
 

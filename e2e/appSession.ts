@@ -5,7 +5,7 @@ import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Download, Page } from "playwright-core";
+import type { Browser, Download, Page, Worker } from "playwright-core";
 import { expect, onTestFinished } from "vitest";
 import { baseUrl, openIsolatedPage, type IsolatedPage } from "./browser";
 
@@ -26,6 +26,11 @@ export interface AppOptions {
    * on the desktop. The test then plays the host's part in reporting downloads.
    */
   shell?: boolean;
+  /**
+   * The page's timers and dates run on Playwright's clock from the first script on: time flows
+   * as usual until the test moves it on with `page.clock`.
+   */
+  clock?: boolean;
 }
 
 export async function openApp(browser: Browser, options: AppOptions = {}): Promise<AppSession> {
@@ -51,6 +56,7 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
       };
     });
   }
+  if (options.clock) await session.context.clock.install();
   const downloads: Download[] = [];
   let taken = 0;
   session.page.on("download", (download) => downloads.push(download));
@@ -66,6 +72,19 @@ export async function openApp(browser: Browser, options: AppOptions = {}): Promi
   };
   await session.page.goto(baseUrl() + (options.path ?? "/"));
   return { ...session, downloads, nextDownload };
+}
+
+/** What the desktop host dispatches into the page when a download has ended. */
+export function hostReports(page: Page, detail: object) {
+  return page.evaluate((detail) => {
+    window.dispatchEvent(new CustomEvent("velmora-download-outcome", { detail }));
+  }, detail);
+}
+
+/** The download at `taken` in the order they arrived, once it has. */
+export async function nextDownloadOf(session: AppSession, taken: number): Promise<Download> {
+  await expect.poll(() => session.downloads.length).toBeGreaterThan(taken);
+  return session.downloads[taken];
 }
 
 /** Nothing left the machine and the page threw nothing; then the context is closed. */
@@ -224,6 +243,34 @@ export function timeCancel(page: Page, scope: string, ready: string): Promise<nu
     };
     check();
   })`) as Promise<number>;
+}
+
+/**
+ * Resolves once the page has produced its next frame (its clock running): what it was told to
+ * show, it shows.
+ */
+export const nextFrame = (page: Page) =>
+  page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+
+/** A pdf.js worker; every other worker the page runs is a page encoder. */
+export const isPdfEngineWorker = (worker: Worker) =>
+  /\/assets\/pdf\.worker\.min-[^/]+\.mjs$/.test(worker.url());
+
+/**
+ * The page encoders running now, while a burn runs: the workers it hands its pages to. A burn that
+ * is called off ends them as its writer lets go of them, the last thing it does; `ended()`
+ * resolves once each has ended and the page has drawn a frame since, so nothing of that burn is
+ * left to show.
+ */
+export function burnEncoders(page: Page) {
+  const encoders = page.workers().filter((worker) => !isPdfEngineWorker(worker));
+  const closes = encoders.map(
+    (worker) => new Promise<void>((resolve) => worker.once("close", () => resolve())),
+  );
+  return {
+    count: encoders.length,
+    ended: () => Promise.all(closes).then(() => nextFrame(page)),
+  };
 }
 
 export const startScreenReady = `[...document.querySelectorAll("button")].some((b) => b.textContent?.trim() === "Browse Files")`;

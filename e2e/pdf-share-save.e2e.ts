@@ -67,8 +67,6 @@ async function downloadedBytes(download: Download): Promise<Buffer> {
 }
 
 async function waitForDownloads(downloads: Download[], count: number) {
-  // Expecting none: a wait that gives a stray download the time to show up.
-  if (count === 0) await new Promise((resolve) => setTimeout(resolve, 300));
   const deadline = Date.now() + 60_000;
   while (downloads.length < count && Date.now() < deadline) {
     await new Promise((resolve) => setTimeout(resolve, 20));
@@ -89,6 +87,9 @@ describe("handing out a file in the browser", () => {
       base64(statement),
     );
     expect(result).toEqual({ ok: true });
+    // A download needs a link, which stays a second after its click: a hand-out that ended with
+    // none made has no download to come.
+    if (downloadsExpected === 0) expect((await state()).links).toBe(0);
     await waitForDownloads(downloads, downloadsExpected);
     expect(downloads).toHaveLength(downloadsExpected);
     const { shared } = await state();

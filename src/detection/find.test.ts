@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { PdfPage } from "../intake/types";
 import { findTextOnPages, makeSearchBoxes } from "./find";
-import type { FindHit, TextItem, WordBox } from "../model/records";
+import type { FindHit, TextItem } from "../model/records";
 import { customBox } from "../model/records.testing";
+import { wordBoxes } from "./wordBoxes.testing";
 
 function page(pageNumber: number, textItems: TextItem[]): PdfPage {
   return {
@@ -15,22 +16,8 @@ function page(pageNumber: number, textItems: TextItem[]): PdfPage {
   };
 }
 
-/** Words laid out left to right, 2 % per character, on one line at y = 10. */
-function wordsOf(text: string): WordBox[] {
-  const words: WordBox[] = [];
-  for (const match of text.matchAll(/\S+/g)) {
-    const start = match.index;
-    words.push({
-      start,
-      end: start + match[0].length,
-      x: start * 2,
-      y: 10,
-      w: match[0].length * 2,
-      h: 2,
-    });
-  }
-  return words;
-}
+/** Where the items' words lie: 2 % per character, on one line at y = 10. */
+const ITEM_LINE = { perCharacter: 2, y: 10 };
 
 function item(str: string, withWords = true): TextItem {
   return {
@@ -39,7 +26,7 @@ function item(str: string, withWords = true): TextItem {
     topPct: 10,
     widthPct: str.length * 2,
     heightPct: 2,
-    words: withWords ? wordsOf(str) : undefined,
+    words: withWords ? wordBoxes(str, ITEM_LINE) : undefined,
   };
 }
 
@@ -175,7 +162,7 @@ describe("search over runs joined from several items", () => {
       widthPct: 38,
       heightPct: 2,
       itemCount: 4,
-      words: wordsOf("IBAN GB29 NWBK 6016"),
+      words: wordBoxes("IBAN GB29 NWBK 6016", ITEM_LINE),
     };
     const hits = findTextOnPages([page(1, [run])], "gb29 nwbk");
     expect(hits).toEqual([

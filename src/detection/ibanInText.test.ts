@@ -1,25 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { makeWordLocator } from "./geometry";
 import { detectInTextItem, isIbanValid, isLuhnValid } from "./recognisers";
-import type { WordBox } from "../model/records";
+import { wordBoxes } from "./wordBoxes.testing";
 
 const ITEM = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2, page: 1, index: 0 };
 
-/** Word boxes for a text split at blanks, each word 1 % wide per character, all on one line. */
-function wordsOf(text: string): WordBox[] {
-  return [...text.matchAll(/\S+/g)].map((m) => ({
-    start: m.index,
-    end: m.index + m[0].length,
-    x: m.index,
-    y: 50,
-    w: m[0].length,
-    h: 2,
-  }));
-}
-
 /** The one box of the text, its words located, and the words it covers. */
 function detectWithWords(text: string) {
-  const words = wordsOf(text);
+  const words = wordBoxes(text);
   const boxes = detectInTextItem(
     { str: text, ...ITEM, locate: makeWordLocator(words) },
     "blackout",

@@ -7,7 +7,7 @@ import {
   isNonPersonalPhone,
   type ScanItem,
 } from "./recognisers";
-import type { WordBox } from "../model/records";
+import { wordBoxes } from "./wordBoxes.testing";
 
 const ITEM_RECT = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2 };
 
@@ -17,18 +17,6 @@ function scanItem(text: string, extra: Partial<ScanItem> = {}): ScanItem {
 
 function detect(text: string) {
   return detectInTextItem(scanItem(text), "blackout");
-}
-
-/** Word boxes for a text split at blanks, each word 1 % wide per character, all on one line. */
-function wordsOf(text: string): WordBox[] {
-  return [...text.matchAll(/\S+/g)].map((m) => ({
-    start: m.index,
-    end: m.index + m[0].length,
-    x: m.index,
-    y: 50,
-    w: m[0].length,
-    h: 2,
-  }));
 }
 
 afterEach(() => {
@@ -213,7 +201,7 @@ describe("word-precise boxes", () => {
   ];
 
   it.each(cases)("boxes only %j's value words", (text, covered) => {
-    const words = wordsOf(text);
+    const words = wordBoxes(text);
     const [box] = detectInTextItem(scanItem(text, { locate: makeWordLocator(words) }), "blackout");
     const first = text.indexOf(covered);
     const lastWord = words.filter((w) => w.start < first + covered.length).at(-1)!;
@@ -222,7 +210,7 @@ describe("word-precise boxes", () => {
 
   it("falls back to the whole item when the words do not reach the value", () => {
     const text = "Sort Code: 12-34-56";
-    const locate = makeWordLocator(wordsOf("Sort Code:"));
+    const locate = makeWordLocator(wordBoxes("Sort Code:"));
     const [box] = detectInTextItem(scanItem(text, { locate }), "blackout");
     expect(box.bbox).toEqual({ x: 10, y: 20, w: 40, h: 2 });
   });
