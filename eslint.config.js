@@ -43,13 +43,13 @@ export default tseslint.config(
     },
   },
   // The desktop tests' page code, run by the test probe as a function of `report` and `options`.
+  // Files that go in one after another share their top-level names (`exported` and `global`).
   {
     extends: [js.configs.recommended],
     files: ["native/tests/page/*.js"],
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "script",
-      parserOptions: { ecmaFeatures: { globalReturn: true } },
       globals: { ...globals.browser, report: "readonly", options: "readonly" },
     },
   },
