@@ -38,21 +38,6 @@ MessageKind messageKindOf(std::string_view kind) {
     return MessageKind::unknown;
 }
 
-std::vector<PageParameter> bridgeParameters(std::string_view token) {
-    return {
-        {"token", javascriptStringLiteral(token)},
-        {"channel", javascriptStringLiteral(kMessageChannel)},
-        {"bridgeName", javascriptStringLiteral(kPageBridgeName)},
-        {"shellGlobalName", javascriptStringLiteral(kShellGlobalName)},
-        {"argumentLimit", std::to_string(kArgumentLimitBytes)},
-        {"nameLimit", std::to_string(kCommandNameLimitBytes)},
-        {"uncopyable", javascriptStringLiteral(kArgumentsUncopyableText)},
-        {"tooLarge", javascriptStringLiteral(argumentsTooLargeText())},
-        {"nameBroken", javascriptStringLiteral(refusalText(Refusal::nameBroken))},
-        {"nameTooLong", javascriptStringLiteral(refusalText(Refusal::nameTooLong))},
-    };
-}
-
 std::string pageScript(std::string_view body, std::span<const PageParameter> parameters) {
     std::string object = "{";
     for (const PageParameter& parameter : parameters) {

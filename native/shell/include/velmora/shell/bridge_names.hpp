@@ -1,4 +1,5 @@
-// The names the page sees. The front end tests for the same globals and the same event.
+// The names the page sees and what the scripts the shell puts in it are given. The front end
+// tests for the same globals and the same event.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "velmora/shell/command_check.hpp"
 
 namespace velmora::shell {
 
@@ -33,9 +36,25 @@ struct PageParameter {
     std::string json;
 };
 
+/// `text` as a JavaScript string literal and JSON string (quotes included).
+std::string javascriptStringLiteral(std::string_view text);
+
 /// What the bridge script reads: the token, the channel, the names it defines, the limits and
 /// every refusal text it rejects with.
-std::vector<PageParameter> bridgeParameters(std::string_view token);
+inline std::vector<PageParameter> bridgeParameters(std::string_view token) {
+    return {
+        {"token", javascriptStringLiteral(token)},
+        {"channel", javascriptStringLiteral(kMessageChannel)},
+        {"bridgeName", javascriptStringLiteral(kPageBridgeName)},
+        {"shellGlobalName", javascriptStringLiteral(kShellGlobalName)},
+        {"argumentLimit", std::to_string(kArgumentLimitBytes)},
+        {"nameLimit", std::to_string(kCommandNameLimitBytes)},
+        {"uncopyable", javascriptStringLiteral(kArgumentsUncopyableText)},
+        {"tooLarge", javascriptStringLiteral(argumentsTooLargeText())},
+        {"nameBroken", javascriptStringLiteral(refusalText(Refusal::nameBroken))},
+        {"nameTooLong", javascriptStringLiteral(refusalText(Refusal::nameTooLong))},
+    };
+}
 
 /// A page script (the body of a function of `parameters`) called with the parameters.
 std::string pageScript(std::string_view body, std::span<const PageParameter> parameters);
@@ -60,9 +79,6 @@ std::string startFailureScript();
 /// What a message from the page asks for.
 enum class MessageKind { invoke, save, unknown };
 MessageKind messageKindOf(std::string_view kind);
-
-/// `text` as a JavaScript string literal and JSON string (quotes included).
-std::string javascriptStringLiteral(std::string_view text);
 
 /// Compares in time independent of where the texts differ.
 bool tokensMatch(std::string_view expected, std::string_view given);
