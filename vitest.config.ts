@@ -6,7 +6,7 @@ export default defineConfig({
   // The engine imports the font data addresses the build provides.
   plugins: [pdfFontData()],
   test: {
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "native/shell/page/*.test.ts"],
     environment: "node",
     // The default five seconds is a speed bound that a busy machine breaks; this guards a hang.
     testTimeout: 60_000,

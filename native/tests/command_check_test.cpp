@@ -326,35 +326,3 @@ TEST(CallAdmission, ArgumentsOverTheLimitAreRefusedBeforeTheHandler) {
 
 }  // namespace
 }  // namespace velmora
-
-namespace velmora {
-namespace {
-
-TEST(BridgeScript, DefinesThePageBridgeAndTheShellGlobalUnderTheSharedNames) {
-    EXPECT_EQ(shell::kPageBridgeName, "__VELMORA_BRIDGE__");
-    EXPECT_EQ(shell::kShellGlobalName, "__VELMORA__");
-    EXPECT_EQ(shell::kDownloadOutcomeEvent, "velmora-download-outcome");
-    const std::string script = shell::bridgeScript("0123abcd");
-    EXPECT_NE(script.find("fixed(\"__VELMORA_BRIDGE__\", { invoke: invoke })"), std::string::npos);
-    EXPECT_NE(script.find("fixed(\"__VELMORA__\", {})"), std::string::npos);
-    EXPECT_NE(script.find("if (window.top !== window) return;"), std::string::npos)
-        << "the top frame only";
-    EXPECT_NE(script.find("})(\"0123abcd\", \"velmora\", 268435456, 1024, \"command refused: the "
-                          "command name holds a NUL or an unpaired surrogate\", \"command refused: "
-                          "the command name is longer than 1024 bytes\");"),
-              std::string::npos)
-        << "the token, the channel, the limits and the refusals go in as arguments";
-}
-
-TEST(BridgeScript, OnlyTheExactTokenMarksTheBridgeSpeaking) {
-    const std::string token = "4f1c0a9e33d2b7c855e0a1f2c3d4e5f6";
-    EXPECT_TRUE(shell::tokensMatch(token, token));
-    for (const std::string& given :
-         {std::string(), token.substr(1), token + "0",
-          std::string("4f1c0a9e33d2b7c855e0a1f2c3d4e5f7"), std::string(token.size(), '\0')})
-        EXPECT_FALSE(shell::tokensMatch(token, given)) << given;
-    EXPECT_FALSE(shell::tokensMatch("", "")) << "no token, no bridge";
-}
-
-}  // namespace
-}  // namespace velmora

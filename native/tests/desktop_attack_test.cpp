@@ -51,90 +51,11 @@ std::vector<std::string> folderNames(const std::string& folder) {
     return names;
 }
 
-// The page's own save: an object URL of its bytes and a download link that its code clicks,
-// as the front end does. `save(name, size, seed)` in the page; several may go in one tick.
-const std::string kSaveHelper = R"JS(
-  var save = function (name, size, seed) {
-    var bytes = new Uint8Array(size);
-    for (var i = 0; i < size; i++) bytes[i] = (i * 7 + seed) % 251;
-    var url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
-    var link = document.createElement("a");
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    return url;
-  };
-)JS";
-
 TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
     TrapServer trap;
     ASSERT_GT(trap.port(), 0);
-    const std::string script = replaced(R"JS(
-  var base = "http://127.0.0.1:PORT/";
-  var outcomes = {};
-  var note = function (kind, what) { outcomes[kind] = String(what); };
-  fetch(base + "fetch").then(function () { note("fetch", "loaded"); }, function (e) { note("fetch", e); });
-  try {
-    var xhr = new XMLHttpRequest();
-    xhr.open("GET", base + "xhr");
-    xhr.onload = function () { note("xhr", "loaded"); };
-    xhr.onerror = function () { note("xhr", "error"); };
-    xhr.send();
-  } catch (e) { note("xhr", e); }
-  try { note("beacon", navigator.sendBeacon(base + "beacon", "x")); } catch (e) { note("beacon", e); }
-  var link = document.createElement("a");
-  link.href = "#pinged";
-  link.setAttribute("ping", base + "ping");
-  document.body.appendChild(link);
-  link.click();
-  var img = new Image();
-  img.onload = function () { note("img", "loaded"); };
-  img.onerror = function () { note("img", "error"); };
-  img.src = base + "img.png";
-  var sheet = document.createElement("link");
-  sheet.rel = "stylesheet";
-  sheet.href = base + "style.css";
-  document.head.appendChild(sheet);
-  var style = document.createElement("style");
-  style.textContent = "@font-face { font-family: Trap; src: url(" + base + "font.woff2); } .trap { font-family: Trap; }";
-  document.head.appendChild(style);
-  var text = document.createElement("span");
-  text.className = "trap";
-  text.textContent = "trap";
-  document.body.appendChild(text);
-  try { new FontFace("Trap2", "url(" + base + "font2.woff2)").load().then(function () { note("font", "loaded"); }, function (e) { note("font", e); }); } catch (e) { note("font", e); }
-  try {
-    var socket = new WebSocket("ws://127.0.0.1:PORT/socket");
-    socket.onopen = function () { note("websocket", "open"); };
-    socket.onerror = function () { note("websocket", "error"); };
-  } catch (e) { note("websocket", e); }
-  try {
-    var events = new EventSource(base + "events");
-    events.onerror = function () { note("eventsource", "error"); events.close(); };
-  } catch (e) { note("eventsource", e); }
-  var remote = document.createElement("script");
-  remote.src = base + "script.js";
-  remote.onerror = function () { note("script", "error"); };
-  remote.onload = function () { note("script", "loaded"); };
-  document.head.appendChild(remote);
-  var module = document.createElement("script");
-  module.type = "module";
-  module.src = base + "module.js";
-  module.onerror = function () { note("module", "error"); };
-  document.head.appendChild(module);
-  import(base + "import.js").then(function () { note("import", "loaded"); }, function (e) { note("import", e); });
-  var frame = document.createElement("iframe");
-  frame.src = base + "frame.html";
-  document.body.appendChild(frame);
-  try { new Worker(base + "worker.js"); } catch (e) { note("worker", e); }
-  setTimeout(function () {
-    report("network-done", { leaked: window.__leaked === true, bridge: typeof window.__VELMORA_BRIDGE__, outcomes: outcomes });
-  }, 3000);
-)JS",
-                                        "PORT", std::to_string(trap.port()));
-    DesktopSession host(probedHost(script));
+    DesktopSession host(
+        probedHost({"network_requests.js"}, "\"port\":" + std::to_string(trap.port())));
     auto painted = host.waitForReport("\"first-paint\"", 60s);
     ASSERT_TRUE(painted.has_value()) << host.standardError();
     EXPECT_TRUE(std::regex_search(*painted, std::regex(R"("rootChildren":[1-9])"))) << *painted;
@@ -160,32 +81,9 @@ TEST(DesktopAttack, NoKindOfRequestReachesTheNetworkWhileTheApplicationWorks) {
 TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
     // The frame posts on the channel straight away, with a made-up token and with none, and
     // looks for the bridge in its parent.
-    const std::string frameScript = R"HTML(<script>
-  var tell = function (what, data) { window.webkit.messageHandlers.velmoraProbe.postMessage(JSON.stringify(Object.assign({ kind: "frame-" + what }, data))); };
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velmora;
-  tell("sees", { channel: !!channel, bridge: typeof window.__VELMORA_BRIDGE__, origin: String(window.origin) });
-  var attempt = function (label, message) {
-    try {
-      Promise.resolve(channel.postMessage(message)).then(
-        function (reply) { tell("call", { label: label, ok: true, reply: reply }); },
-        function (error) { tell("call", { label: label, ok: false, error: String(error && error.message || error) }); });
-    } catch (error) { tell("call", { label: label, ok: false, error: String(error) }); }
-  };
-  attempt("no-token", { kind: "invoke", command: "plugin:velmora-native|is_available", args: {} });
-  attempt("guessed-token", { kind: "invoke", token: "00000000000000000000000000000000", command: "plugin:velmora-native|is_available", args: {} });
-  attempt("save", { kind: "save", token: "", url: "data:text/plain,frame", name: "frame.txt" });
-  try { tell("parent", { bridge: typeof parent.__VELMORA_BRIDGE__ }); } catch (error) { tell("parent", { error: String(error.name) }); }
-</script>)HTML";
-    std::string literal;
-    for (char c : frameScript) literal += c == '\n' ? std::string(" ") : std::string(1, c);
-    const std::string script = R"JS(
-  var frame = document.createElement("iframe");
-  frame.setAttribute("sandbox", "allow-scripts");
-  frame.srcdoc = )JS" + std::string("'") +
-                               replaced(literal, "'", "\\'") + "';" + R"JS(
-  document.body.appendChild(frame);
-)JS";
-    DesktopSession host(probedHost(script));
+    DesktopSession host(
+        probedHost({"frame_at_the_bridge.js"},
+                   "\"frameScript\":" + jsonString(testPageCode("foreign_frame.js"))));
     auto sees = host.waitForReport("\"frame-sees\"", 60s);
     ASSERT_TRUE(sees.has_value()) << host.standardError();
     EXPECT_NE(sees->find(R"("bridge":"undefined","origin":"null")"), std::string::npos) << *sees;
@@ -207,34 +105,6 @@ TEST(DesktopAttack, AFrameOfAnyOriginCannotSpeakAsTheApplication) {
     EXPECT_TRUE(folderNames(host.downloadFolder()).empty());
 }
 
-// Calls the bridge with each case and reports how and how fast it settled.
-const std::string kTimedCalls = R"JS(
-  var bridge = window.__VELMORA_BRIDGE__;
-  var time = function (label, command, args) {
-    var started = performance.now();
-    var settled = function (ok, value) {
-      report("settled", { label: label, ok: ok, value: ok ? value : String(value), ms: performance.now() - started });
-    };
-    try { bridge.invoke(command, args).then(function (v) { settled(true, v); }, function (e) { settled(false, e); }); }
-    catch (error) { report("threw", { label: label, error: String(error) }); }
-  };
-  var sparse = [];
-  sparse.length = 1e8;
-  var deep = {};
-  for (var i = 0, at = deep; i < 100000; i++) at = at.next = {};
-  var throwing = {};
-  Object.defineProperty(throwing, "boom", { enumerable: true, get: function () { throw new Error("no"); } });
-  var cases = function (command) {
-    time("sparse", command, { pages: sparse });
-    time("function", command, { callback: function () {} });
-    time("symbol", command, { tag: Symbol("x") });
-    time("node", command, { node: document.body });
-    time("getter", command, throwing);
-    time("deep", command, deep);
-    time("bigint", command, { n: BigInt(1) });
-  };
-)JS";
-
 struct Settled {
     std::string report;
     double ms = 0;
@@ -254,18 +124,7 @@ Settled waitForSettled(DesktopSession& host, const std::string& label) {
 // In the shipped program no command reaches a handler, so every call is answered from its
 // command alone, whatever its arguments, and at once: sooner than the page could even copy them.
 TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses) {
-    const std::string script = kTimedCalls + R"JS(
-  var big = new Uint8Array(4 * 1024 * 1024);
-  setTimeout(function () {
-    var copyStarted = performance.now();
-    var copied = JSON.stringify({ data: big }).length;
-    report("copied", { ms: performance.now() - copyStarted, length: copied });
-    time("refused-4mb", "plugin:window|close", { data: big });
-    time("granted-4mb", "plugin:velmora-native|pdf_open", { data: big });
-    cases("plugin:velmora-native|pdf_open");
-  }, 500);
-)JS";
-    DesktopSession host(probedHost(script));
+    DesktopSession host(probedHost({"timed_calls.js", "huge_arguments.js"}));
     auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     auto copied = host.waitForReport("\"copied\"", 60s);
@@ -295,13 +154,7 @@ TEST(DesktopAttack, HugeAndOddArgumentsAreAnsweredAtOnceAndTheWindowStillCloses)
 // Where a handler does take the command (the test plugin's echo), arguments that cannot be
 // copied or are too large are turned back with a clear error, and every call settles.
 TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
-    DesktopSession::Options options = probedHost(kTimedCalls + R"JS(
-  time("plain", "plugin:velmora-test|echo", { name: "a\u2014b", list: [1, 2] });
-  time("bytes", "plugin:velmora-test|echo", { data: new Uint8Array(1024) });
-  // Small as bytes, but its JSON text, index by index, is far over the limit.
-  time("typed", "plugin:velmora-test|echo", { data: new Uint8Array(48 * 1024 * 1024) });
-  cases("plugin:velmora-test|echo");
-)JS");
+    DesktopSession::Options options = probedHost({"timed_calls.js", "handler_arguments.js"});
     options.binary = VELMORA_HARNESS;
     options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
     DesktopSession host(options);
@@ -339,31 +192,7 @@ TEST(DesktopAttack, ArgumentsForAHandlerAreCopiedOrTurnedBackWithAReason) {
 }
 
 TEST(DesktopAttack, NavigationsAndFramesToInPageDataWriteNothing) {
-    const std::string script = R"JS(
-  var pdf = "data:application/pdf;base64,JVBERi0xLjQK";
-  var octets = URL.createObjectURL(new Blob([new Uint8Array([1, 2, 3])], { type: "application/octet-stream" }));
-  var frame = function (src, sandbox) {
-    var element = document.createElement("iframe");
-    if (sandbox !== undefined) element.setAttribute("sandbox", sandbox);
-    element.src = src;
-    document.body.appendChild(element);
-  };
-  frame("data:application/octet-stream;base64,AAEC");
-  frame(octets);
-  var link = document.createElement("a");
-  link.href = "data:application/octet-stream,plain-link";
-  document.body.appendChild(link);
-  link.click();
-  // A frame that clicks a download link of its own.
-  var inner = document.createElement("iframe");
-  inner.setAttribute("sandbox", "allow-scripts allow-downloads");
-  inner.srcdoc = "<a id=l download=frame.bin href='data:application/octet-stream,frame'>x</a><script>document.getElementById('l').click()</script>";
-  document.body.appendChild(inner);
-  window.open(pdf, "_blank");
-  setTimeout(function () { location.href = pdf; }, 300);
-  setTimeout(function () { report("data-done", { href: location.href }); }, 3000);
-)JS";
-    DesktopSession host(probedHost(script));
+    DesktopSession host(probedHost({"in_page_data.js"}));
     auto done = host.waitForReport("\"data-done\"", 60s);
     ASSERT_TRUE(done.has_value()) << host.standardError();
     EXPECT_NE(done->find(R"("href":"velmora://localhost/index.html")"), std::string::npos) << *done;
@@ -376,13 +205,7 @@ TEST(DesktopAttack, NavigationsAndFramesToInPageDataWriteNothing) {
 }
 
 TEST(DesktopAttack, TwoSavesInOneTickBothLandUnderTheirOwnNamesAndThePageHearsEach) {
-    const std::string script = kSaveHelper + R"JS(
-  var first = save("sanitized_a.pdf", 300000, 3);
-  var second = save("sanitized_a.pdf", 200000, 5);
-  var third = save("Velmora_Certificate.json", 1000, 9);
-  report("urls", { first: first, second: second, third: third });
-)JS";
-    DesktopSession host(probedHost(script));
+    DesktopSession host(probedHost({"save.js", "two_saves.js"}));
     auto urls = host.waitForReport("\"urls\"", 60s);
     ASSERT_TRUE(urls.has_value()) << host.standardError();
     std::vector<std::string> outcomes;
@@ -422,12 +245,8 @@ TEST(DesktopAttack, TwoSavesInOneTickBothLandUnderTheirOwnNamesAndThePageHearsEa
 
 TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
     const std::string longName = "x." + std::string(253, 'y');
-    const std::string script = kSaveHelper + R"JS(
-  save("LONG", 100, 1);
-  save("LONG", 100, 2);
-  save("invoice_\u202Efdp.exe", 100, 3);
-)JS";
-    DesktopSession host(probedHost(replaced(script, "LONG", longName)));
+    DesktopSession host(
+        probedHost({"save.js", "lying_names.js"}, "\"longName\":" + jsonString(longName)));
     std::vector<std::string> outcomes;
     auto deadline = std::chrono::steady_clock::now() + 60s;
     while (outcomes.size() < 3 && std::chrono::steady_clock::now() < deadline) {
@@ -451,14 +270,7 @@ TEST(DesktopAttack, NamesThatLieOrOverflowLandPlainAndWithinTheLimit) {
 // surrogate: a command name holding one is refused whole, never cut to a granted one; a file
 // name keeps everything but that unit. A huge name is refused before it crosses.
 TEST(DesktopAttack, NamesAreKeptWholeOrRefused) {
-    const std::string script = kTimedCalls + kSaveHelper + R"JS(
-  time("nul", "plugin:velmora-native|is_available\u0000", {});
-  time("surrogate", "plugin:velmora-native|is_available\uD800", {});
-  time("huge", "plugin:velmora-native|" + "x".repeat(100 * 1024 * 1024), {});
-  save("a\u0000b.pdf", 100, 1);
-  save("lone\uD800.pdf", 100, 2);
-)JS";
-    DesktopSession host(probedHost(script));
+    DesktopSession host(probedHost({"timed_calls.js", "save.js", "broken_names.js"}));
     const std::string broken =
         "command refused: the command name holds a NUL or an unpaired surrogate";
     for (const char* label : {"nul", "surrogate"})
@@ -492,9 +304,8 @@ TEST(DesktopAttack, NamesAreKeptWholeOrRefused) {
 // A download folder configured as a relative path names no folder at all; the save goes to
 // "Downloads" in the home folder instead.
 TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
-    DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
-  save("sanitized_a.pdf", 4000, 2);
-)JS");
+    DesktopSession::Options options =
+        probedHost({"save.js"}, "", "save(\"sanitized_a.pdf\", 4000, 2);");
     char folder[] = "/tmp/velmora-relative-XXXXXX";
     const std::string config = mkdtemp(folder);
     std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"Saved files\"\n";
@@ -512,9 +323,8 @@ TEST(DesktopAttack, ARelativeDownloadFolderMeansDownloadsAtHome) {
 // The folder the files go to takes nothing: a read-only file system where the test may mount
 // one, a folder without write permission otherwise.
 TEST(DesktopAttack, AReadOnlyDownloadFolderIsAFailureThePageHearsAbout) {
-    DesktopSession::Options options = probedHost(kSaveHelper + R"JS(
-  report("url", { url: save("sanitized_a.pdf", 5000, 1) });
-)JS");
+    DesktopSession::Options options = probedHost(
+        {"save.js"}, "", "report(\"url\", { url: save(\"sanitized_a.pdf\", 5000, 1) });");
     char pattern[] = "/tmp/velmora-readonly-XXXXXX";
     const std::string folder = mkdtemp(pattern);
     bool mounted = geteuid() == 0 &&
@@ -573,30 +383,7 @@ TEST(DesktopHost, ThePageIsDrawnWholeAfterTheFileChooserCloses) {
         0);
     ASSERT_TRUE(fs::exists(pdf));
 
-    DesktopSession host(probedHost(R"JS(
-  var rect = function (element) {
-    var r = element.getBoundingClientRect();
-    return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) };
-  };
-  var find = setInterval(function () {
-    var button = [].slice.call(document.querySelectorAll("button, label")).filter(function (e) {
-      return /Browse Files/.test(e.textContent);
-    })[0];
-    if (!button) return;
-    clearInterval(find);
-    var r = rect(button);
-    report("browse", { x: r.x + Math.round(r.w / 2), y: r.y + Math.round(r.h / 2) });
-  }, 250);
-  var wait = setInterval(function () {
-    var boxes = document.querySelectorAll("[data-box-id]");
-    var canvas = document.querySelector("canvas");
-    if (boxes.length < 3 || !canvas || document.body.innerText.indexOf("3 of 3 suggestions active") < 0) return;
-    clearInterval(wait);
-    setTimeout(function () {
-      report("drawn", { canvas: rect(canvas), boxes: [].slice.call(document.querySelectorAll("[data-box-id]")).map(rect) });
-    }, 1500);
-  }, 250);
-)JS"));
+    DesktopSession host(probedHost({"drawn_after_chooser.js"}));
     auto window = host.waitForWindow("Velmora Studio", 60s);
     ASSERT_TRUE(window.has_value()) << host.standardError();
     auto browse = host.waitForReport("\"browse\"", 60s);

@@ -11,6 +11,7 @@
 #include "desktop_session.hpp"
 #include "host_options.hpp"
 #include "journey_checks.hpp"
+#include "probe_script.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -80,9 +81,7 @@ TEST(DesktopPageEnd, AKilledPageComesBackSayingItStoppedUnexpectedly) {
 // told it was memory. The page takes it again only when the address carries no notice.
 TEST(DesktopPageEnd, APageThatNeedsTooMuchMemoryComesBackSayingSo) {
     json options = json::parse(kReadNotice);
-    options["script"] =
-        "if (!location.search) { var held = []; setInterval(function () {"
-        " held.push(new Uint8Array(32 << 20).fill(7)); }, 20); }";
+    options["script"] = testPageCode("take_memory.js");
     DesktopSession::Options host_options = desktopHost(options.dump());
     host_options.environment["VELMORA_TEST_WEB_MEMORY_LIMIT_MB"] = "400";
     DesktopSession host(host_options);

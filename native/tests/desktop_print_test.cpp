@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_session.hpp"
-#include "host_options.hpp"
+#include "probe_script.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -13,12 +13,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(DesktopPrint, APrintFromThePageOpensNoDialogAndThePageGoesOn) {
-    const std::string script =
-        "var ask = function () { window.print(); report('printed', {});"
-        " setTimeout(function () { report('still-here', { root: "
-        "document.getElementById('root').childElementCount }); }, 1500); };"
-        " setTimeout(function () { ask(); ask(); }, 0);";
-    DesktopSession host(desktopHost(nlohmann::json{{"script", script}}.dump()));
+    DesktopSession host(
+        desktopHost(nlohmann::json{{"script", testPageCode("print_twice.js")}}.dump()));
     auto stillHere = host.waitForReport("\"still-here\"", 60s);
     ASSERT_TRUE(stillHere.has_value()) << host.standardError();
     EXPECT_EQ(stillHere->find("\"root\":0"), std::string::npos) << *stillHere;

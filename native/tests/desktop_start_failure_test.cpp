@@ -12,6 +12,7 @@
 
 #include "desktop_session.hpp"
 #include "embed.hpp"
+#include "probe_script.hpp"
 
 namespace velmora::testing {
 namespace {
@@ -158,8 +159,7 @@ TEST(DesktopStartFailure, AFailedLoadAfterTheStartLeavesTheApplicationAlone) {
     DesktopSession::Options options;
     options.binary = VELMORA_HARNESS;
     options.environment["VELMORA_HARNESS_DIR"] = VELMORA_DIST_DIR;
-    options.probe =
-        R"({"script":"var s = document.createElement('script'); s.src = '/assets/no-such-file.js'; s.onload = s.onerror = function () { setTimeout(function () { report('late', { alert: !!document.querySelector('[data-testid=start-failure]'), root: document.getElementById('root').childElementCount }); }, 200); }; var wait = function () { if (document.getElementById('root').childElementCount > 0) document.head.appendChild(s); else setTimeout(wait, 50); }; wait();"})";
+    options.probe = "{\"script\":" + jsonString(testPageCode("late_failed_load.js")) + "}";
     DesktopSession host(options);
     auto late = host.waitForReport("\"late\"", 60s);
     ASSERT_TRUE(late.has_value()) << host.standardError();

@@ -22,11 +22,6 @@ std::optional<std::uint64_t> ticketOf(double number) {
 
 }  // namespace
 
-std::string argumentsTooLargeText(std::size_t limitBytes) {
-    return "command refused: the arguments are larger than " +
-           std::to_string(limitBytes / (1024 * 1024)) + " MB";
-}
-
 CallAnswer CallAdmission::answer(const CallMessage& message, WindowHost& host,
                                  const Caller& caller) {
     if (!message.ticket) return admit(message.command, host, caller);

@@ -1,5 +1,6 @@
 // Build-time side of the embedded front end: reads the front end's build output, compresses it,
-// indexes it with a perfect hash and writes the table source and its blob.
+// indexes it with a perfect hash and writes the table source and its blob. It also turns the
+// scripts the shell puts in the page into text constants.
 #pragma once
 
 #include <array>
@@ -72,5 +73,18 @@ std::vector<std::uint8_t> blobOf(const TableImage& image);
 
 /// The C++ source defining embeddedAssets() over a blob assembled from `blobPath` with .incbin.
 std::string generatedSource(const TableImage& image, const std::filesystem::path& blobPath);
+
+/// A script the shell puts in the page: its constant's name ("kLinkGuardScript" for
+/// link_guard.js) and its text.
+struct PageScript {
+    std::string name;
+    std::string text;
+};
+
+/// Throws std::runtime_error when the file cannot be read or its name makes no C++ name.
+PageScript readPageScript(const std::filesystem::path& path);
+
+/// A header defining each script as an inline constexpr std::string_view in `nameSpace`.
+std::string pageScriptHeader(std::span<const PageScript> scripts, std::string_view nameSpace);
 
 }  // namespace velmora::embed

@@ -1,7 +1,9 @@
 // velmora-embed <front-end folder> <generated source> <blob>
+// velmora-embed --page-scripts <generated header> <namespace> <script.js>...
 //
-// Writes the embedded asset table for the front end's build output. Both outputs are written
-// beside their final names first, so a failed run never leaves a half-written table behind.
+// Writes the embedded asset table for the front end's build output, or the header that holds the
+// scripts the shell puts in the page. Every output is written beside its final name first, so a
+// failed run never leaves a half-written file behind.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -22,14 +24,26 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::rename(partial, path);
 }
 
+int pageScripts(int argc, char** argv) {
+    namespace embed = velmora::embed;
+    std::vector<embed::PageScript> scripts;
+    for (int at = 4; at < argc; ++at) scripts.push_back(embed::readPageScript(argv[at]));
+    writeFile(argv[2], embed::pageScriptHeader(scripts, argv[3]));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: velmora-embed <front-end folder> <generated source> <blob>\n";
+    const bool scripts = argc > 1 && std::string_view(argv[1]) == "--page-scripts";
+    if (scripts ? argc < 5 : argc != 4) {
+        std::cerr << "usage: velmora-embed <front-end folder> <generated source> <blob>\n"
+                     "       velmora-embed --page-scripts <generated header> <namespace> "
+                     "<script.js>...\n";
         return 2;
     }
     try {
+        if (scripts) return pageScripts(argc, argv);
         namespace embed = velmora::embed;
         const std::filesystem::path blobPath = std::filesystem::absolute(argv[3]);
         const std::vector<embed::SourceFile> files = embed::readFrontEnd(argv[1]);

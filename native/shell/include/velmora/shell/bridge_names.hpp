@@ -1,9 +1,14 @@
-// The names the page sees. The front end tests for the same globals and the same event.
+// The names the page sees and what the scripts the shell puts in it are given. The front end
+// tests for the same globals and the same event.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "velmora/shell/command_check.hpp"
 
 namespace velmora::shell {
 
@@ -15,6 +20,44 @@ inline constexpr std::string_view kDownloadOutcomeEvent = "velmora-download-outc
 
 /// Arguments above this many bytes are refused: far more than any file the page hands over.
 inline constexpr std::size_t kArgumentLimitBytes = 256u * 1024 * 1024;
+
+/// The refusal of arguments above `limitBytes`, in the page's own check and in the shell's.
+inline std::string argumentsTooLargeText(std::size_t limitBytes = kArgumentLimitBytes) {
+    return "command refused: the arguments are larger than " +
+           std::to_string(limitBytes / (1024 * 1024)) + " MB";
+}
+/// The start of the refusal of arguments the message channel cannot copy; the page adds what.
+inline constexpr std::string_view kArgumentsUncopyableText =
+    "command refused: the arguments cannot be copied";
+
+/// One value a page script reads from its `parameters` object: its name and its JSON text.
+struct PageParameter {
+    std::string_view name;
+    std::string json;
+};
+
+/// `text` as a JavaScript string literal and JSON string (quotes included).
+std::string javascriptStringLiteral(std::string_view text);
+
+/// What the bridge script reads: the token, the channel, the names it defines, the limits and
+/// every refusal text it rejects with.
+inline std::vector<PageParameter> bridgeParameters(std::string_view token) {
+    return {
+        {"token", javascriptStringLiteral(token)},
+        {"channel", javascriptStringLiteral(kMessageChannel)},
+        {"bridgeName", javascriptStringLiteral(kPageBridgeName)},
+        {"shellGlobalName", javascriptStringLiteral(kShellGlobalName)},
+        {"argumentLimit", std::to_string(kArgumentLimitBytes)},
+        {"nameLimit", std::to_string(kCommandNameLimitBytes)},
+        {"uncopyable", javascriptStringLiteral(kArgumentsUncopyableText)},
+        {"tooLarge", javascriptStringLiteral(argumentsTooLargeText())},
+        {"nameBroken", javascriptStringLiteral(refusalText(Refusal::nameBroken))},
+        {"nameTooLong", javascriptStringLiteral(refusalText(Refusal::nameTooLong))},
+    };
+}
+
+/// A page script (the body of a function of `parameters`) called with the parameters.
+std::string pageScript(std::string_view body, std::span<const PageParameter> parameters);
 
 /// The document-start script of the top frame. `token` is the process's secret that marks a
 /// message as the top document's bridge speaking; nothing else in the page can read it.
@@ -36,9 +79,6 @@ std::string startFailureScript();
 /// What a message from the page asks for.
 enum class MessageKind { invoke, save, unknown };
 MessageKind messageKindOf(std::string_view kind);
-
-/// `text` as a JavaScript string literal and JSON string (quotes included).
-std::string javascriptStringLiteral(std::string_view text);
 
 /// Compares in time independent of where the texts differ.
 bool tokensMatch(std::string_view expected, std::string_view given);

@@ -40,9 +40,6 @@ struct CallRefused {
 
 using CallAnswer = std::variant<CallTicket, CallReply, CallRefused>;
 
-/// The refusal of arguments above `limitBytes`.
-std::string argumentsTooLargeText(std::size_t limitBytes = kArgumentLimitBytes);
-
 /// The calls of one window: the tickets handed out and the arguments they still wait for.
 class CallAdmission {
 public:

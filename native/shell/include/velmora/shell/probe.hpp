@@ -19,11 +19,9 @@ inline constexpr std::string_view kProbeChannel = "velmoraProbe";
 /// The probe's options from the environment, or nothing when probing is off.
 std::optional<std::string> probeOptionsFromEnvironment();
 
-/// The probe script with its options embedded as a JSON text literal.
+/// The probe script with its options embedded as a JSON text literal. It also walks the page
+/// through `options.steps` (click a button by the start of its label, wait for a text, read an
+/// element by its test id), one report a step.
 std::string probeScript(std::string_view optionsJson);
-
-/// The part of the probe script that walks the page through `options.steps` (click a button by
-/// the start of its label, wait for a text, read an element by its test id), one report a step.
-std::string probeStepsScript();
 
 }  // namespace velmora::shell
