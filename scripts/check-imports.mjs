@@ -28,9 +28,13 @@ const door = {
 const isTest = (file) => /\.(test|testing)\.tsx?$/.test(file);
 
 // Folders that import nothing from each other though the road would allow it, tests included.
-// The burn gets what it uses of detection (the ink reach, the scanned open of its output) as
-// arguments from the composition root in screens/services.ts, never by an import of its own.
-const KEPT_APART = [{ from: "burn", to: "detection" }];
+// The burn stands on intake alone: it gets what it uses of detection (the ink reach, the scanned
+// open of its output) as arguments from the composition root in screens/services.ts, and the
+// records it shares with the studio store live in model/; screens/storeBurn.ts runs it for the store.
+const KEPT_APART = [
+  { from: "burn", to: "detection" },
+  { from: "burn", to: "studio" },
+];
 
 function sourceFiles(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {

@@ -8,14 +8,14 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
 import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
-import type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
+import type { BurnOptions, BurnOutcome, SanitizedResult } from "../model/burnRecords";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
 import type { burnPdf, InkReach } from "./pdfWriter";
 import type { burnImage } from "./photoWriter";
 
 // The store holds both records whole; they are declared once, beside the store's other fields.
-export type { BurnOptions, BurnOutcome, SanitizedResult } from "../studio/store/types";
+export type { BurnOptions, BurnOutcome, SanitizedResult } from "../model/burnRecords";
 export type { DestructionCertificate } from "./certificate";
 
 /** The fields of the open document that a burn reads. */

@@ -1,16 +1,6 @@
-import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
+import type { RedactionBox, RedactionStyle, TextItem, UndrawnPart } from "../model/records";
 
-/**
- * Something a page's drawing could not show: a shaded area, a picture, text in a font that
- * failed, a form field's value or state, or a note's icon.
- */
-export type UndrawnPart = "shading" | "image" | "font" | "field" | "note";
-
-/** A page whose drawing left something out, and what. */
-export interface UndrawnPage {
-  page: number;
-  parts: readonly UndrawnPart[];
-}
+export type { UndrawnPage, UndrawnPart } from "../model/records";
 
 /** A page's raster; `undrawn` names what its drawing left out (nothing, when absent or empty). */
 export type PageCanvas = HTMLCanvasElement & { undrawn?: readonly UndrawnPart[] };

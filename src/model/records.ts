@@ -131,3 +131,15 @@ export interface FindHit {
   bbox: BoxRect;
   context: string;
 }
+
+/**
+ * Something a page's drawing could not show: a shaded area, a picture, text in a font that
+ * failed, a form field's value or state, or a note's icon.
+ */
+export type UndrawnPart = "shading" | "image" | "font" | "field" | "note";
+
+/** A page whose drawing left something out, and what. */
+export interface UndrawnPage {
+  page: number;
+  parts: readonly UndrawnPart[];
+}

@@ -5,7 +5,7 @@ import { endWarmPageEncoders, warmPageEncoders } from "../burn/pageEncoder";
 import { burnPdf } from "../burn/pdfWriter";
 import { burnImage } from "../burn/photoWriter";
 import type { BurnServices } from "../burn/burnSequence";
-import { createStoreBurnRunner } from "../burn/storeBurn";
+import { createStoreBurnRunner } from "./storeBurn";
 import { detectFaces } from "../detection/faces";
 import { findTextOnPages, makeSearchBoxes } from "../detection/find";
 import { boxesReachingInk } from "../detection/inkReach";

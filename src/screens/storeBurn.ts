@@ -7,7 +7,7 @@ import {
   type BurnServices,
   type BurnSession,
   type BurnSnapshot,
-} from "./burnSequence";
+} from "../burn/burnSequence";
 
 function snapshotOf(state: StudioState): BurnSnapshot {
   return {
