@@ -1,5 +1,6 @@
-// Reaches the front end's modules from the browser tests and benchmarks before screens exist.
-// Built with the production configuration into its own folder, never into dist/.
+// Reaches the front end's modules from the browser tests and benchmarks without the app's screens,
+// opening files as the app does. Built with the production configuration into its own folder,
+// never into dist/.
 import { getNativeCapabilities } from "../../src/foundation/nativeBridge";
 import { handOutFile, saveToDevice } from "../../src/foundation/shareSave";
 import type { RedactionStyle } from "../../src/model/records";

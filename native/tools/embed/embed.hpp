@@ -16,6 +16,11 @@
 
 namespace velmora::embed {
 
+// Appends the bytes of `text` as they stand inside a C++ string literal: quotes, backslashes and
+// '?' escaped, anything outside printable ASCII as a three-digit octal escape, so that a digit
+// after one is never taken into it.
+void appendEscaped(std::string& out, std::string_view text);
+
 std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes);
 std::string base64(std::span<const std::uint8_t> bytes);
 

@@ -5,17 +5,12 @@
 #include "embed.hpp"
 
 namespace velmora::embed {
-namespace {
 
-constexpr std::string_view kBlobSymbol = "velmora_frontend_blob";
-
-// A string_view expression with an explicit length, so keys may hold any byte, NUL included.
-std::string literal(std::string_view text) {
-    std::string out = "std::string_view{\"";
+void appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
+        if (c == '"' || c == '\\' || c == '?') {
+            out.push_back('\\');  // '?' so that no trigraph is ever read
             out.push_back(c);
         } else if (byte >= 0x20 && byte < 0x7f) {
             out.push_back(c);
@@ -25,6 +20,16 @@ std::string literal(std::string_view text) {
             out += escaped;
         }
     }
+}
+
+namespace {
+
+constexpr std::string_view kBlobSymbol = "velmora_frontend_blob";
+
+// A string_view expression with an explicit length, so keys may hold any byte, NUL included.
+std::string literal(std::string_view text) {
+    std::string out = "std::string_view{\"";
+    appendEscaped(out, text);
     out += "\", " + std::to_string(text.size()) + "}";
     return out;
 }

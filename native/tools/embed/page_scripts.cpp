@@ -39,19 +39,7 @@ std::string lineLiterals(std::string_view text) {
     do {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         out += out.empty() ? "    \"" : "\n    \"";
-        for (const char c : text.substr(start, end - start)) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\' || c == '?') {
-                out.push_back('\\');  // '?' so that no trigraph is ever read
-                out.push_back(c);
-            } else if (byte >= 0x20 && byte < 0x7f) {
-                out.push_back(c);
-            } else {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-                out += escaped;
-            }
-        }
+        appendEscaped(out, text.substr(start, end - start));
         if (end < text.size()) out += "\\n";
         out.push_back('"');
         start = end + 1;
