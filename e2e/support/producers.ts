@@ -53,10 +53,22 @@ export function scannedPdf(html: string, degrees = 0): Uint8Array {
       ...["-units", "PixelsPerInch", "-density", "300", "scanned.png"],
     ]);
     run(dir, "img2pdf", ["-o", "image.pdf", "scanned.png"]);
-    run(dir, "ocrmypdf", [
-      ...["-q", "-l", "eng", "--output-type", "pdf", "--optimize", "0"],
-      ...["image.pdf", "out.pdf"],
-    ]);
+    // ocrmypdf gives up on a page whose OCR outlasts its timeout (three minutes by default) and
+    // writes it without text: on a machine busy with other test runs that happened, and the case
+    // then failed on its fixture, not on the app. The test's own time bound is the one that
+    // counts, so OCR never gives up; one Tesseract thread keeps it from spinning against the rest.
+    run(
+      dir,
+      "ocrmypdf",
+      [
+        ...["-q", "-l", "eng", "--output-type", "pdf", "--optimize", "0"],
+        ...["--jobs", "1", "--tesseract-timeout", "86400"],
+        ...["image.pdf", "out.pdf"],
+      ],
+      { OMP_THREAD_LIMIT: "1" },
+    );
+    const read = run(dir, "pdftotext", ["out.pdf", "-"]).toString();
+    if (!/[0-9A-Za-z]/.test(read)) throw new Error("ocrmypdf wrote the scan without any text");
   });
 }
 
