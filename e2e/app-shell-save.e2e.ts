@@ -1,5 +1,5 @@
 import { readFileSync } from "node:fs";
-import type { Download } from "playwright-core";
+import type { Download, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { DOWNLOAD_OUTCOME_TIMEOUT_MS } from "../src/foundation/shareSave";
 import { browserForTests } from "./browser";
@@ -22,6 +22,22 @@ const browser = browserForTests();
 
 /** How long the page shows a confirmation the host worded. */
 const CONFIRMATION_MS = 5000;
+
+/**
+ * Stops the page's clock a moment ahead of where it stands. The clock runs on while the test reads
+ * it, and on a busy machine the moment read may be past before the pause lands: read it again then.
+ */
+async function pauseClock(page: Page) {
+  for (let tries = 1; ; tries++) {
+    const soon = await page.evaluate(() => Date.now() + 100);
+    try {
+      await page.clock.pauseAt(soon);
+      return;
+    } catch (error) {
+      if (tries >= 10 || !String(error).includes("to the past")) throw error;
+    }
+  }
+}
 
 async function openExportedSample(session: AppSession) {
   const { page } = session;
@@ -94,7 +110,7 @@ describe("saving inside the desktop shell", () => {
     await page.getByRole("button", { name: `Saved to Downloads as ${name}` }).waitFor();
     // The page's timers answer to this clock: with it stopped, only running it ends the
     // confirmation, so the failure above stayed through every timer the page had set.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    await pauseClock(page);
     await page.clock.runFor(CONFIRMATION_MS * 2);
     await page.getByRole("button", { name: "Save Image" }).waitFor();
     await finish(session);
