@@ -11,6 +11,8 @@ export const grayPage = (bytes: Uint8Array, pageNumber: number) =>
 
 /** Grey levels below this are ink on the source page, and dark on the burned one. */
 const INK = 128;
+/** Darker than this on the burned page is a box, not a dark band. */
+const BLACK = 25;
 
 /** How far past its first and last word a value's ink may reach: a tilted or loose glyph. */
 const BAND_MARGIN = 3;
@@ -99,6 +101,8 @@ export function inkLeft(
   burned: PopplerRaster,
   words: Word[],
   value: Word[],
+  /** "light" for light text on a dark band: its ink is what is lighter than the band. */
+  ink: "dark" | "light" = "dark",
 ): InkLeft {
   if (source.width !== burned.width || source.height !== burned.height) {
     throw new Error(
@@ -109,7 +113,10 @@ export function inkLeft(
   const clamp = (v: number, size: number) => Math.min(size - 1, Math.max(0, v));
   const level = (raster: PopplerRaster, x: number, y: number) =>
     raster.pixels[clamp(y, height) * width + clamp(x, width)];
-  const isInk = (x: number, y: number) => level(source, x, y) < INK;
+  const isInk =
+    ink === "dark"
+      ? (x: number, y: number) => level(source, x, y) < INK
+      : (x: number, y: number) => level(source, x, y) >= INK;
   const covered = (x: number, y: number) => {
     for (let dy = -1; dy <= 1; dy++)
       for (let dx = -1; dx <= 1; dx++) if (level(burned, x + dx, y + dy) >= INK) return false;
@@ -122,7 +129,12 @@ export function inkLeft(
     return !owner || value.includes(owner);
   });
   let showing = 0;
-  for (const i of valueInk) if (!covered(i % width, Math.floor(i / width))) showing++;
+  for (const i of valueInk) {
+    if (covered(i % width, Math.floor(i / width))) continue;
+    showing++;
+    if (process.env.VELMORA_INK_DEBUG)
+      console.log("showing at", (i % width) / 2, Math.floor(i / width) / 2, "band", band);
+  }
   // Boxes beside the value (a label boxed with it, a box that fell short) show in a wider strip.
   const strip = { x: band.x - 40, y: band.y, w: band.w + 80, h: band.h };
   return {
@@ -130,7 +142,10 @@ export function inkLeft(
     ink: valueInk.size,
     showing,
     inkExtent: extent(band, width, height, (x, y) => valueInk.has(y * width + x)),
-    boxExtent: extent(strip, width, height, (x, y) => level(source, x, y) > 200 && covered(x, y)),
+    // On a dark band the band is dark already: a box is what came out black.
+    boxExtent: extent(strip, width, height, (x, y) =>
+      ink === "dark" ? level(source, x, y) > 200 && covered(x, y) : level(burned, x, y) < BLACK,
+    ),
   };
 }
 

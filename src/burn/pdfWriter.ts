@@ -16,7 +16,7 @@ import {
 } from "pdf-lib";
 import { throwIfCancelled } from "../foundation/abort";
 import { canvasRaster, type PagePixels } from "../foundation/pagePixels";
-import type { RedactionBox } from "../model/records";
+import type { RedactionBox, TextItem } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
 import { pageFromPng, type EncodedPage } from "./pageEncoding";
@@ -41,12 +41,14 @@ export type BurnProgress = (page: number, total: number) => void;
 export type PageEncoding = "png" | "pixels";
 
 /**
- * A page's active boxes grown over ink their edges cut, read from the page as drawn unpainted;
- * the same list when none moves.
+ * A page's active boxes grown over ink their edges cut, read from the page as drawn unpainted
+ * and its text items (an invisible layer's words are followed over the scanned ink); the same
+ * list when none moves.
  */
 export type InkReach = (
   boxes: readonly RedactionBox[],
   page: PagePixels,
+  text: readonly TextItem[],
 ) => readonly RedactionBox[];
 
 export interface BurnPdfOptions {
@@ -156,7 +158,11 @@ async function renderWithBoxes(
 ) {
   const { page, canvas } = await renderUnpainted(source, pageNumber, options.signal);
   try {
-    const pageBoxes = options.reachInk(boxesOnPage(boxes, pageNumber), canvasRaster(canvas));
+    const pageBoxes = options.reachInk(
+      boxesOnPage(boxes, pageNumber),
+      canvasRaster(canvas),
+      page.textItems,
+    );
     return { page, canvas, pageBoxes };
   } catch (error) {
     releaseCanvas(canvas);

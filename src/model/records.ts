@@ -30,6 +30,11 @@ export interface TextItem {
    * tell; a match inside such a stretch is boxed over its own glyphs rather than the whole run.
    */
   glyphs?: (GlyphSpan | DeferredGlyphSpan)[];
+  /**
+   * Drawn invisibly (the text layer OCR lays over a scan): what shows is the picture under it,
+   * whose ink need not end where this text's rectangle does.
+   */
+  hidden?: boolean;
 }
 
 /**

@@ -171,7 +171,8 @@ describe("joining the items of a line into runs", () => {
 });
 
 describe("joining the words of a text layer drawn invisibly over a scan", () => {
-  const hidden = (pieces: LinePiece[]) => pieces.map((p) => ({ ...p, hidden: true }));
+  const hidden = (pieces: LinePiece[]) =>
+    pieces.map((p) => ({ ...p, item: { ...p.item, hidden: true } }));
   it.each([
     // OCR puts each word down on its own, about 0.9 font sizes apart, on lines of two gaps too.
     ["0.9 apart", 0.9, ["Account Number 73104482"]],
@@ -186,11 +187,9 @@ describe("joining the words of a text layer drawn invisibly over a scan", () => 
     const words = lineOf(["Sort", "Code", "09-01-28"], 0.9);
     expect(texts(joinLineRuns(words))).toEqual(["Sort", "Code", "09-01-28"]);
     const [label, code, value] = words;
-    expect(texts(joinLineRuns([label, code, { ...value, hidden: true }]))).toEqual([
-      "Sort",
-      "Code",
-      "09-01-28",
-    ]);
+    expect(
+      texts(joinLineRuns([label, code, { ...value, item: { ...value.item, hidden: true } }])),
+    ).toEqual(["Sort", "Code", "09-01-28"]);
   });
 });
 

@@ -52,8 +52,6 @@ export interface LinePiece {
   rtl?: boolean;
   /** The producer left a blank (an item of white space only) just before this piece. */
   blankBefore?: boolean;
-  /** Drawn invisibly: the text layer that OCR lays over a scan. */
-  hidden?: boolean;
 }
 
 const trimmedText = (item: TextItem) => (item.str ?? "").trim();
@@ -83,7 +81,7 @@ function gapOnLine(prev: LinePiece, next: LinePiece): number {
 
 function continuesLine(prev: LinePiece, next: LinePiece): boolean {
   const gap = gapOnLine(prev, next);
-  const limit = prev.hidden && next.hidden ? HIDDEN_JOIN_GAP_EM : JOIN_GAP_EM;
+  const limit = prev.item.hidden && next.item.hidden ? HIDDEN_JOIN_GAP_EM : JOIN_GAP_EM;
   return gap >= -JOIN_OVERLAP_EM && gap <= limit;
 }
 
@@ -155,6 +153,7 @@ function joinRun(pieces: readonly LinePiece[]): TextItem {
     words,
     itemCount: pieces.length,
     ...(glyphs.length > 0 && { glyphs }),
+    ...(pieces.every((piece) => piece.item.hidden) && { hidden: true }),
   };
 }
 

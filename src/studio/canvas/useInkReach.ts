@@ -1,7 +1,7 @@
 import { useEffect, useRef, type RefObject } from "react";
 import type { BoxRect, RedactionBox } from "../../model/records";
 import { canvasRaster } from "../../foundation/pagePixels";
-import { reachInk, reachesInk } from "../../detection/inkReach";
+import { invisibleWordsOf, reachInk, reachesInk } from "../../detection/inkReach";
 import type { PdfPage } from "../../intake/types";
 import type { GrownBox } from "../store/inkOperations";
 
@@ -30,9 +30,10 @@ export function useInkReach(
     const grown: GrownBox[] = [];
     try {
       const raster = canvasRaster(canvas);
+      const layer = invisibleWordsOf(drawnPage.textItems);
       for (const box of waiting) {
         measured.current.add(box.bbox);
-        const to = reachInk(box.bbox, raster);
+        const to = reachInk(box.bbox, raster, layer);
         if (to === box.bbox) continue;
         measured.current.add(to);
         grown.push({ id: box.id, from: box.bbox, to });

@@ -80,6 +80,7 @@ export function pdfjsLinePieces(
             glyphs.drawnEdgesOf?.(raw.str as string, raw.transform as unknown as Matrix),
           )
         : null;
+    const hidden = !!raw.fontName && !!glyphs.isHiddenFont?.(raw.fontName);
     pieces.push({
       item: {
         str,
@@ -88,11 +89,11 @@ export function pdfjsLinePieces(
         widthPct: placed.widthPct,
         heightPct: placed.heightPct,
         ...(span && { glyphs: [span] }),
+        ...(hidden && { hidden }),
       },
       line: placed.line,
       rtl,
       blankBefore,
-      ...(raw.fontName && glyphs.isHiddenFont?.(raw.fontName) && { hidden: true }),
     });
     blankBefore = false;
   }
