@@ -2,7 +2,7 @@
 // end several points before the scanned glyphs do), nor on a statement whose header band is dark
 // with white text, and the words beside each value keep theirs. The measure is the printed ink:
 // every pixel of it in the value's band, 3 pt past each end of the value as it was printed, must
-// be dark in the burned copy; a word beside it keeps its ink when its place is drawn as before.
+// be dark in the burned copy; a word beside it keeps its ink when no box came over its place.
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
 import { burnInApp, phraseOnLine, wordsOf, type Rect, type Word } from "./support/burnedPages";
@@ -40,8 +40,8 @@ const STATEMENT_VALUES = [
 const BANDED = `<!doctype html><html><head><meta charset="utf-8"><style>
   @page { size: A4; margin: 0 }
   body { margin: 72px; font: 10pt "DejaVu Sans", sans-serif; }
-  h1 { font-size: 14pt; margin: 0 0 3pt; }
-  .band { background: #333; color: #fff; font-size: 9pt; padding: 4pt 6pt; }
+  h1 { font-size: 14pt; margin: 0 0 1pt; }
+  .band { background: #333; color: #fff; font-size: 9pt; padding: 2pt 6pt; }
   .band span { margin-right: 14pt; }
   p { margin: 12pt 0 0; }
 </style></head><body>
@@ -50,28 +50,35 @@ const BANDED = `<!doctype html><html><head><meta charset="utf-8"><style>
   <p>Your balance on 31 May was 3,004.27 and no payment is due.</p>
 </body></html>`;
 
-/** A word is blacked when this share of its place changed from the source's drawing. */
+/** A word is blacked when this share of its place came out as a box. */
 const BLACKED = 0.2;
 /** Of the page's other words, the share that may come out blacked. */
 const BLACKED_AT_MOST = 0.02;
-/** Grey levels further apart than this are a changed pixel. */
-const CHANGED = 64;
+/** A box is painted black: darker than this on the burned page. */
+const BOX = 25;
+/** Lighter than this on the source is paper, a band or a light glyph: anything a box hides. */
+const NOT_BLACK = 40;
 
-/** Share of the pixels of `rect` (points, 2 pixels a point) that the burn changed. */
-function changedShare(source: PopplerRaster, burned: PopplerRaster, rect: Rect): number {
+/**
+ * Share of the place of `rect` (points, 2 pixels a point) that the burn painted black: of its
+ * pixels that were not black on the source, those that are now. Dark words on paper and light
+ * words on a dark band alike.
+ */
+function blackedShare(source: PopplerRaster, burned: PopplerRaster, rect: Rect): number {
   const [x0, y0] = [Math.max(0, Math.floor(rect.x * 2)), Math.max(0, Math.floor(rect.y * 2))];
   const x1 = Math.min(source.width, Math.ceil((rect.x + rect.w) * 2));
   const y1 = Math.min(source.height, Math.ceil((rect.y + rect.h) * 2));
-  let changed = 0;
+  let blacked = 0;
   let all = 0;
   for (let y = y0; y < y1; y++) {
     for (let x = x0; x < x1; x++) {
       const i = y * source.width + x;
-      if (Math.abs(source.pixels[i] - burned.pixels[i]) > CHANGED) changed++;
+      if (source.pixels[i] < NOT_BLACK) continue;
       all++;
+      if (burned.pixels[i] < BOX) blacked++;
     }
   }
-  return all === 0 ? 0 : changed / all;
+  return all === 0 ? 0 : blacked / all;
 }
 
 interface Case {
@@ -140,7 +147,7 @@ describe("the ink of every value on scans and shaded rows", { timeout: CASE_TIME
 
       const personal = new Set<Word>(valueWords.flat());
       const others = words.filter((word) => !personal.has(word) && word.text.length >= 2);
-      const blacked = others.filter((word) => changedShare(source, burned, word) > BLACKED);
+      const blacked = others.filter((word) => blackedShare(source, burned, word) > BLACKED);
       const share = blacked.length / others.length;
       console.log(
         `${name}: ${suggested} boxes; other words blacked ${blacked.length} of ${others.length} ` +

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { BoxRect } from "../model/records";
 import { customBox, detectedBox } from "../model/records.testing";
 import { wholeRaster, type PagePixels } from "../foundation/pagePixels";
-import { boxesReachingInk, reachInk } from "./inkReach";
+import { boxesReachingInk, invisibleWordsOf, reachInk } from "./inkReach";
 
 // A 400 by 100 pixel page; a box 24 pixels tall holds text of about 20 pixels, so a side may
 // move out by at most 10.
@@ -257,5 +257,169 @@ describe("the boxes of a page reaching ink", () => {
   ])("leaves %s as it is, and the list with it", (_case, untouched) => {
     const list = [untouched];
     expect(boxesReachingInk(list, raster)).toBe(list);
+  });
+});
+
+describe("a box over an invisible text layer following its word's scanned ink", () => {
+  /** A layer word over columns `left` to `right`, on the line of the value. */
+  const word = (left: number, right: number): BoxRect => ({
+    x: (left / W) * 100,
+    y: 42,
+    w: ((right - left) / W) * 100,
+    h: 20,
+  });
+  // The value's layer ends before its last glyph (132 to 144): the box's edge falls in the gap.
+  const short = box(98, 128);
+  const layerOfValue = word(100, 126);
+
+  it.each([
+    {
+      name: "a box ending in the gap before the last glyph grows over it",
+      marks: value(),
+      layer: [layerOfValue],
+      expected: { left: 98, right: 146, top: 40, bottom: 64 },
+    },
+    {
+      name: "without a layer the same box stays: its edges cut nothing",
+      marks: value(),
+      layer: [],
+      expected: { left: 98, right: 128, top: 40, bottom: 64 },
+    },
+    {
+      name: "the next word a word space on is not reached",
+      marks: [...value(), ...ring(150)],
+      layer: [layerOfValue, word(150, 160)],
+      expected: { left: 98, right: 146, top: 40, bottom: 64 },
+    },
+    {
+      name: "the next word of the layer bounds it even across a narrow gap",
+      marks: [...value(), ...ring(147)],
+      layer: [layerOfValue, word(147, 157)],
+      expected: { left: 98, right: 146, top: 40, bottom: 64 },
+    },
+    {
+      name: "ink running on is followed one text size past the layer's end at most",
+      marks: [...value(), { x: 144, y: 50, w: 200, h: 4 }],
+      layer: [layerOfValue],
+      expected: { left: 98, right: 147, top: 40, bottom: 64 },
+    },
+    {
+      name: "a word of the layer on another line does not count",
+      marks: value(),
+      layer: [{ ...layerOfValue, y: 10 }],
+      expected: { left: 98, right: 128, top: 40, bottom: 64 },
+    },
+    {
+      name: "specks of noise past a word space are not followed",
+      marks: [...value(), { x: 152, y: 50, w: 1, h: 1 }, { x: 149, y: 56, w: 1, h: 1 }],
+      layer: [layerOfValue],
+      expected: { left: 98, right: 146, top: 40, bottom: 64 },
+    },
+  ])("$name", ({ marks, layer, expected }) => {
+    expect(edges(reachInk(short, page(marks), layer))).toEqual(expected);
+  });
+
+  it("leaves a box that already ends in the word space after its word", () => {
+    const done = box(98, 147);
+    const raster = page([...value(), ...ring(152)]);
+    expect(reachInk(done, raster, [word(100, 140), word(152, 164)])).toBe(done);
+  });
+
+  it("moves the left end back over a first glyph the layer starts past", () => {
+    const late = box(110, 146);
+    expect(edges(reachInk(late, page(value()), [word(112, 144)]))).toEqual({
+      left: 98,
+      right: 146,
+      top: 40,
+      bottom: 64,
+    });
+  });
+
+  it("takes the layer from the page's hidden text items only", () => {
+    const hidden = { str: "x", leftPct: 25, topPct: 42, widthPct: 6.5, heightPct: 20 };
+    const items = [
+      { ...hidden, hidden: true },
+      {
+        ...hidden,
+        leftPct: 50,
+        hidden: true,
+        words: [{ start: 0, end: 1, x: 50, y: 42, w: 2, h: 20 }],
+      },
+      { ...hidden, leftPct: 70 },
+    ];
+    expect(invisibleWordsOf(items)).toEqual([
+      { x: 25, y: 42, w: 6.5, h: 20 },
+      { start: 0, end: 1, x: 50, y: 42, w: 2, h: 20 },
+    ]);
+  });
+});
+
+describe("ink told from the band a box stands on", () => {
+  const DARK = 51;
+  const band = { x: 0, y: 34, w: W, h: 36, level: DARK };
+
+  it("grows over white glyphs on a dark band and stops at the band's own colour", () => {
+    const raster = page([band, ...value(255)]);
+    expect(edges(reachInk(box(98, 138), raster))).toEqual({
+      left: 98,
+      right: 145,
+      top: 40,
+      bottom: 64,
+    });
+  });
+
+  it("leaves a box on a dark band whose edges cut no glyph", () => {
+    const clear = box(98, 146);
+    expect(reachInk(clear, page([band, ...value(255)]))).toBe(clear);
+  });
+
+  it("grows dark glyphs on a light shade as on paper", () => {
+    const shade = { ...band, level: 200 };
+    expect(edges(reachInk(box(98, 138), page([shade, ...value(0)])))).toEqual({
+      left: 98,
+      right: 145,
+      top: 40,
+      bottom: 64,
+    });
+  });
+});
+
+describe("growing a grown box", () => {
+  it.each([
+    { name: "one glyph short", marks: value(), bbox: box(98, 138), layer: [] },
+    {
+      name: "a filled band through it",
+      marks: [{ x: 0, y: 44, w: W, h: 16 }],
+      bbox: box(98, 146),
+      layer: [],
+    },
+    {
+      name: "over an invisible layer",
+      marks: value(),
+      bbox: box(98, 128),
+      layer: [{ x: 25, y: 42, w: 6.5, h: 20 }],
+    },
+    {
+      name: "white glyphs on a dark band",
+      marks: [{ x: 0, y: 34, w: W, h: 36, level: 51 }, ...value(255)],
+      bbox: box(98, 138),
+      layer: [],
+    },
+  ])("$name: growing twice is growing once", ({ marks, bbox, layer }) => {
+    const raster = page(marks);
+    const once = reachInk(bbox, raster, layer);
+    expect(once).not.toBe(bbox);
+    expect(reachInk(once, raster, layer)).toBe(once);
+    expect(reachInk(reachInk(once, raster, layer), raster, layer)).toBe(once);
+  });
+
+  it("grows a grown box on another drawing from where it came from, never less than it was", () => {
+    const bbox = box(98, 138);
+    const grown = reachInk(bbox, page(value()));
+    // Another drawing of the page shows the first glyph further left: only that side moves.
+    const again = reachInk(grown, page([...value(), { x: 96, y: 45, w: 4, h: 14 }]));
+    expect(edges(again)).toEqual({ left: 95, right: 145, top: 40, bottom: 64 });
+    // A drawing that shows nothing to reach keeps the grown box as it is.
+    expect(reachInk(grown, page([]))).toBe(grown);
   });
 });

@@ -35,8 +35,6 @@ const CORE_PER_SIZE = 0.25;
 const LEAST_CUT = 2;
 /** Gaps along a line this wide, as a share of the text's size, are word spaces. */
 const WORD_GAP_PER_SIZE = 0.25;
-/** Half the height of the rows read along the line of an invisible layer's word. */
-const LAYER_CORE_PER_SIZE = 0.3;
 /**
  * Ink along an invisible layer's line is darker (or lighter) than this share of the way from the
  * background: a scan's glyphs fade out over a pixel or two, and the faint edge is theirs too.
@@ -466,14 +464,15 @@ function layerReach(
   }
   const reachRight = Math.min(limits.right, Math.ceil(layerRight + textSize));
   const reachLeft = Math.max(limits.left, Math.floor(layerLeft - textSize));
-  const middle = (inTop + inBottom) / 2;
-  const top = Math.max(inTop, Math.floor(middle - textSize * LAYER_CORE_PER_SIZE));
-  const bottom = Math.min(inBottom, Math.ceil(middle + textSize * LAYER_CORE_PER_SIZE));
+  // The edge reach that follows keeps within the same bounds.
+  limits.right = Math.max(inRight, reachRight);
+  limits.left = Math.min(inLeft, reachLeft);
+  // Every row of the box: the middle band alone would see the inside of an "0" as a gap.
   const from = Math.min(inLeft, reachLeft);
   const to = Math.max(inRight, reachRight);
-  if (bottom <= top || to <= from) return stays;
-  const area = { x: from, y: top, w: to - from, h: bottom - top };
-  const boxRows = { x: inLeft, y: top, w: inRight - inLeft, h: area.h };
+  if (to <= from) return stays;
+  const area = { x: from, y: inTop, w: to - from, h: inBottom - inTop };
+  const boxRows = { x: inLeft, y: inTop, w: inRight - inLeft, h: area.h };
   const columns = inkedColumns(inkOf(raster, area, boxRows, LAYER_INK_DEPTH));
   const near = area;
   const inked = (x: number) => x >= near.x && x < near.x + near.w && columns[x - near.x] === 1;
