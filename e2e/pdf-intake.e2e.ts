@@ -178,18 +178,28 @@ describe("rendering", () => {
       w: (200 / 595) * 100,
       h: (30 / 842) * 100,
     };
-    // The value is drawn into the raster, so it is scanned too, placed at its widget.
+    // The value is drawn into the raster, so it is scanned too: read as a line of the size its
+    // widget draws it at, where it draws it, with the widget as its word.
     const [item] = doc.pages[0].textItems;
     expect(doc.pages[0].textItems).toHaveLength(1);
     expect(item.str).toBe("078-05-1120");
-    expect(item.leftPct).toBeCloseTo(fieldArea.x, 6);
-    expect(item.topPct).toBeCloseTo(fieldArea.y, 6);
-    expect(item.widthPct).toBeCloseTo(fieldArea.w, 6);
-    expect(item.heightPct).toBeCloseTo(fieldArea.h, 6);
-    expect(doc.pages[0].detectedBoxes.map((box) => box.type)).toEqual(["ssn"]);
+    const [word] = item.words ?? [];
+    expect([word.x, word.y, word.w, word.h]).toEqual(
+      [fieldArea.x, fieldArea.y, fieldArea.w, fieldArea.h].map((v) => expect.closeTo(v, 6)),
+    );
+    const [box] = doc.pages[0].detectedBoxes;
+    expect(box.type).toBe("ssn");
+    expect(box.bbox.x).toBeLessThan(fieldArea.x);
+    expect(box.bbox.y + box.bbox.h).toBeGreaterThan(fieldArea.y + fieldArea.h);
     const { canvas } = await render(doc.id, 1);
     const ink = await inkBounds(canvas, fieldArea);
     expect(ink?.inked ?? 0).toBeGreaterThan(200);
+    // The line is where the library draws the value, at its size.
+    const slack = 0.3;
+    expect(ink!.y).toBeGreaterThanOrEqual(item.topPct - slack);
+    expect(ink!.bottom).toBeLessThanOrEqual(item.topPct + item.heightPct + slack);
+    expect(ink!.x).toBeGreaterThanOrEqual(item.leftPct - slack);
+    expect(ink!.bottom - ink!.y).toBeGreaterThan(item.heightPct * 0.5);
   });
 
   it("opens a scanned page (an image, no text) without text or boxes, and draws the image", async () => {

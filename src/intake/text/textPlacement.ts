@@ -7,8 +7,9 @@
 /** An affine transform [a, b, c, d, e, f]: x' = a·x + c·y + e, y' = b·x + d·y + f. */
 export type Matrix = readonly [number, number, number, number, number, number];
 
-const ASCENT = 0.92;
-const DESCENT = 0.25;
+/** How far a line's glyphs reach above and below its baseline, in font sizes. */
+export const ASCENT = 0.92;
+export const DESCENT = 0.25;
 const DEFAULT_SIZE = 11;
 
 /** One text item as the PDF library reports it. */

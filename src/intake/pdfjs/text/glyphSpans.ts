@@ -7,7 +7,7 @@
 // the span's slack, which a box over some of the characters is widened by. Where the page's
 // drawing was listed, the places its glyphs were drawn at (drawnGlyphs.ts) stand in for the
 // spread wherever the two differ: spacing that changes inside an item cannot be spread evenly.
-import { upVector, type Matrix, type PageView } from "../../text/textPlacement";
+import { ASCENT, DESCENT, upVector, type Matrix, type PageView } from "../../text/textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan } from "../../../model/records";
 
 export interface RawGlyphItem {
@@ -16,8 +16,6 @@ export interface RawGlyphItem {
   width: number;
 }
 
-const ASCENT = 0.92;
-const DESCENT = 0.25;
 /** Gaps that pdf.js writes as a blank lie between these, in font sizes; smaller ones as nothing. */
 const BLANK_GAP_MIN_EM = 0.1;
 const BLANK_GAP_MAX_EM = 0.6;

@@ -1,5 +1,5 @@
 // What pdf.js reports of one page's text, turned into pieces placed on the page as displayed,
-// and the values of the form fields that the render draws into the page.
+// and the text that the page's annotations other than form fields draw.
 import { PageGlyphSheet, type WidthTable } from "./glyphSpans";
 import { isLetterSpaced } from "./letterSpacing";
 import type { LinePiece } from "../../text/runs";
@@ -105,41 +105,7 @@ interface RawAnnotation {
   fieldType?: string;
   /** The lines of text an annotation's appearance draws (a comment box, say). */
   textContent?: unknown;
-  fieldValue?: unknown;
   rect?: number[];
-  options?: { exportValue?: unknown; displayValue?: unknown }[];
-}
-
-/** The texts a field shows: a choice's selected entries by the names they are listed under. */
-function shownValues(field: RawAnnotation): string[] {
-  const values = Array.isArray(field.fieldValue) ? field.fieldValue : [field.fieldValue];
-  return values
-    .filter((value): value is string => typeof value === "string")
-    .map((value) => {
-      if (field.fieldType !== "Ch") return value;
-      const option = field.options?.find((entry) => entry.exportValue === value);
-      return typeof option?.displayValue === "string" ? option.displayValue : value;
-    });
-}
-
-/**
- * Text fields, combo boxes and list boxes with a value, each value placed at its widget's
- * rectangle. Buttons show no typed text; an empty field adds nothing.
- */
-export function formFieldItems(annotations: readonly unknown[], view: PageView): TextItem[] {
-  const items: TextItem[] = [];
-  for (const field of annotations as RawAnnotation[]) {
-    if ((field.fieldType !== "Tx" && field.fieldType !== "Ch") || field.rect?.length !== 4) {
-      continue;
-    }
-    const [x1, y1, x2, y2] = field.rect;
-    const rect = placeRect([x1, y1, x2, y2], view);
-    for (const value of shownValues(field)) {
-      const str = value.trim();
-      if (str) items.push({ str, ...rect });
-    }
-  }
-  return items;
 }
 
 /**

@@ -5,7 +5,8 @@ import { joinLineRuns } from "../../text/runs";
 import type { Matrix } from "../../text/textPlacement";
 import type { PageTextLayout } from "../types";
 import { takeDrawingTurn } from "./pageDrawing";
-import { annotationTextItems, formFieldItems, pdfjsLinePieces } from "./pageItems";
+import { formFieldItems } from "./fieldValues";
+import { annotationTextItems, pdfjsLinePieces } from "./pageItems";
 import { pageReading } from "./pageReading";
 
 /**
