@@ -89,8 +89,8 @@ const SAME_DIRECTION = 1e-6;
 /**
  * A locator that boxes a range over its own glyphs where the run's glyph spans place them, and
  * over the words (the pieces of a joined run) elsewhere. Null when the range touches neither:
- * the caller then boxes the whole run, never less. A range whose glyphs all lie along one line
- * turned off square to the page is boxed turned with that line.
+ * the caller then boxes the whole run, never less. A range whose glyphs are all drawn along one
+ * line turned off square to the page is boxed turned with that line.
  */
 function makeGlyphLocator(
   spans: readonly (GlyphSpan | DeferredGlyphSpan)[],
@@ -127,6 +127,9 @@ function makeGlyphLocator(
           right: Math.max(...xs),
           bottom: Math.max(...ys),
         });
+        // Invisible glyphs stand only roughly over the scan's ink, and only an upright box is
+        // measured against the ink (the ink reach) and grown over what it misses.
+        if (placed.invisible) turnable = false;
         if (!line) {
           const page = { width: placed.pageWidth, height: placed.pageHeight };
           line = { corners, dx: placed.dx, dy: placed.dy, page };

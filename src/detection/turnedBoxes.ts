@@ -11,13 +11,12 @@ export interface PageShape {
 }
 
 /**
- * Degrees from a quarter turn within which text is read as set square to the page and boxed
- * upright. A crooked scan or a page fed askew tilts its lines by a few degrees; the text layer
- * over a scan places its words only roughly, and only an upright box is checked against the
- * page's own ink (the ink reach), so such lines keep upright boxes. Text turned on purpose (a
- * stamp, a margin note) stands at a clear angle.
+ * Degrees from a quarter turn within which a line is boxed upright, as square to the page. So
+ * little a tilt makes the upright box taller than the turned one by less than the padding, for a
+ * value of ordinary length (about 150 points), and an upright box keeps the ink reach, which
+ * measures upright boxes only.
  */
-export const QUARTER_TURN_TOLERANCE = 5;
+export const QUARTER_TURN_TOLERANCE = 0.5;
 
 /** Turns this close (degrees) are one turn: rounding of one transform, not another angle. */
 const SAME_TURN = 1e-6;

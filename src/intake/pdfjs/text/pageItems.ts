@@ -64,6 +64,7 @@ export function pdfjsLinePieces(
       view,
     );
     const rtl = raw.dir === "rtl";
+    const hidden = !!raw.fontName && !!glyphs.isHiddenFont?.(raw.fontName);
     const span =
       !vertical && raw.fontName && typeof raw.width === "number"
         ? sheet.add(
@@ -78,6 +79,7 @@ export function pdfjsLinePieces(
               ? glyphs.wordBreaksOf?.(raw.str as string)
               : undefined,
             glyphs.drawnEdgesOf?.(raw.str as string, raw.transform as unknown as Matrix),
+            hidden,
           )
         : null;
     pieces.push({
@@ -92,7 +94,7 @@ export function pdfjsLinePieces(
       line: placed.line,
       rtl,
       blankBefore,
-      ...(raw.fontName && glyphs.isHiddenFont?.(raw.fontName) && { hidden: true }),
+      ...(hidden && { hidden: true }),
     });
     blankBefore = false;
   }

@@ -25,8 +25,20 @@ interface Page {
   height: number;
 }
 
+/**
+ * What of the line a page draws: all of it, the value alone (the label set but not drawn, so the
+ * value's glyphs stay where they were), or none of it, as the text layer over a scan.
+ */
+type Drawn = "all" | "value" | "none";
+
+const LINE_OPERATORS: Record<Drawn, string> = {
+  all: `(${LABEL}${VALUE}) Tj`,
+  value: `3 Tr (${LABEL}) Tj 0 Tr (${VALUE}) Tj`,
+  none: `3 Tr (${LABEL}${VALUE}) Tj`,
+};
+
 /** A page of `page`'s size whose only text is the label and value, turned `degrees` (PDF's way). */
-async function turnedLinePdf(page: Page, degrees: number, x: number, y: number, labelMode = 0) {
+async function turnedLinePdf(page: Page, degrees: number, x: number, y: number, drawn: Drawn) {
   const pdf = await PDFDocument.create();
   const helvetica = await pdf.embedFont(StandardFonts.Helvetica);
   const added = pdf.addPage([page.width, page.height]);
@@ -36,12 +48,9 @@ async function turnedLinePdf(page: Page, degrees: number, x: number, y: number, 
   const [cos, sin, minusSin] = [Math.cos(turn), Math.sin(turn), -Math.sin(turn)].map((value) =>
     value.toFixed(9),
   );
-  // With `labelMode` 3 the label is set but not drawn: the value's glyphs stay where they were.
   const operators =
     `BT /F1 ${SIZE} Tf ${cos} ${sin} ${minusSin} ${cos} ${x} ${y} Tm ` +
-    (labelMode
-      ? `${labelMode} Tr (${LABEL}) Tj 0 Tr (${VALUE}) Tj ET`
-      : `(${LABEL}${VALUE}) Tj ET`);
+    `${LINE_OPERATORS[drawn]} ET`;
   added.node.set(PDFName.of("Contents"), pdf.context.register(pdf.context.flateStream(operators)));
   return pdf.save();
 }
@@ -119,6 +128,8 @@ const CASES: {
   y: number;
   /** The box's turn, clockwise on the page as displayed; absent where it stays upright. */
   rotation?: number;
+  /** Set but not drawn, as OCR lays text over a scan. */
+  invisible?: true;
 }[] = [
   { name: "rising 30° on a letter page", page: letter, degrees: 30, x: 100, y: 300, rotation: 330 },
   { name: "falling 30°", page: letter, degrees: -30, x: 100, y: 600, rotation: 30 },
@@ -144,14 +155,17 @@ const CASES: {
   { name: "a quarter turn", page: letter, degrees: 90, x: 300, y: 200 },
   { name: "a half turn", page: letter, degrees: 180, x: 400, y: 300 },
   { name: "three quarter turns", page: letter, degrees: 270, x: 300, y: 600 },
-  { name: "a line a crooked scan tilts by 3°", page: letter, degrees: 3, x: 72, y: 700 },
+  { name: "tilted 0.3°", page: letter, degrees: 0.3, x: 72, y: 700 },
+  { name: "tilted 3°", page: letter, degrees: 3, x: 72, y: 700, rotation: 357 },
+  // A scan's text layer is boxed upright, where the ink reach measures the box against the scan.
+  { name: "invisible, rising 30°", page: letter, degrees: 30, x: 100, y: 300, invisible: true },
   // Before its turn the box would reach past the left edge of the page.
   { name: "steep, near the left edge", page: letter, degrees: 75, x: 20, y: 300 },
 ];
 
 describe("a value on a turned line is boxed turned with it", { timeout: 60_000 }, () => {
-  it.each(CASES)("$name", async ({ name, page, degrees, x, y, rotation }) => {
-    const bytes = await turnedLinePdf(page, degrees, x, y);
+  it.each(CASES)("$name", async ({ name, page, degrees, x, y, rotation, invisible }) => {
+    const bytes = await turnedLinePdf(page, degrees, x, y, invisible ? "none" : "all");
     const layout = await readPage(bytes);
     expect(layout.items).toHaveLength(1);
     const [item] = layout.items;
@@ -187,7 +201,7 @@ describe("a value on a turned line is boxed turned with it", { timeout: 60_000 }
 
     // Every pixel of the value's own ink lies inside the box.
     const ink = inkPoints(
-      await turnedLinePdf(page, degrees, x, y, 3),
+      await turnedLinePdf(page, degrees, x, y, "value"),
       name.replace(/\W+/g, "-"),
     ).map((point) => inBox(bbox, page, point));
     expect(ink.length).toBeGreaterThan(500);
