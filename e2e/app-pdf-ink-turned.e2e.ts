@@ -8,9 +8,9 @@ import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import { dropFile, finish, openApp, waitForStudio } from "./appSession";
 import { browserForTests } from "./browser";
-import { burnInApp, renderBurned, wordsOf, type Word } from "./support/burnedPages";
+import { burnInApp, renderBurned, wordsOf } from "./support/burnedPages";
+import { INK, inkShowing, paperBlacked, valueInk } from "./support/turnedInk";
 import { grayPage } from "./support/valueInk";
-import type { PopplerRaster } from "./support/poppler";
 
 const browser = browserForTests();
 
@@ -37,71 +37,10 @@ const svgPdf = (elements: string[]): Uint8Array =>
     maxBuffer: 16 * 1024 * 1024,
   });
 
-/** Grey levels below this are ink on a source page, and dark on the burned one. */
-const INK = 128;
 /** A word counts as blacked when most of its place is dark. */
 const BLACKED = 0.5;
 /** Of the page's other words, the share that may come out blacked. */
 const BLACKED_AT_MOST = 0.02;
-
-/**
- * The source's ink pixels (as `y * width + x`, 2 a point) that are the value's: ink on the whole
- * page within a pixel of the ink of the page drawn with the value alone, as the two draw the
- * same glyph's edge a shade apart.
- */
-function valueInk(source: PopplerRaster, alone: PopplerRaster): number[] {
-  const { width, height } = source;
-  const ink: number[] = [];
-  for (let y = 1; y < height - 1; y++) {
-    for (let x = 1; x < width - 1; x++) {
-      if (source.pixels[y * width + x] >= INK) continue;
-      let near = false;
-      for (let dy = -1; dy <= 1 && !near; dy++)
-        for (let dx = -1; dx <= 1 && !near; dx++)
-          near = alone.pixels[(y + dy) * width + x + dx] < INK;
-      if (near) ink.push(y * width + x);
-    }
-  }
-  return ink;
-}
-
-/** Ink that shows is as dark as a box: a pixel is covered when it and all it touches are dark. */
-function showing(burned: PopplerRaster, ink: number[]): number {
-  const { width } = burned;
-  return ink.filter((i) => {
-    for (let dy = -1; dy <= 1; dy++)
-      for (let dx = -1; dx <= 1; dx++) if (burned.pixels[i + dy * width + dx] >= INK) return true;
-    return false;
-  }).length;
-}
-
-/** Pixels this far (2 a point) from any ink of the source are its paper. */
-const PAPER_CLEARANCE = 2;
-
-/**
- * Of the paper inside a word's box on the source page, the share the burned page made dark. The
- * burned page is a picture of the page, whose glyph edges blur a pixel or so into the paper beside
- * them; paper is what lies clear of any ink.
- */
-function paperBlacked(source: PopplerRaster, burned: PopplerRaster, word: Word): number {
-  const { width } = source;
-  const clear = (x: number, y: number) => {
-    for (let dy = -PAPER_CLEARANCE; dy <= PAPER_CLEARANCE; dy++)
-      for (let dx = -PAPER_CLEARANCE; dx <= PAPER_CLEARANCE; dx++)
-        if (source.pixels[(y + dy) * width + x + dx] < INK) return false;
-    return true;
-  };
-  let paper = 0;
-  let blacked = 0;
-  for (let y = Math.floor(word.y * 2); y < Math.ceil((word.y + word.h) * 2); y++) {
-    for (let x = Math.floor(word.x * 2); x < Math.ceil((word.x + word.w) * 2); x++) {
-      if (!clear(x, y)) continue;
-      paper++;
-      if (burned.pixels[y * width + x] < INK) blacked++;
-    }
-  }
-  return blacked / paper;
-}
 
 describe("a card number on a line turned 30°, a stamp line below it", () => {
   const source = svgPdf([LABEL, VALUE_TEXT, ...OTHERS]);
@@ -117,7 +56,7 @@ describe("a card number on a line turned 30°, a stamp line below it", () => {
     const { suggested, bytes } = await burnInApp(browser, "refund.pdf", source);
     const burnedPage = grayPage(bytes, 1);
     expect([burnedPage.width, burnedPage.height]).toEqual([sourcePage.width, sourcePage.height]);
-    const left = showing(burnedPage, ink);
+    const left = inkShowing(burnedPage, ink);
 
     // Punctuation alone, and a letter or digit on its own, has too little ink to judge by share.
     const judged = others.filter((word) => word.text.length >= 2);
