@@ -8,6 +8,7 @@ import type { PopplerRaster } from "./poppler";
 
 /** Grey levels below this are ink on a source page, and dark on the burned one. */
 export const INK = 128;
+
 /**
  * The source's ink pixels (as `y * width + x`, 2 a point) that are the value's: ink on the whole
  * page within a pixel of the ink of the page drawn with the value alone, as the two draw the
