@@ -15,6 +15,8 @@ import {
   renderBurned,
   wordsOf,
 } from "./support/burnedPages";
+import { inkShowing, valueInk } from "./support/turnedInk";
+import { grayPage } from "./support/valueInk";
 
 const browser = browserForTests();
 
@@ -112,12 +114,28 @@ describe("Find & Redact on a turned page", () => {
 });
 
 describe("a page with turned text and a filled-in form", () => {
-  it("burns the values written at 30° and at 90° dark, and leaves the upright words", async () => {
+  const SSN_ORIGIN = { x: 150, y: 450 };
+  const SSN_TURN = 30;
+
+  /** The page, or with `valueAlone` only the SSN's number, drawn where the page has it. */
+  async function turnedTextPdf(valueAlone = false): Promise<Uint8Array> {
     const pdf = await PDFDocument.create();
     const font = await pdf.embedFont(StandardFonts.Helvetica);
     const page = pdf.addPage([612, 792]);
+    const turn = (SSN_TURN * Math.PI) / 180;
+    if (valueAlone) {
+      const along = font.widthOfTextAtSize("SSN ", 14);
+      page.drawText("078-05-1120", {
+        x: SSN_ORIGIN.x + along * Math.cos(turn),
+        y: SSN_ORIGIN.y + along * Math.sin(turn),
+        size: 14,
+        font,
+        rotate: degrees(SSN_TURN),
+      });
+      return pdf.save();
+    }
     page.drawText("Approved by the desk", { x: 60, y: 720, size: 14, font });
-    page.drawText("SSN 078-05-1120", { x: 150, y: 450, size: 14, font, rotate: degrees(30) });
+    page.drawText("SSN 078-05-1120", { ...SSN_ORIGIN, size: 14, font, rotate: degrees(SSN_TURN) });
     page.drawText("Card 4111 1111 1111 1111", {
       x: 480,
       y: 150,
@@ -126,15 +144,20 @@ describe("a page with turned text and a filled-in form", () => {
       rotate: degrees(90),
     });
     page.drawText("Filed", { x: 60, y: 100, size: 14, font });
-    const source = await pdf.save();
+    return pdf.save();
+  }
+
+  it("burns the values written at 30° and at 90° dark, and leaves the upright words", async () => {
+    const source = await turnedTextPdf();
     const [{ words }] = wordsOf(source);
     const { suggested, bytes } = await burnInApp("turned.pdf", source);
     expect(suggested).toBe(2);
     const burned = renderBurned(bytes, 1);
-    // poppler cuts text at 30° into fragments; every fragment of the number must be dark
-    const number = words.filter((w) => /^[\d-]+$/.test(w.text) && "078-05-1120".includes(w.text));
-    expect(number.map((w) => w.text).join("")).toHaveLength("078-05-1120".length);
-    for (const word of number) expectCovered(`SSN fragment ${word.text}`, burned, word);
+    // poppler cuts text at 30° into fragments with upright boxes that take in paper beside the
+    // glyphs, which a box turned with the line leaves: every ink pixel of the number is dark
+    const ink = valueInk(grayPage(source, 1), grayPage(await turnedTextPdf(true), 1));
+    expect(ink.length).toBeGreaterThan(500);
+    expect(inkShowing(grayPage(bytes, 1), ink), "ink pixels of the SSN showing").toBe(0);
     for (const word of phraseWords(words, "4111 1111 1111 1111")) {
       expectCovered(`card ${word.text}`, burned, word);
     }

@@ -77,9 +77,9 @@ describe("finding a phrase in the page text", () => {
   });
 });
 
-const hit = (page: number, x: number): FindHit => ({
+const hit = (page: number, x: number, rotation?: number): FindHit => ({
   page,
-  bbox: { x, y: 10, w: 10, h: 2 },
+  bbox: { x, y: 10, w: 10, h: 2, ...(rotation !== undefined && { rotation }) },
   context: "",
 });
 
@@ -107,8 +107,22 @@ describe("turning hits into boxes", () => {
       existing: customBox({ category: "financial", type: "iban" }),
       added: 0,
     },
-  ])("a hit next to $name", ({ existing, added }) => {
-    expect(makeSearchBoxes([existing], [hit(1, 10)], "acme", 5)).toHaveLength(added);
+    // A hit on a turned line is boxed turned with it, as the scan boxes a value there.
+    {
+      name: "a box turned as the hit is",
+      existing: customBox({ bbox: { x: 10, y: 10, w: 10, h: 2, rotation: 330.0000007 } }),
+      hitTurn: 330.0000007,
+      added: 0,
+    },
+    {
+      name: "a box a half turn from the hit's, the same rectangle",
+      existing: customBox({ bbox: { x: 10, y: 10, w: 10, h: 2, rotation: 150 } }),
+      hitTurn: 330,
+      added: 0,
+    },
+    { name: "an upright box, the hit turned", existing: customBox(), hitTurn: 330, added: 1 },
+  ])("a hit next to $name", ({ existing, added, hitTurn }) => {
+    expect(makeSearchBoxes([existing], [hit(1, 10, hitTurn)], "acme", 5)).toHaveLength(added);
   });
 
   it("numbers after the search boxes present, in blackout, with the trimmed term", () => {

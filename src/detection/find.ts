@@ -1,6 +1,7 @@
 import type { PdfPage } from "../intake/types";
 import { locatorOf, padBox } from "./geometry";
 import { closeUpLetterSpacing } from "./letterSpaced";
+import { sameTurn } from "./turnedBoxes";
 import type { BoxRect, FindHit, RedactionBox } from "../model/records";
 
 const MIN_QUERY_LENGTH = 2;
@@ -83,10 +84,11 @@ export function findTextOnPages(pages: readonly PdfPage[], query: string): FindH
 
 /**
  * Only a box that will actually be burned over the same spot covers a hit: a dismissed box is not
- * painted, and a rotated one no longer lies over the words.
+ * painted, and one turned otherwise than the hit (a hit on a turned line is turned with it) no
+ * longer lies over the words.
  */
 function coversHit(box: RedactionBox, hit: FindHit): boolean {
-  if (!box.active || (box.bbox.rotation ?? 0) % 360 !== 0 || box.page !== hit.page) return false;
+  if (!box.active || !sameTurn(box.bbox, hit.bbox) || box.page !== hit.page) return false;
   return (
     Math.abs(box.bbox.x - hit.bbox.x) < COVER_TOLERANCE &&
     Math.abs(box.bbox.y - hit.bbox.y) < COVER_TOLERANCE &&

@@ -1,3 +1,4 @@
+import { turnedBoxOver, type PageShape } from "./turnedBoxes";
 import type { BoxRect, DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../model/records";
 
 /** Padding in percentage points added on each side of a text rectangle. */
@@ -53,45 +54,43 @@ export const placedSpan = (span: GlyphSpan | DeferredGlyphSpan): GlyphSpan =>
 const spanLength = (span: GlyphSpan | DeferredGlyphSpan): number =>
   "place" in span ? span.count : span.edges.length / 2;
 
-/** Upright bounds, in points, of the characters `from` to `to` (end exclusive) of a span. */
-function glyphBounds(span: GlyphSpan, from: number, to: number) {
+/**
+ * The corners, in points, of the band that the characters `from` to `to` (end exclusive) of a
+ * span cover: from the first one's edge to the last one's, widened by the slack, and across the
+ * line from the descent to the ascent.
+ */
+function glyphCorners(span: GlyphSpan, from: number, to: number): [number, number][] {
   let low = Infinity;
   let high = -Infinity;
   for (let i = from - span.start; i < to - span.start; i++) {
     low = Math.min(low, span.edges[2 * i]);
     high = Math.max(high, span.edges[2 * i + 1]);
   }
-  low -= span.slack;
-  high += span.slack;
-  let left = Infinity;
-  let top = Infinity;
-  let right = -Infinity;
-  let bottom = -Infinity;
-  for (const at of [low, high]) {
+  const corners: [number, number][] = [];
+  for (const at of [low - span.slack, high + span.slack]) {
     const x = span.x + span.dx * at;
     const y = span.y + span.dy * at;
-    for (const [bandX, bandY] of [
-      [span.ascentX, span.ascentY],
-      [span.descentX, span.descentY],
-    ]) {
-      left = Math.min(left, x + bandX);
-      right = Math.max(right, x + bandX);
-      top = Math.min(top, y + bandY);
-      bottom = Math.max(bottom, y + bandY);
-    }
+    corners.push([x + span.ascentX, y + span.ascentY], [x + span.descentX, y + span.descentY]);
   }
-  return {
-    left: (left / span.pageWidth) * 100,
-    top: (top / span.pageHeight) * 100,
-    right: (right / span.pageWidth) * 100,
-    bottom: (bottom / span.pageHeight) * 100,
-  };
+  return corners;
 }
+
+/** Where a range's glyphs lie on a line turned off square: their band corners, and the line. */
+interface TurnedLine {
+  corners: [number, number][];
+  dx: number;
+  dy: number;
+  page: PageShape;
+}
+
+/** Directions this close (sine of the angle between them) are one line's. */
+const SAME_DIRECTION = 1e-6;
 
 /**
  * A locator that boxes a range over its own glyphs where the run's glyph spans place them, and
  * over the words (the pieces of a joined run) elsewhere. Null when the range touches neither:
- * the caller then boxes the whole run, never less.
+ * the caller then boxes the whole run, never less. A range whose glyphs are all drawn along one
+ * line turned off square to the page is boxed turned with that line.
  */
 function makeGlyphLocator(
   spans: readonly (GlyphSpan | DeferredGlyphSpan)[],
@@ -109,13 +108,34 @@ function makeGlyphLocator(
       right = Math.max(right, box.right);
       bottom = Math.max(bottom, box.bottom);
     };
+    // The line stays turnable while every piece of the range is glyphs along one direction.
+    let line: TurnedLine | null = null;
+    let turnable = true;
     // Walk the range in order: inside a span take its glyphs, between spans the words.
     let at = start;
     while (at < end) {
       const span = spans.find((s) => s.start <= at && at < s.start + spanLength(s));
       if (span) {
         const to = Math.min(end, span.start + spanLength(span));
-        add(glyphBounds(placedSpan(span), at, to));
+        const placed = placedSpan(span);
+        const corners = glyphCorners(placed, at, to);
+        const xs = corners.map(([x]) => (x / placed.pageWidth) * 100);
+        const ys = corners.map(([, y]) => (y / placed.pageHeight) * 100);
+        add({
+          left: Math.min(...xs),
+          top: Math.min(...ys),
+          right: Math.max(...xs),
+          bottom: Math.max(...ys),
+        });
+        // Invisible glyphs stand only roughly over the scan's ink, and only an upright box is
+        // measured against the ink (the ink reach) and grown over what it misses.
+        if (placed.invisible) turnable = false;
+        if (!line) {
+          const page = { width: placed.pageWidth, height: placed.pageHeight };
+          line = { corners, dx: placed.dx, dy: placed.dy, page };
+        } else if (Math.abs(line.dx * placed.dy - line.dy * placed.dx) > SAME_DIRECTION) {
+          turnable = false;
+        } else line.corners.push(...corners);
         at = to;
         continue;
       }
@@ -127,11 +147,17 @@ function makeGlyphLocator(
       for (const word of words ?? []) {
         if (word.start >= next || word.end <= at) continue;
         add({ left: word.x, top: word.y, right: word.x + word.w, bottom: word.y + word.h });
+        // Word boxes are upright: the range is boxed upright over them.
+        turnable = false;
       }
       at = next;
     }
     if (left === Infinity) return null;
-    return padBox(left, top, right - left, bottom - top);
+    const turned =
+      turnable && line
+        ? turnedBoxOver(line.corners, line.dx, line.dy, line.page, BOX_PADDING_PCT)
+        : null;
+    return turned ?? padBox(left, top, right - left, bottom - top);
   };
 }
 

@@ -96,6 +96,7 @@ describe("page scan", () => {
 });
 
 describe("merging overlapping detections", () => {
+  const page = { width: 612, height: 792 };
   it.each([
     ["exactly 0.35 of the smaller area", rect(6.5, 0, 10, 10), null],
     ["just over 0.35", rect(6.4, 0, 10, 10), rect(0, 0, 16.4, 10)],
@@ -106,7 +107,7 @@ describe("merging overlapping detections", () => {
     ["the whole first box from a larger one", rect(0, 0, 20, 20), rect(0, 0, 20, 20)],
   ])("against (0, 0, 10, 10), a box covering %s", (_, second, merged) => {
     const first = box("first", rect(0, 0, 10, 10));
-    const result = mergeOverlappingDetections([first, box("second", second)]);
+    const result = mergeOverlappingDetections([first, box("second", second)], page);
     if (merged === null) {
       expect(result.map((b) => b.id)).toEqual(["first", "second"]);
       return;
@@ -118,7 +119,7 @@ describe("merging overlapping detections", () => {
 
   it("gives a small first box the large rectangle and keeps the small one's record", () => {
     const small = box("small", rect(4, 4, 1, 1));
-    const [merged] = mergeOverlappingDetections([small, box("large", rect(0, 0, 20, 20))]);
+    const [merged] = mergeOverlappingDetections([small, box("large", rect(0, 0, 20, 20))], page);
     expect(merged).toEqual({ ...small, bbox: rect(0, 0, 20, 20) });
   });
 
@@ -127,24 +128,125 @@ describe("merging overlapping detections", () => {
     const b = box("b", rect(10.5, 0, 10, 10));
     const c = box("c", rect(5, 0, 10, 10)); // covers half of a and 0.45 of b: a takes it
     const d = box("d", rect(12, 0, 3, 10)); // only the grown a reaches it
-    const result = mergeOverlappingDetections([a, b, c, d]);
+    const result = mergeOverlappingDetections([a, b, c, d], page);
     // the grown a now overlaps b by 0.45, yet both stay
     expect(result).toEqual([{ ...a, bbox: rect(0, 0, 15, 10) }, b]);
   });
 
   it("never merges boxes of different pages", () => {
-    const result = mergeOverlappingDetections([
-      box("p1", rect(0, 0, 10, 10), 1),
-      box("p2", rect(0, 0, 10, 10), 2),
-    ]);
+    const result = mergeOverlappingDetections(
+      [box("p1", rect(0, 0, 10, 10), 1), box("p2", rect(0, 0, 10, 10), 2)],
+      page,
+    );
     expect(result.map((b) => b.id)).toEqual(["p1", "p2"]);
   });
 
   it("leaves its input untouched", () => {
     const input = [box("a", rect(0, 0, 10, 10)), box("b", rect(1, 1, 10, 10))];
     const snapshot = structuredClone(input);
-    mergeOverlappingDetections(input);
+    mergeOverlappingDetections(input, page);
     expect(input).toEqual(snapshot);
+  });
+});
+
+describe("merging detections where a box is turned", () => {
+  // The boxes are turned in points of the page, as the painter turns them in pixels: each case
+  // on a letter page and on a tall, narrow one.
+  const letter = { width: 612, height: 792 };
+  const narrow = { width: 300, height: 900 };
+  const turned = (x: number, y: number, w: number, h: number, rotation: number): BoxRect => ({
+    ...rect(x, y, w, h),
+    rotation,
+  });
+
+  /** The box moved `by` points along its own turned length. */
+  function slid(bbox: BoxRect, by: number, page: { width: number; height: number }): BoxRect {
+    const turn = ((bbox.rotation ?? 0) * Math.PI) / 180;
+    return {
+      ...bbox,
+      x: bbox.x + ((by * Math.cos(turn)) / page.width) * 100,
+      y: bbox.y + ((by * Math.sin(turn)) / page.height) * 100,
+    };
+  }
+  const stamp = turned(30, 40, 20, 3, 330);
+
+  /** The box's corners in points of the page. */
+  function corners(bbox: BoxRect, page: { width: number; height: number }) {
+    const turn = ((bbox.rotation ?? 0) * Math.PI) / 180;
+    const [cx, cy] = [
+      ((bbox.x + bbox.w / 2) * page.width) / 100,
+      ((bbox.y + bbox.h / 2) * page.height) / 100,
+    ];
+    const [halfW, halfH] = [(bbox.w * page.width) / 200, (bbox.h * page.height) / 200];
+    return [
+      [-halfW, -halfH],
+      [halfW, -halfH],
+      [halfW, halfH],
+      [-halfW, halfH],
+    ].map(([u, v]) => [
+      cx + u * Math.cos(turn) - v * Math.sin(turn),
+      cy + u * Math.sin(turn) + v * Math.cos(turn),
+    ]);
+  }
+
+  /** Whether a point (in points) lies in the box, or within a hair of its edge. */
+  function inside(point: number[], bbox: BoxRect, page: { width: number; height: number }) {
+    const turn = ((bbox.rotation ?? 0) * Math.PI) / 180;
+    const dx = point[0] - ((bbox.x + bbox.w / 2) * page.width) / 100;
+    const dy = point[1] - ((bbox.y + bbox.h / 2) * page.height) / 100;
+    const along = dx * Math.cos(turn) + dy * Math.sin(turn);
+    const across = dy * Math.cos(turn) - dx * Math.sin(turn);
+    return (
+      Math.abs(along) <= (bbox.w * page.width) / 200 + 1e-6 &&
+      Math.abs(across) <= (bbox.h * page.height) / 200 + 1e-6
+    );
+  }
+
+  it.each([
+    ["identical turned boxes", letter, [stamp, stamp], 1],
+    // centred 5 points in from the turned box's far end
+    ["a turned box and an upright one over its end", letter, [stamp, rect(46.45, 37.2, 3, 1.5)], 1],
+    [
+      "an upright box and a turned one over its end",
+      narrow,
+      [rect(45.72, 39.36, 3, 1.5), stamp],
+      1,
+    ],
+    ["boxes turned alike, end to end along the line", letter, [stamp, slid(stamp, 40, letter)], 1],
+    ["boxes turned alike on a narrow page", narrow, [stamp, slid(stamp, 20, narrow)], 1],
+    ["boxes turned by half a turn apart", letter, [stamp, { ...stamp, rotation: 150 }], 1],
+    ["boxes turned differently", narrow, [stamp, { ...stamp, rotation: 30 }], 1],
+    // below the rising line, inside its upright cover only
+    ["a turned box and an upright one under it", letter, [stamp, rect(45, 42, 5, 2)], 2],
+  ])("%s: one box or both, never less than they covered", (_, page, bboxes, count) => {
+    const input = bboxes.map((bbox, i) => box(`box${i}`, bbox));
+    const result = mergeOverlappingDetections(input, page);
+    expect(result).toHaveLength(count);
+    for (const { bbox } of input) {
+      // A box is covered when one kept box holds all its corners: both are convex.
+      const holder = result.find((kept) =>
+        corners(bbox, page).every((corner) => inside(corner, kept.bbox, page)),
+      );
+      expect(holder, JSON.stringify({ bbox, result: result.map((b) => b.bbox) })).toBeDefined();
+    }
+  });
+
+  it("keeps identical turned boxes as the one turned box", () => {
+    const bbox = { ...stamp, rotation: 330.0000007 };
+    const [merged, ...rest] = mergeOverlappingDetections([box("a", bbox), box("b", bbox)], letter);
+    expect(rest).toEqual([]);
+    expect(merged.bbox).toEqual(bbox);
+  });
+
+  it("joins boxes turned alike into one box turned with them, tight to both", () => {
+    const [merged] = mergeOverlappingDetections(
+      [box("a", stamp), box("b", slid(stamp, 40, letter))],
+      letter,
+    );
+    expect(merged.bbox.rotation).toBeCloseTo(330, 9);
+    // 40 points longer than either, and no wider across the line
+    expect(merged.bbox.w).toBeCloseTo(20 + (40 / letter.width) * 100, 9);
+    expect(merged.bbox.h).toBeCloseTo(3, 9);
   });
 });
 

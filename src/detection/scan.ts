@@ -1,9 +1,10 @@
-import { padBox, type WordLocator } from "./geometry";
+import { padBox, placedSpan, type WordLocator } from "./geometry";
 import { detectLabelledCells } from "./labelledCells";
 import { closeUpLetterSpacing } from "./letterSpaced";
 import { detectAcrossLineEnds } from "./lineEnds";
 import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
 import { scanItemOf } from "./scanItem";
+import { coverOfBoth, isTurned, overlapShare, type PageShape } from "./turnedBoxes";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
 /** Share of the smaller rectangle that another must cover, strictly exceeded, to be merged. */
@@ -67,7 +68,18 @@ export function detectOnPage(
   });
   boxes.push(...detectAcrossLineEnds(items, pageNumber, style));
   boxes.push(...detectLabelledCells(items, pageNumber, style));
-  return mergeOverlappingDetections(boxes);
+  return mergeOverlappingDetections(boxes, pageShapeOf(items));
+}
+
+/**
+ * The page's size as its glyph spans give it. Only glyph spans turn a box, so a page without
+ * them has no turned box to measure, and any shape serves it.
+ */
+function pageShapeOf(items: readonly TextItem[]): PageShape {
+  const span = items.find((item) => item.glyphs && item.glyphs.length > 0)?.glyphs?.[0];
+  if (!span) return { width: 1, height: 1 };
+  const placed = placedSpan(span);
+  return { width: placed.pageWidth, height: placed.pageHeight };
 }
 
 const shifted =
@@ -81,8 +93,13 @@ const shifted =
  * boxes are not compared with each other again, so two that come to overlap only after a growth
  * both stay. A piece of a value broken across lines and a box found on one line are never folded
  * together: dismissing either would otherwise uncover what the other still claims to cover.
+ * Where a box is turned, its figures before the turn are not where it lies: the overlap is
+ * measured on `page` (the page's size in points) and the union covers both as they lie.
  */
-export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): RedactionBox[] {
+export function mergeOverlappingDetections(
+  boxes: readonly RedactionBox[],
+  page: PageShape,
+): RedactionBox[] {
   const kept: RedactionBox[] = [];
   for (const box of boxes) {
     const b = box.bbox;
@@ -90,6 +107,7 @@ export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): Reda
       if (keptBox.page !== box.page) return false;
       if ((keptBox.findingId === undefined) !== (box.findingId === undefined)) return false;
       const k = keptBox.bbox;
+      if (isTurned(k) || isTurned(b)) return overlapShare(k, b, page) > MERGE_OVERLAP_SHARE;
       const left = Math.max(k.x, b.x);
       const top = Math.max(k.y, b.y);
       const right = Math.min(k.x + k.w, b.x + b.w);
@@ -103,6 +121,10 @@ export function mergeOverlappingDetections(boxes: readonly RedactionBox[]): Reda
       continue;
     }
     const k = kept[taker].bbox;
+    if (isTurned(k) || isTurned(b)) {
+      kept[taker] = { ...kept[taker], bbox: coverOfBoth(k, b, page) };
+      continue;
+    }
     const x = Math.min(k.x, b.x);
     const y = Math.min(k.y, b.y);
     kept[taker] = {

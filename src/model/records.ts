@@ -56,6 +56,11 @@ export interface GlyphSpan {
   descentY: number;
   /** How far along the line an edge may lie from where `edges` puts it (points). */
   slack: number;
+  /**
+   * Drawn invisibly: the text layer that OCR lays over a scan, whose glyphs stand only roughly
+   * where the scanned ink of their text lies.
+   */
+  invisible?: boolean;
   /** Size of the displayed page in points, to turn the box into percent. */
   pageWidth: number;
   pageHeight: number;

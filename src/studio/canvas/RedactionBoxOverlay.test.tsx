@@ -85,6 +85,20 @@ describe("box overlay", () => {
     expect(screen.getByTitle("Rotate redaction box (330°)")).toBeTruthy();
   });
 
+  it("lays a detected box on its text's fractional turn, the bar showing it in whole degrees", () => {
+    // A line of text turned 30.4° the other way, as the scan boxes it.
+    const turned = { ...box.bbox, rotation: 329.6 };
+    const calls = setup({ box: { ...box, bbox: turned } });
+    const element = document.querySelector<HTMLElement>('[data-box-id="b"]')!;
+    expect(element.style.transform).toBe("rotate(329.6deg)");
+    expect(screen.getByTitle("Rotate redaction box (330°)")).toBeTruthy();
+    expect(screen.getByTitle("Rotate +45°").textContent).toBe("330°");
+    fireEvent.click(screen.getByTitle("Rotate +45°"));
+    expect(calls.at(-1)).toBe(
+      `bbox ${JSON.stringify({ ...turned, rotation: (329.6 + 45) % 360 })}`,
+    );
+  });
+
   it("ignores moves while the page has no size", () => {
     const calls = setup({ containerWidth: 0 });
     fireEvent.pointerDown(document.querySelector('[data-box-id="b"]')!, { clientX: 0, clientY: 0 });

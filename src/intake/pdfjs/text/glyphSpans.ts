@@ -316,6 +316,7 @@ export class PageGlyphSheet {
   private readonly styles: SheetStyle[] = [];
   private readonly breaks = new Map<number, ReadonlySet<number>>();
   private readonly drawn = new Map<number, Float32Array>();
+  private readonly invisible = new Set<number>();
   private readonly view: PageView;
 
   constructor(view: PageView) {
@@ -325,7 +326,8 @@ export class PageGlyphSheet {
   /**
    * The span of an item's text after trimming, or null where its glyphs cannot be told: an
    * unknown font or character, right-to-left or vertical text, or an advance the widths do not
-   * fit (the producer placed glyphs in a way that this reading cannot follow).
+   * fit (the producer placed glyphs in a way that this reading cannot follow). An `invisible`
+   * item's span says so.
    */
   add(
     item: RawGlyphItem,
@@ -333,6 +335,7 @@ export class PageGlyphSheet {
     rtl: boolean,
     wordBreaks?: ReadonlySet<number>,
     drawnEdges?: number[] | null,
+    invisible = false,
   ): DeferredGlyphSpan | null {
     if (rtl) return null;
     const table = settled(widths ?? EMPTY_TABLE);
@@ -350,6 +353,7 @@ export class PageGlyphSheet {
     (this.numbers as number[]).push(this.styleOf(table, a, b, c, d), e, f, item.width);
     this.texts.push(item.str);
     if (wordBreaks) this.breaks.set(row, wordBreaks);
+    if (invisible) this.invisible.add(row);
     // The glyphs' drawn places are kept only where the spread of the advance misreads them:
     // spacing that changes inside the item, kerning on some gaps only.
     if (
@@ -427,6 +431,7 @@ export class PageGlyphSheet {
       slack: SLACK_EM * size,
       pageWidth: this.view.width,
       pageHeight: this.view.height,
+      ...(this.invisible.has(row) && { invisible: true }),
     };
   }
 }

@@ -64,6 +64,7 @@ export function pdfjsLinePieces(
       view,
     );
     const rtl = raw.dir === "rtl";
+    const hidden = !!raw.fontName && !!glyphs.isHiddenFont?.(raw.fontName);
     const span =
       !vertical && raw.fontName && typeof raw.width === "number"
         ? sheet.add(
@@ -78,9 +79,9 @@ export function pdfjsLinePieces(
               ? glyphs.wordBreaksOf?.(raw.str as string)
               : undefined,
             glyphs.drawnEdgesOf?.(raw.str as string, raw.transform as unknown as Matrix),
+            hidden,
           )
         : null;
-    const hidden = !!raw.fontName && !!glyphs.isHiddenFont?.(raw.fontName);
     pieces.push({
       item: {
         str,
