@@ -5,6 +5,9 @@
 //   npm run bench:desktop [-- cases...]   (manual 200 1 burn engines, the default; also line:
 //                                          a 20 MB text line, shows: 1,000,000 text-show operators)
 //   taskset -c 0,1 npm run bench:desktop       (a 2-core machine)
+// Each case prints the 1-minute load before and after it; its ratios are reported only when
+// neither is over 2 (BENCH_ANY_LOAD=1 reports them anyway). A pick the chooser loses is tried
+// again once, and the figures say so.
 // Builds the front end and the native tree first (BENCH_NO_BUILD=1 uses what is there);
 // NATIVE_BUILD names the native build folder (default build/native). Runs under its own Xvfb.
 import { createHash } from "node:crypto";
@@ -49,12 +52,24 @@ interface Journey {
   shown: Report | Record<string, unknown>;
 }
 
-async function throughWindow(file: string, config: PageConfig): Promise<Journey> {
+/** How long after the chooser's Return the page must hear of the file before the pick counts as lost. */
+const PICK_LOST_MS = 30000;
+
+/** Picks lost by the window's chooser in this run, each tried again once. */
+let lostPicks = 0;
+
+/** The pick was made but the page never heard of the file. */
+class LostPick extends Error {}
+
+async function throughWindow(file: string, config: PageConfig, retried = false): Promise<Journey> {
   const window = new DesktopWindow(probed, config);
   try {
     const ready = await window.waitFor("bench-ready", 60000);
     await sleep(IDLE_MS);
     const returnedAt = await window.choose(file, Number(ready.x), Number(ready.y));
+    await window.waitFor("bench-chosen", PICK_LOST_MS).catch((error: Error) => {
+      throw new LostPick(error.message);
+    });
     const shown = await window.waitFor("bench-suggestions", 180000);
     const journey: Journey = {
       openMs: Number(shown.openMs),
@@ -72,10 +87,22 @@ async function throughWindow(file: string, config: PageConfig): Promise<Journey>
       }
     }
     return journey;
+  } catch (error) {
+    if (!(error instanceof LostPick) || retried) throw error;
+    lostPicks++;
+    console.log("the window's chooser lost its pick; choosing again in a new window");
+    await window.close();
+    return throughWindow(file, config, true);
   } finally {
     await window.close();
   }
 }
+
+/** The machine's load over the last minute. */
+const loadNow = () => Number(readFileSync("/proc/loadavg", "utf8").split(" ")[0]);
+
+/** Above this load the engines slow unequally, and a ratio between them shows nothing. */
+const QUIET_LOAD = 2;
 
 async function throughChromium(
   browser: Browser,
@@ -175,6 +202,8 @@ async function main() {
       const window: Journey[] = [];
       const chromium: Journey[] = [];
       const tools: number[] = [];
+      const loadBefore = loadNow();
+      const lostBefore = lostPicks;
       for (let run = 0; run < RUNS; run++) {
         tools.push(
           burn ? toolsBurnMs(file, work) : timedTool("pdftotext", [file, join(work, "out.txt")]),
@@ -186,13 +215,20 @@ async function main() {
         round(median(list.map((j) => j[key]!)));
       const tool = round(median(tools));
       const key = burn ? "burnMs" : "openMs";
+      const load = { before: loadBefore, after: loadNow() };
+      const quiet = Math.max(load.before, load.after) <= QUIET_LOAD || !!process.env.BENCH_ANY_LOAD;
+      // A ratio taken on a busy machine is left out unless asked for; the times stay.
+      const ratioOf = (a: number, b: number) =>
+        quiet ? ratio(a, b) : `not reported: load over ${QUIET_LOAD} (BENCH_ANY_LOAD=1 reports it)`;
       figures[name] = {
+        load,
+        ...(lostPicks > lostBefore && { picksLostAndRetried: lostPicks - lostBefore }),
         windowMs: of(window, key),
         chromiumMs: of(chromium, key),
         [burn ? "pdftoppmImg2pdfMs" : "pdftotextMs"]: tool,
-        windowToChromium: ratio(of(window, key), of(chromium, key)),
-        windowToTools: ratio(of(window, key), tool),
-        chromiumToTools: ratio(of(chromium, key), tool),
+        windowToChromium: ratioOf(of(window, key), of(chromium, key)),
+        windowToTools: ratioOf(of(window, key), tool),
+        chromiumToTools: ratioOf(of(chromium, key), tool),
         ...(burn
           ? {
               windowOpenMs: of(window, "openMs"),

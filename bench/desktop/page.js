@@ -114,6 +114,8 @@
       marks.chosen = performance.now();
       performance.mark("bench-chosen");
       if (config.attribute) attribution();
+      // Tells the runner the pick landed: a chooser that lost it is tried again.
+      send("chosen", {});
     },
     true,
   );
