@@ -233,11 +233,16 @@ const HEADER_PROBE_BYTES = 1 << 20;
 async function openPhoto(work: LoadWork, originalSha256: string): Promise<LoadedPhoto> {
   const { file, style, services, progress, wait } = work;
   const head = new Uint8Array(await wait(file.slice(0, HEADER_PROBE_BYTES).arrayBuffer()));
-  if (sniffPhotoFormat(head, file) === null) {
+  const format = sniffPhotoFormat(head, file);
+  if (format === null) {
     throw new Error(`Unsupported file type: "${file.name}" is not a PDF, JPEG, PNG, WebP or HEIC`);
   }
   // A header that declares more pixels than can be decoded is refused before anything decodes.
-  const declared = readDeclaredSize(head);
+  // A HEIF file may keep its `meta` box after the picture data, past the first bytes.
+  let declared = readDeclaredSize(head);
+  if (!declared && format === "heic" && file.size > head.length) {
+    declared = readDeclaredSize(new Uint8Array(await wait(file.arrayBuffer())));
+  }
   if (declared && exceedsDecodeLimit(declared)) throw new ImageTooLargeError(declared);
 
   progress(LOAD_PROGRESS.scrub);
