@@ -107,6 +107,32 @@ describe("loadFile", () => {
     });
   });
 
+  it("says a photo was scaled down only when the picture opened is the scaled one", async () => {
+    const scaledDown = { from: { width: 20000, height: 3000 }, to: { width: 16384, height: 2457 } };
+    const clean = new Blob([PNG]);
+    const scrubbed = {
+      scrubPhotoMetadata: async () => ({ cleanBlob: clean, hasGpsData: false, scaledDown }),
+    };
+    const open = async (overrides: Partial<LoadServices>) => {
+      const file = new File([PNG], "wide.png", { type: "image/png" });
+      const result = await loadFile(file, "blackout", services([], overrides));
+      if (result.status !== "opened") throw new Error(result.status);
+      return result.loaded.document;
+    };
+    expect((await open(scrubbed)).scaledDown).toEqual(scaledDown);
+    expect(await open({})).not.toHaveProperty("scaledDown");
+    // The clean photo would not decode, so the original is shown, unscaled.
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const cleanFails = vi.fn(async (blob: Blob) => {
+      if (blob === clean) throw new Error("broken");
+      return decoded;
+    });
+    expect(await open({ ...scrubbed, decodeImageBlob: cleanFails })).not.toHaveProperty(
+      "scaledDown",
+    );
+    expect(cleanFails).toHaveBeenCalledTimes(2);
+  });
+
   it("closes what a cancelled open produced and hands nothing back", async () => {
     const closed: string[] = [];
     const controller = new AbortController();
@@ -120,13 +146,13 @@ describe("loadFile", () => {
   });
 });
 
-/** A PNG signature and IHDR chunk declaring the size, with nothing after them. */
 /** A HEIC whose primary item declares 60000 × 60000 pixels, with no picture data. */
 function heifDeclaring60000(): Uint8Array {
   const pitm = fullBox("pitm", 0, 0, [0, 1]);
   return heif(pitm, box("iprp", box("ipco", ispe(60000, 60000)), ipma([[1, [1]]])));
 }
 
+/** A PNG signature and IHDR chunk declaring the size, with nothing after them. */
 function pngDeclaring(width: number, height: number): Uint8Array {
   const head = new Uint8Array(33);
   head.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13], 0);

@@ -1,7 +1,7 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { isBuiltInAssetFailure } from "./builtInAsset";
-import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
+import { ImageTooLargeError, exceedsDecodeLimit, type PhotoScaledDown } from "./canvasLimits";
 import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./photo/imageHeader";
 import { sampleBoxesFor } from "./samples";
 import { PdfTooLargeError, XFA_FORM_ERROR } from "./pdfjs";
@@ -19,6 +19,8 @@ export interface StudioDocument {
   gpsDetected?: boolean;
   /** The PDF's pages whose text could not be read, so nothing on them was suggested. */
   unreadPages?: readonly UnreadPage[];
+  /** Set for a photo scaled down to fit the canvas limits: what is shown and burned is smaller. */
+  scaledDown?: PhotoScaledDown;
 }
 
 /**
@@ -69,6 +71,8 @@ export interface LoadOptions {
 export interface PhotoScrubResult {
   cleanBlob: Blob;
   hasGpsData: boolean;
+  /** Set when the clean photo was scaled down to fit the canvas limits. */
+  scaledDown?: PhotoScaledDown;
 }
 
 /** Everything a load calls out to; the application wires the real ones, tests fakes. */
@@ -259,6 +263,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
 
   progress(LOAD_PROGRESS.decode);
   let image: HTMLImageElement;
+  let scaledDown = scrub.scaledDown;
   try {
     // A HEIC conversion cannot be stopped once it runs; a cancel only drops its result.
     image = await wait(services.decodeImageBlob(scrub.cleanBlob));
@@ -268,6 +273,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
     if (error instanceof ImageTooLargeError) throw error;
     console.warn("Clean blob decode warning, falling back to original file:", error);
     image = await wait(services.decodeImageBlob(file));
+    scaledDown = undefined;
   }
 
   throwIfCancelled(work.signal);
@@ -299,6 +305,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
       originalSha256,
       exifStripped: true,
       gpsDetected: scrub.hasGpsData,
+      ...(scaledDown && { scaledDown }),
     },
   };
 }

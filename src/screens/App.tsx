@@ -134,6 +134,7 @@ export function App() {
         theme={theme}
         isImageDoc={doc?.type === "image"}
         unreadPages={doc?.unreadPages}
+        scaledDown={doc?.scaledDown}
         stripExifGps={store.stripExifGps}
         onClose={() => setExportOpen(false)}
         onReset={resetStudio}
