@@ -234,7 +234,7 @@ async function reencodeByHand(blob: Blob, orientation: number): Promise<Reencode
   }
 }
 
-/** The photo upright as a new JPEG, with its sizes when it was scaled down; see `reencodeUpright`. */
+/** What `reencodeUpright` makes, with the sizes it scaled between when it scaled the photo down. */
 async function reencode(blob: Blob, orientation: number): Promise<Reencoded> {
   try {
     const size = await declaredSize(blob);
