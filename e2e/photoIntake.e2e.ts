@@ -24,6 +24,8 @@ interface IntakeOutcome {
   corners: number[][];
   bitmapAvailable: boolean;
   engineUpright: boolean;
+  /** Whether the intake said it scaled the photo down to fit the canvas limits. */
+  scaledDown: boolean;
 }
 
 let dir: string;
@@ -85,7 +87,7 @@ function runIntake(
     if (withoutBitmap) Reflect.deleteProperty(window, "createImageBitmap");
     const { photo } = window.intake;
     const data = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0));
-    const { cleanBlob, hasGpsData } = await photo.scrubPhotoMetadata(
+    const { cleanBlob, hasGpsData, scaledDown } = await photo.scrubPhotoMetadata(
       new File([data], name, { type }),
     );
     const image = await photo.decodeImageBlob(cleanBlob);
@@ -114,6 +116,7 @@ function runIntake(
       corners,
       bitmapAvailable: typeof window.createImageBitmap === "function",
       engineUpright: await photo.engineDecodesUpright(),
+      scaledDown: scaledDown !== undefined,
     };
   }, args);
 }
@@ -189,6 +192,7 @@ describe("photo intake in Chromium", () => {
       expect(out.bitmapAvailable).toBe(!withoutBitmap);
       expect(out.engineUpright).toBe(true);
       expect([out.width, out.height]).toEqual([300, 400]);
+      expect(out.scaledDown).toBe(false);
       expect(out.corners.map(isRed)).toEqual([false, true, false, false]);
       expect(isBlue(out.corners[0])).toBe(true);
       expect(out.hasGpsData).toBe(true);
@@ -222,33 +226,49 @@ describe("photo intake in Chromium", () => {
     await context.close();
   });
 
-  it("a photo beyond the canvas area limit comes out scaled within it, aspect kept", async () => {
-    const { page, context, pageErrors } = await intakePage();
-    const size = await page.evaluate(async () => {
-      const { photo } = window.intake;
-      const canvas = document.createElement("canvas");
-      canvas.width = 12000;
-      canvas.height = 6000;
-      const context = canvas.getContext("2d")!;
-      context.fillStyle = "#808080";
-      context.fillRect(0, 0, 12000, 6000);
-      const big = await new Promise<Blob>((resolve) =>
-        canvas.toBlob((b) => resolve(b!), "image/jpeg", 0.5),
-      );
-      canvas.width = 0;
-      const { cleanBlob } = await photo.scrubPhotoMetadata(
-        new File([big], "big.jpg", { type: "image/jpeg" }),
-      );
-      const image = await photo.decodeImageBlob(cleanBlob);
-      return { width: image.naturalWidth, height: image.naturalHeight, clean: cleanBlob !== big };
-    });
-    expect(size.clean).toBe(true);
-    expect(size.width * size.height).toBeLessThanOrEqual(2 ** 26);
-    expect(size.width * size.height).toBeGreaterThan(2 ** 26 * 0.99);
-    expect(size.width / size.height).toBeCloseTo(2, 2);
-    expect(pageErrors).toEqual([]);
-    await context.close();
-  });
+  it.each([
+    ["with createImageBitmap", false],
+    ["on the manual path", true],
+  ])(
+    "a photo beyond the canvas area limit comes out scaled within it, aspect kept, and says so (%s)",
+    async (_path, withoutBitmap) => {
+      const { page, context, pageErrors } = await intakePage();
+      const size = await page.evaluate(async (withoutBitmap) => {
+        if (withoutBitmap) Reflect.deleteProperty(window, "createImageBitmap");
+        const { photo } = window.intake;
+        const canvas = document.createElement("canvas");
+        canvas.width = 12000;
+        canvas.height = 6000;
+        const context = canvas.getContext("2d")!;
+        context.fillStyle = "#808080";
+        context.fillRect(0, 0, 12000, 6000);
+        const big = await new Promise<Blob>((resolve) =>
+          canvas.toBlob((b) => resolve(b!), "image/jpeg", 0.5),
+        );
+        canvas.width = 0;
+        const { cleanBlob, scaledDown } = await photo.scrubPhotoMetadata(
+          new File([big], "big.jpg", { type: "image/jpeg" }),
+        );
+        const image = await photo.decodeImageBlob(cleanBlob);
+        return {
+          width: image.naturalWidth,
+          height: image.naturalHeight,
+          clean: cleanBlob !== big,
+          scaledDown,
+        };
+      }, withoutBitmap);
+      expect(size.clean).toBe(true);
+      expect(size.width * size.height).toBeLessThanOrEqual(2 ** 26);
+      expect(size.width * size.height).toBeGreaterThan(2 ** 26 * 0.99);
+      expect(size.width / size.height).toBeCloseTo(2, 2);
+      expect(size.scaledDown).toEqual({
+        from: { width: 12000, height: 6000 },
+        to: { width: size.width, height: size.height },
+      });
+      expect(pageErrors).toEqual([]);
+      await context.close();
+    },
+  );
 
   it("a photo whose object URL cannot be loaded is decoded through a data URL", async () => {
     const { page, context } = await intakePage();

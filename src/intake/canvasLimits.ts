@@ -23,6 +23,12 @@ export function fitWithinCanvasLimits({ width, height }: PixelSize): PixelSize {
   };
 }
 
+/** A photo scaled down to fit the canvas limits: its size before, and the size it got. */
+export interface PhotoScaledDown {
+  from: PixelSize;
+  to: PixelSize;
+}
+
 export function exceedsDecodeLimit({ width, height }: PixelSize): boolean {
   return width * height > MAX_DECODE_PIXELS;
 }

@@ -4,6 +4,8 @@ import { BuiltInAssetError } from "./builtInAsset";
 import { ImageTooLargeError } from "./canvasLimits";
 import { LOAD_PROGRESS, loadFile, type LoadFailure, type LoadServices } from "./loadSequence";
 import type { PdfDocument } from "./types";
+import { box, ftyp, fullBox, heif, ipma, ispe } from "./photo/fixtures/heifBytes";
+import { concat } from "./photo/fixtures/jpegBytes";
 
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
 const decoded = { naturalWidth: 4, naturalHeight: 3 } as HTMLImageElement;
@@ -105,6 +107,32 @@ describe("loadFile", () => {
     });
   });
 
+  it("says a photo was scaled down only when the picture opened is the scaled one", async () => {
+    const scaledDown = { from: { width: 20000, height: 3000 }, to: { width: 16384, height: 2457 } };
+    const clean = new Blob([PNG]);
+    const scrubbed = {
+      scrubPhotoMetadata: async () => ({ cleanBlob: clean, hasGpsData: false, scaledDown }),
+    };
+    const open = async (overrides: Partial<LoadServices>) => {
+      const file = new File([PNG], "wide.png", { type: "image/png" });
+      const result = await loadFile(file, "blackout", services([], overrides));
+      if (result.status !== "opened") throw new Error(result.status);
+      return result.loaded.document;
+    };
+    expect((await open(scrubbed)).scaledDown).toEqual(scaledDown);
+    expect(await open({})).not.toHaveProperty("scaledDown");
+    // The clean photo would not decode, so the original is shown, unscaled.
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const cleanFails = vi.fn(async (blob: Blob) => {
+      if (blob === clean) throw new Error("broken");
+      return decoded;
+    });
+    expect(await open({ ...scrubbed, decodeImageBlob: cleanFails })).not.toHaveProperty(
+      "scaledDown",
+    );
+    expect(cleanFails).toHaveBeenCalledTimes(2);
+  });
+
   it("closes what a cancelled open produced and hands nothing back", async () => {
     const closed: string[] = [];
     const controller = new AbortController();
@@ -117,6 +145,12 @@ describe("loadFile", () => {
     await vi.waitFor(() => expect(closed).toEqual(["pdf"]));
   });
 });
+
+/** A HEIC whose primary item declares 60000 × 60000 pixels, with no picture data. */
+function heifDeclaring60000(): Uint8Array {
+  const pitm = fullBox("pitm", 0, 0, [0, 1]);
+  return heif(pitm, box("iprp", box("ipco", ispe(60000, 60000)), ipma([[1, [1]]])));
+}
 
 /** A PNG signature and IHDR chunk declaring the size, with nothing after them. */
 function pngDeclaring(width: number, height: number): Uint8Array {
@@ -135,32 +169,46 @@ describe("why a load failed", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
   };
 
-  it("a photo whose header declares too many pixels is refused by its size before any decode", async () => {
-    quietly();
-    const decodeImageBlob = vi.fn(async () => decoded);
-    const scrubPhotoMetadata = vi.fn();
-    const file = new File([pngDeclaring(30000, 30000) as BlobPart], "huge.png", {
-      type: "image/png",
-    });
-    const result = await loadFile(
-      file,
-      "blackout",
-      services([], { decodeImageBlob, scrubPhotoMetadata }),
-    );
-    expect(result).toEqual({
-      status: "failed",
-      failure: { tooLarge: { width: 30000, height: 30000 } },
-    });
-    expect(decodeImageBlob).not.toHaveBeenCalled();
-    expect(scrubPhotoMetadata).not.toHaveBeenCalled();
-  });
+  // A HEIC whose `meta` box comes after its picture data, past what the header probe reads.
+  const metaLast = concat(
+    ftyp,
+    box("mdat", new Uint8Array(1 << 20)),
+    heifDeclaring60000().subarray(ftyp.length),
+  );
+  it.each<[string, BlobPart, string, { width: number; height: number }]>([
+    ["a PNG", pngDeclaring(30000, 30000) as BlobPart, "huge.png", { width: 30000, height: 30000 }],
+    ["a HEIC", heifDeclaring60000() as BlobPart, "huge.heic", { width: 60000, height: 60000 }],
+    [
+      "a HEIC with its meta box last",
+      metaLast as BlobPart,
+      "last.heic",
+      { width: 60000, height: 60000 },
+    ],
+  ])(
+    "%s whose header declares too many pixels is refused by its size before any decode",
+    async (_name, bytes, name, size) => {
+      quietly();
+      const decodeImageBlob = vi.fn(async () => decoded);
+      const scrubPhotoMetadata = vi.fn();
+      const file = new File([bytes], name, { type: "" });
+      const result = await loadFile(
+        file,
+        "blackout",
+        services([], { decodeImageBlob, scrubPhotoMetadata }),
+      );
+      expect(result).toEqual({ status: "failed", failure: { tooLarge: size } });
+      expect(decodeImageBlob).not.toHaveBeenCalled();
+      // The HEIC decoder runs inside the scrub.
+      expect(scrubPhotoMetadata).not.toHaveBeenCalled();
+    },
+  );
 
   it("a photo the decoder finds too large is named by its size, and not decoded twice", async () => {
     quietly();
     const decodeImageBlob = vi.fn(async () => {
       throw new ImageTooLargeError({ width: 20000, height: 15000 });
     });
-    // A HEIC declares no size the header reader knows; only its decode shows how large it is.
+    // A HEIC whose header holds no size (no `meta` box) shows how large it is only as it decodes.
     const file = new File([new Uint8Array([0, 0, 0, 0x18])], "big.heic", { type: "" });
     const result = await loadFile(file, "blackout", services([], { decodeImageBlob }));
     expect(result).toEqual({

@@ -1,7 +1,7 @@
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, isCancelled, throwIfCancelled, untilCancelled } from "../foundation/abort";
 import { isBuiltInAssetFailure } from "./builtInAsset";
-import { ImageTooLargeError, exceedsDecodeLimit } from "./canvasLimits";
+import { ImageTooLargeError, exceedsDecodeLimit, type PhotoScaledDown } from "./canvasLimits";
 import { readDeclaredSize, sniffPhotoFormat, type PixelSize } from "./photo/imageHeader";
 import { sampleBoxesFor } from "./samples";
 import { PdfTooLargeError, XFA_FORM_ERROR } from "./pdfjs";
@@ -19,6 +19,8 @@ export interface StudioDocument {
   gpsDetected?: boolean;
   /** The PDF's pages whose text could not be read, so nothing on them was suggested. */
   unreadPages?: readonly UnreadPage[];
+  /** Set for a photo scaled down to fit the canvas limits: what is shown and burned is smaller. */
+  scaledDown?: PhotoScaledDown;
 }
 
 /**
@@ -69,6 +71,8 @@ export interface LoadOptions {
 export interface PhotoScrubResult {
   cleanBlob: Blob;
   hasGpsData: boolean;
+  /** Set when the clean photo was scaled down to fit the canvas limits. */
+  scaledDown?: PhotoScaledDown;
 }
 
 /** Everything a load calls out to; the application wires the real ones, tests fakes. */
@@ -233,11 +237,16 @@ const HEADER_PROBE_BYTES = 1 << 20;
 async function openPhoto(work: LoadWork, originalSha256: string): Promise<LoadedPhoto> {
   const { file, style, services, progress, wait } = work;
   const head = new Uint8Array(await wait(file.slice(0, HEADER_PROBE_BYTES).arrayBuffer()));
-  if (sniffPhotoFormat(head, file) === null) {
+  const format = sniffPhotoFormat(head, file);
+  if (format === null) {
     throw new Error(`Unsupported file type: "${file.name}" is not a PDF, JPEG, PNG, WebP or HEIC`);
   }
   // A header that declares more pixels than can be decoded is refused before anything decodes.
-  const declared = readDeclaredSize(head);
+  // A HEIF file may keep its `meta` box after the picture data, past the first bytes.
+  let declared = readDeclaredSize(head);
+  if (!declared && format === "heic" && file.size > head.length) {
+    declared = readDeclaredSize(new Uint8Array(await wait(file.arrayBuffer())));
+  }
   if (declared && exceedsDecodeLimit(declared)) throw new ImageTooLargeError(declared);
 
   progress(LOAD_PROGRESS.scrub);
@@ -254,6 +263,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
 
   progress(LOAD_PROGRESS.decode);
   let image: HTMLImageElement;
+  let scaledDown = scrub.scaledDown;
   try {
     // A HEIC conversion cannot be stopped once it runs; a cancel only drops its result.
     image = await wait(services.decodeImageBlob(scrub.cleanBlob));
@@ -263,6 +273,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
     if (error instanceof ImageTooLargeError) throw error;
     console.warn("Clean blob decode warning, falling back to original file:", error);
     image = await wait(services.decodeImageBlob(file));
+    scaledDown = undefined;
   }
 
   throwIfCancelled(work.signal);
@@ -294,6 +305,7 @@ async function openPhoto(work: LoadWork, originalSha256: string): Promise<Loaded
       originalSha256,
       exifStripped: true,
       gpsDetected: scrub.hasGpsData,
+      ...(scaledDown && { scaledDown }),
     },
   };
 }

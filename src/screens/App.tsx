@@ -1,7 +1,9 @@
 import { useEffect, useState } from "react";
 import { useStudioStore, type Theme } from "../studio/store";
+import { browserStorage } from "../studio/store/theme";
 import { AuditSettingsDialog } from "./AuditSettingsDialog";
 import { ExportModal } from "./ExportModal";
+import { releaseFromHand, takeInHand } from "./fileInHand";
 import { loadFailedNotice } from "./loadNotices";
 import { StartScreen } from "./StartScreen";
 import { StudioEditor } from "./StudioEditor";
@@ -53,11 +55,25 @@ export function App() {
     return prepareBurnWhenIdle(prepareBurn);
   }, [doc, prepareBurn]);
 
+  // The file being handled is noted where a page end leaves it, from its load until the studio
+  // closes it, and again with its digest once open.
+  useEffect(() => {
+    if (!doc) return;
+    takeInHand(browserStorage(), {
+      name: doc.name,
+      size: doc.sizeBytes,
+      digest: doc.originalSha256,
+    });
+  }, [doc]);
+
   // Only a load that was started and failed earns the line; a cancelled one does not.
   const [loadFailed, setLoadFailed] = useState(false);
   const openFile = async (file: File) => {
     setLoadFailed(false);
+    const handled = { name: file.name, size: file.size };
+    takeInHand(browserStorage(), handled);
     const outcome = await store.handleLoadFile(file);
+    if (outcome !== "opened") releaseFromHand(browserStorage(), handled);
     setLoadFailed(outcome === "failed");
   };
 
@@ -71,6 +87,7 @@ export function App() {
   const resetStudio = () => {
     setBurnNotice(null);
     store.resetStudio();
+    releaseFromHand(browserStorage());
   };
   // The dialog shows only a result that matches the boxes on screen: after a failed burn it
   // stays closed rather than offering an older result as current.
@@ -134,6 +151,7 @@ export function App() {
         theme={theme}
         isImageDoc={doc?.type === "image"}
         unreadPages={doc?.unreadPages}
+        scaledDown={doc?.scaledDown}
         stripExifGps={store.stripExifGps}
         onClose={() => setExportOpen(false)}
         onReset={resetStudio}

@@ -1,6 +1,7 @@
 import { CheckCircle2, FileCheck, RotateCcw, Share2, X } from "lucide-react";
 import type { SanitizedResult } from "../burn/burnSequence";
 import type { UnreadPage } from "../intake/types";
+import type { PhotoScaledDown } from "../intake/canvasLimits";
 import { certificateFilename } from "../burn/certificate";
 import { readFirmName } from "../burn/firmName";
 import { handOutFile } from "../foundation/shareSave";
@@ -8,6 +9,7 @@ import { SaveButton } from "./SaveButton";
 import { useHandOutReport, useSaveFeedback } from "./useSaveFeedback";
 import { UndrawnPagesNotice } from "./UndrawnPagesNotice";
 import { UnreadPagesNotice } from "./UnreadPagesNotice";
+import { ScaledPhotoNotice } from "./ScaledPhotoNotice";
 import { EXPORT_TONES } from "./exportTones";
 import { ExportDigests } from "./ExportDigests";
 import { HandOutStatus } from "./HandOutStatus";
@@ -21,6 +23,8 @@ export interface ExportModalProps {
   stripExifGps?: boolean;
   /** The opened PDF's pages whose text could not be read. */
   unreadPages?: readonly UnreadPage[];
+  /** Set for a photo scaled down to fit the canvas limits, and so burned smaller. */
+  scaledDown?: PhotoScaledDown;
   onClose: () => void;
   onReset: () => void;
 }
@@ -50,6 +54,7 @@ export function ExportModal({
   isImageDoc = false,
   stripExifGps = true,
   unreadPages,
+  scaledDown,
   onClose,
   onReset,
 }: ExportModalProps) {
@@ -105,6 +110,7 @@ export function ExportModal({
 
         <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
         <UnreadPagesNotice pages={unreadPages ?? []} />
+        <ScaledPhotoNotice scaled={scaledDown} />
 
         <ExportDigests
           result={result}

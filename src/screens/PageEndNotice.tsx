@@ -7,13 +7,20 @@ const PAGE_END_REASONS: Record<PageEnd, string> = {
   crashed: "The page stopped unexpectedly while handling it. Please try again.",
 };
 
+/** A file that ended the page once more is not to be tried again. */
+const endedTwice = (name: string) =>
+  `"${name}" stopped the page twice while it was being handled, so it was not opened again. This file cannot be handled here.`;
+
 /** The start screen's alert after the desktop window had to start the page again. */
 export function PageEndNotice({
   end,
+  endedTwiceBy,
   tone,
   onDismiss,
 }: {
   end: PageEnd;
+  /** The file in hand when the page ended, if it had ended the page before. */
+  endedTwiceBy?: string | null;
   /** The theme's alert text colour. */
   tone: string;
   onDismiss: () => void;
@@ -30,7 +37,9 @@ export function PageEndNotice({
         <p id="page-end-heading" className="font-bold">
           The last file could not be handled.
         </p>
-        <p className="mt-0.5 opacity-90">{PAGE_END_REASONS[end]}</p>
+        <p className="mt-0.5 opacity-90">
+          {end === "crashed" && endedTwiceBy ? endedTwice(endedTwiceBy) : PAGE_END_REASONS[end]}
+        </p>
       </div>
       <button
         type="button"

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
+import { takeInHand } from "./fileInHand";
 import { StartScreen } from "./StartScreen";
 
 const startScreen = () => (
@@ -10,6 +12,7 @@ const startScreen = () => (
 afterEach(() => {
   cleanup();
   window.history.replaceState(null, "", "/");
+  localStorage.clear();
 });
 
 describe("the start screen after the desktop window started the page again", () => {
@@ -46,5 +49,35 @@ describe("the start screen after the desktop window started the page again", () 
     render(startScreen());
     expect(screen.queryByRole("alert")).toBeNull();
     expect(document.body.textContent).not.toContain("support");
+  });
+});
+
+describe("the start screen after a file stopped the page", () => {
+  const RETRY = "The page stopped unexpectedly while handling it. Please try again.";
+  const TWICE =
+    '"scan.heic" stopped the page twice while it was being handled, so it was not opened again. This file cannot be handled here.';
+
+  /** The file is being handled when the page ends; the shell starts it again, telling why. */
+  function pageEndsHandling(file: { name: string; size: number }, ended = "crashed") {
+    takeInHand(localStorage, file);
+    window.history.replaceState(null, "", `/index.html?ended=${ended}`);
+    cleanup();
+    render(<StrictMode>{startScreen()}</StrictMode>);
+    const alert = screen.getByRole("alert");
+    expect(alert.textContent).toContain("The last file could not be handled.");
+    return alert.textContent!.replace("The last file could not be handled.", "");
+  }
+
+  it("invites a retry after the first end, names the file after its second, and not another", () => {
+    const scan = { name: "scan.heic", size: 4096 };
+    expect(pageEndsHandling(scan)).toBe(RETRY);
+    expect(pageEndsHandling(scan)).toBe(TWICE);
+    expect(pageEndsHandling(scan)).toBe(TWICE);
+    expect(pageEndsHandling({ name: "other.jpg", size: 10 })).toBe(RETRY);
+    // An end for memory says what it always said; the crash after it is the file's second end.
+    expect(pageEndsHandling({ name: "big.png", size: 99 }, "memory")).toMatch(/more memory/);
+    expect(pageEndsHandling({ name: "big.png", size: 99 })).toContain(
+      '"big.png" stopped the page twice',
+    );
   });
 });

@@ -3,12 +3,14 @@ import { useEffect, useState } from "react";
 import { useLatest } from "../studio/hooks";
 import { DropZone } from "./DropZone";
 import { LoadBusyView } from "./LoadBusyView";
+import { fileThatEndedTwice, noteFileThatEnded } from "./fileInHand";
 import { addressWithoutPageEnd, pageEndFromQuery } from "./pageEnd";
 import { PageEndNotice } from "./PageEndNotice";
 import { drawSamplePhoto, drawSampleStatement, sampleFromQuery } from "./sampleFiles";
 import { useStalledHint } from "./useStalledHint";
 import { PALETTE } from "../studio/palette";
 import type { Theme } from "../studio/store";
+import { browserStorage } from "../studio/store/theme";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
@@ -87,9 +89,15 @@ export function StartScreen({
   // Read once from the address the desktop shell started the page with; the address loses it at
   // once, so that a later visit to this screen does not tell of the same end again.
   const [pageEnd, setPageEnd] = useState(() => pageEndFromQuery(window.location.search));
+  // The file in hand when the page ended is read before it is noted as one that ended it.
+  const [endedTwiceBy] = useState(() =>
+    pageEnd ? (fileThatEndedTwice(browserStorage())?.name ?? null) : null,
+  );
   useEffect(() => {
     const address = addressWithoutPageEnd(window.location.href);
-    if (address !== window.location.href) window.history.replaceState(null, "", address);
+    if (address === window.location.href) return;
+    if (pageEndFromQuery(window.location.search)) noteFileThatEnded(browserStorage());
+    window.history.replaceState(null, "", address);
   }, []);
 
   const handIn = (file: File | null) => {
@@ -138,7 +146,12 @@ export function StartScreen({
         </p>
 
         {pageEnd && (
-          <PageEndNotice end={pageEnd} tone={tone.notice} onDismiss={() => setPageEnd(null)} />
+          <PageEndNotice
+            end={pageEnd}
+            endedTwiceBy={endedTwiceBy}
+            tone={tone.notice}
+            onDismiss={() => setPageEnd(null)}
+          />
         )}
         {notice && (
           <p

@@ -1,10 +1,20 @@
 import { describe, expect, it } from "vitest";
 import { fitWithinCanvasLimits, exceedsDecodeLimit, MAX_CANVAS_PIXELS } from "../canvasLimits";
 import { concat, jpeg, text } from "./fixtures/jpegBytes";
+import {
+  box,
+  encodedHeic,
+  ftyp,
+  fullBox,
+  heif,
+  ipma,
+  ispe,
+  patchIspe,
+  u32,
+} from "./fixtures/heifBytes";
 import { readDeclaredSize, sniffPhotoFormat } from "./imageHeader";
 
 function png(width: number, height: number): Uint8Array {
-  const u32 = (v: number) => [(v >>> 24) & 0xff, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
   return concat(
     [0x89],
     text("PNG\r\n\x1a\n"),
@@ -35,6 +45,98 @@ describe("photo formats", () => {
     expect(readDeclaredSize(jpeg([]))).toEqual({ width: 4000, height: 3000 });
     expect(readDeclaredSize(png(30000, 30000))).toEqual({ width: 30000, height: 30000 });
     expect(readDeclaredSize(new Uint8Array(text("hello")))).toBeNull();
+  });
+});
+
+describe("a HEIF file's declared size", () => {
+  it("is the primary item's ispe in a file libheif wrote, also after it is forged to 60000²", () => {
+    // 64 × 48 is written as a grid over one 64 × 64 tile: the tile's ispe is not the picture's.
+    const grid = encodedHeic(64, 48);
+    expect(readDeclaredSize(grid)).toEqual({ width: 64, height: 48 });
+    const single = encodedHeic(640, 480);
+    expect(readDeclaredSize(single)).toEqual({ width: 640, height: 480 });
+    const forged = readDeclaredSize(patchIspe(single, [640, 480], [60000, 60000]));
+    expect(forged).toEqual({ width: 60000, height: 60000 });
+    expect(exceedsDecodeLimit(forged!)).toBe(true);
+  });
+
+  const pitm = (item: number) => fullBox("pitm", 0, 0, [item >> 8, item & 0xff]);
+  const properties = (...inIpco: Uint8Array[]) => box("ipco", ...inIpco);
+  const wideIpma = fullBox("ipma", 1, 1, u32(2), u32(1), [1, 0x80, 0x02], u32(7), [1, 0, 1]);
+  it.each<[string, Uint8Array, { width: number; height: number } | null]>([
+    [
+      "the primary item's, not a thumbnail's before it",
+      heif(
+        pitm(2),
+        box(
+          "iprp",
+          properties(ispe(160, 120), ispe(60000, 60000)),
+          ipma([
+            [1, [1]],
+            [2, [0x82]],
+          ]),
+        ),
+      ),
+      { width: 60000, height: 60000 },
+    ],
+    [
+      "item ids of 32 bits and property indices of 15",
+      heif(
+        fullBox("pitm", 1, 0, u32(7)),
+        box("iprp", properties(ispe(60000, 60000), ispe(8, 8)), wideIpma),
+      ),
+      { width: 60000, height: 60000 },
+    ],
+    [
+      "the largest of all where the primary item has none",
+      heif(
+        pitm(3),
+        box(
+          "iprp",
+          properties(ispe(8, 8), ispe(60000, 60000)),
+          ipma([
+            [1, [1]],
+            [2, [2]],
+          ]),
+        ),
+      ),
+      { width: 60000, height: 60000 },
+    ],
+    [
+      "the largest of all where no primary item is named",
+      heif(box("iprp", properties(ispe(60000, 60000), ispe(8, 8)), ipma([]))),
+      { width: 60000, height: 60000 },
+    ],
+    [
+      "a meta box whose size runs to the end (size 0)",
+      concat(
+        ftyp,
+        [0, 0, 0, 0],
+        text("meta"),
+        [0, 0, 0, 0],
+        box("iprp", properties(ispe(60000, 60000))),
+      ),
+      { width: 60000, height: 60000 },
+    ],
+    [
+      "a meta box with a 64-bit size",
+      concat(
+        ftyp,
+        u32(1),
+        text("meta"),
+        u32(0),
+        u32(16 + 4 + 36),
+        [0, 0, 0, 0],
+        box("iprp", properties(ispe(60000, 60000))),
+      ),
+      { width: 60000, height: 60000 },
+    ],
+    ["no meta box in the bytes at hand", concat(ftyp, box("mdat", new Uint8Array(64))), null],
+    ["a meta box with no ispe", heif(pitm(1), box("iprp", properties(), ipma([[1, [1]]]))), null],
+    ["an ispe cut short", heif(box("iprp", box("ipco", u32(12), text("ispe"), u32(0)))), null],
+    ["a box that claims less than its header", concat(ftyp, u32(4), text("meta")), null],
+  ])("%s", (_name, bytes, size) => {
+    expect(readDeclaredSize(bytes)).toEqual(size);
   });
 });
 

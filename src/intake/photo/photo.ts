@@ -1,5 +1,10 @@
 import { releaseCanvas } from "../../foundation/canvas";
-import { ImageTooLargeError, exceedsDecodeLimit, fitWithinCanvasLimits } from "../canvasLimits";
+import {
+  ImageTooLargeError,
+  exceedsDecodeLimit,
+  fitWithinCanvasLimits,
+  type PhotoScaledDown,
+} from "../canvasLimits";
 import { isHeicFile, readDeclaredSize, type PixelSize } from "./imageHeader";
 import { hasLocationData, readExifOrientation, sanitizeExifChunk } from "./exif";
 import { insertAfterStartOfImage, isJpeg } from "./jpegSegments";
@@ -154,13 +159,27 @@ async function declaredSize(blob: Blob): Promise<PixelSize | null> {
   return readDeclaredSize(head);
 }
 
-async function reencodeWithBitmap(blob: Blob): Promise<Blob | null> {
+/** A re-encoded photo, and its sizes when it was scaled down to fit the canvas limits. */
+interface Reencoded {
+  blob: Blob;
+  scaledDown?: PhotoScaledDown;
+}
+
+function reencoded(blob: Blob, from: PixelSize, to: PixelSize): Reencoded {
+  const scaled = to.width < from.width || to.height < from.height;
+  return scaled ? { blob, scaledDown: { from, to } } : { blob };
+}
+
+async function reencodeWithBitmap(blob: Blob): Promise<Reencoded | null> {
   let bitmap: ImageBitmap | null = null;
   const canvas = document.createElement("canvas");
   try {
+    let upright: PixelSize;
+    let size: PixelSize;
     try {
       bitmap = await createImageBitmap(blob, { imageOrientation: "from-image" });
-      const size = fitWithinCanvasLimits(bitmap);
+      upright = { width: bitmap.width, height: bitmap.height };
+      size = fitWithinCanvasLimits(upright);
       canvas.width = size.width;
       canvas.height = size.height;
       const context = canvas.getContext("2d");
@@ -172,14 +191,14 @@ async function reencodeWithBitmap(blob: Blob): Promise<Blob | null> {
       return null;
     }
     const encoded = await encodeJpeg(canvas);
-    return encoded && encoded.size > 0 ? encoded : null;
+    return encoded && encoded.size > 0 ? reencoded(encoded, upright, size) : null;
   } finally {
     bitmap?.close();
     releaseCanvas(canvas);
   }
 }
 
-async function reencodeByHand(blob: Blob, orientation: number): Promise<Blob> {
+async function reencodeByHand(blob: Blob, orientation: number): Promise<Reencoded> {
   const canvas = document.createElement("canvas");
   try {
     const image = await decodeImageBlob(blob);
@@ -191,7 +210,7 @@ async function reencodeByHand(blob: Blob, orientation: number): Promise<Blob> {
     canvas.width = size.width;
     canvas.height = size.height;
     const context = canvas.getContext("2d");
-    if (!context) return blob;
+    if (!context) return { blob };
     context.imageSmoothingQuality = "high";
     if (effective === 6) {
       context.translate(canvas.width, 0);
@@ -205,25 +224,23 @@ async function reencodeByHand(blob: Blob, orientation: number): Promise<Blob> {
     }
     context.scale(scale, scale);
     context.drawImage(image, 0, 0, stored.width, stored.height);
-    return (await encodeJpeg(canvas)) ?? blob;
+    const encoded = await encodeJpeg(canvas);
+    return encoded ? reencoded(encoded, upright, size) : { blob };
   } catch (error) {
     console.warn("Manual canvas rotation fallback:", error);
-    return blob;
+    return { blob };
   } finally {
     releaseCanvas(canvas);
   }
 }
 
-/**
- * The photo upright as a new JPEG, which carries no metadata; scaled down when it exceeds the
- * canvas limits. The input itself when re-encoding is impossible.
- */
-export async function reencodeUpright(blob: Blob, orientation: number): Promise<Blob> {
+/** What `reencodeUpright` makes, with the sizes it scaled between when it scaled the photo down. */
+async function reencode(blob: Blob, orientation: number): Promise<Reencoded> {
   try {
     const size = await declaredSize(blob);
     if (size && exceedsDecodeLimit(turnedSize(size, orientation))) {
       console.warn("Manual canvas rotation fallback:", new ImageTooLargeError(size));
-      return blob;
+      return { blob };
     }
   } catch {
     // an unreadable header is left to the decoders, which report their own failure
@@ -233,6 +250,14 @@ export async function reencodeUpright(blob: Blob, orientation: number): Promise<
     if (encoded) return encoded;
   }
   return reencodeByHand(blob, orientation);
+}
+
+/**
+ * The photo upright as a new JPEG, which carries no metadata; scaled down when it exceeds the
+ * canvas limits. The input itself when re-encoding is impossible.
+ */
+export async function reencodeUpright(blob: Blob, orientation: number): Promise<Blob> {
+  return (await reencode(blob, orientation)).blob;
 }
 
 /** Converts HEIC, reads orientation and location hints, and re-encodes the photo upright. */
@@ -249,8 +274,8 @@ export async function scrubPhotoMetadata(
   } catch (error) {
     console.warn("Metadata parsing pass skipped:", error);
   }
-  const cleanBlob = await reencodeUpright(converted, orientation);
-  return { cleanBlob, hasGpsData };
+  const { blob: cleanBlob, scaledDown } = await reencode(converted, orientation);
+  return scaledDown ? { cleanBlob, hasGpsData, scaledDown } : { cleanBlob, hasGpsData };
 }
 
 /**

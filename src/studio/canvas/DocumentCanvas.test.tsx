@@ -343,4 +343,20 @@ describe("what the page on display could not show", () => {
     );
     expect(screen.queryByRole("note")).toBeNull();
   });
+
+  it("says over a photo scaled down to fit both its sizes, also once burned; nothing over one kept whole", () => {
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    const photo = { naturalWidth: 16384, naturalHeight: 2457 } as HTMLImageElement;
+    const scaledDown = { from: { width: 20000, height: 3000 }, to: { width: 16384, height: 2457 } };
+    const shown = (document: DocumentCanvasProps["document"], isBurned = false) => {
+      cleanup();
+      render(<DocumentCanvas {...props({ document, photoImageElement: photo, isBurned })} />);
+      return screen.queryByRole("note")?.textContent ?? null;
+    };
+    const scaled = { type: "image", originalSha256: "w", scaledDown } as const;
+    const text = "Scaled down to fit: 20000 × 3000 pixels became 16384 × 2457.";
+    expect(shown(scaled)).toBe(text);
+    expect(shown(scaled, true)).toBe(text);
+    expect(shown({ type: "image", originalSha256: "k" })).toBeNull();
+  });
 });

@@ -1,6 +1,7 @@
 import { useRef, type PointerEvent } from "react";
 import type { BoxRect, RedactionBox, RedactionStyle, Tool } from "../../model/records";
 import type { PdfPage, UndrawnPage, UnreadPage } from "../../intake/types";
+import type { PhotoScaledDown } from "../../intake/canvasLimits";
 import { useLatest } from "../hooks";
 import { PALETTE } from "../palette";
 import { canvasCursor, pagePressAction } from "../gestures/canvasPointer";
@@ -11,6 +12,7 @@ import { useCanvasTools } from "../gestures/useCanvasTools";
 import { useOverlayHandlers } from "./useOverlayHandlers";
 import { undrawnPageNotice } from "./undrawnNotice";
 import { unreadPageNotice } from "./unreadNotice";
+import { scaledDownNotice } from "./scaledNotice";
 import { usePageRaster } from "./usePageRaster";
 import { useInkReach } from "./useInkReach";
 import type { GrownBox } from "../store/inkOperations";
@@ -22,6 +24,7 @@ export interface CanvasDocument {
   type: "pdf" | "image";
   originalSha256: string;
   unreadPages?: readonly UnreadPage[];
+  scaledDown?: PhotoScaledDown;
 }
 
 export interface DocumentCanvasProps {
@@ -85,6 +88,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
   const readingNotice = unreadPageNotice(
     doc?.unreadPages?.find((entry) => entry.page === currentPage)?.reason,
   );
+  const scaledNotice = scaledDownNotice(doc?.scaledDown);
   useFitZoom(viewport, doc?.originalSha256, pageSize, latest);
 
   const displayWidth = pageSize.width * zoom;
@@ -159,6 +163,7 @@ export function DocumentCanvas(props: DocumentCanvasProps) {
             pageCount={pdfPages.length}
             notice={notice}
             readingNotice={readingNotice}
+            scaledNotice={scaledNotice}
             isBurned={isBurned}
           />
         </div>

@@ -4,15 +4,21 @@ interface PageNoticesProps {
   notice: string | null;
   /** Why the page's text could not be read, so that the user looks for themselves. */
   readingNotice?: string | null;
+  /** That the photo on display is smaller than the file, scaled down to fit the canvas limits. */
+  scaledNotice?: string | null;
   isBurned: boolean;
 }
 
-/** What is said over the page: a page still drawing, one drawn with parts left out, a burn. */
+/**
+ * What is said over the page: a page still drawing, one drawn with parts left out, a photo
+ * scaled down, a burn.
+ */
 export function PageNotices({
   slowPage,
   pageCount,
   notice,
   readingNotice,
+  scaledNotice,
   isBurned,
 }: PageNoticesProps) {
   return (
@@ -25,7 +31,7 @@ export function PageNotices({
           Still drawing page {slowPage} of {pageCount}…
         </div>
       )}
-      {(notice || readingNotice) && (
+      {(notice || readingNotice || scaledNotice) && (
         <div className="pointer-events-none absolute right-3 bottom-3 left-3 flex flex-col gap-2">
           {readingNotice && (
             <div
@@ -43,6 +49,15 @@ export function PageNotices({
               className="rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
             >
               {notice}
+            </div>
+          )}
+          {scaledNotice && (
+            <div
+              role="note"
+              data-testid="scaled-notice"
+              className="rounded-lg bg-amber-100/95 px-3 py-2 text-[12px] leading-snug font-medium text-amber-950 shadow-md ring-1 ring-amber-400/60"
+            >
+              {scaledNotice}
             </div>
           )}
         </div>
