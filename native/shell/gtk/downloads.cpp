@@ -163,6 +163,12 @@ void downloadStarted(Window& window, WebKitDownload* download) {
                                                              return TRUE;
                                                          },
                                                          {TRUE}),
+        // WebKit writes a file of its own under the partial name, in place of the one reserved.
+        connectSignal<void(WebKitDownload*, gchar*)>(backend, download, "created-destination",
+                                                     [save](WebKitDownload*, gchar*) {
+                                                         if (save->partial)
+                                                             holdPartialFile(*save->partial);
+                                                     }),
         connectSignal<void(WebKitDownload*, GError*)>(
             backend, download, "failed",
             [save](WebKitDownload* download, GError* error) {
