@@ -1,8 +1,11 @@
 // What the result dialog says about a save in the real window: only what the host reported.
 // A save the download folder refuses reads as a failure with its reason and leaves no file; two
-// saves pressed together both land; and a success names the file as it landed.
+// saves pressed together both land; a success names the file as it landed; and a save sweeps
+// away the hidden file an earlier, killed one left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,6 +175,32 @@ TEST(DesktopSaveReport, TwoSavesPressedTogetherBothLandAndTheSuccessNamesTheFile
     EXPECT_EQ(proof["document"].value("sanitized_sha256", ""), sanitized);
     std::vector<std::uint8_t> older = fileBytes(folder / kImage);
     EXPECT_EQ(std::string(older.begin(), older.end()), "an older file");
+}
+
+// The hidden file a save killed part-way leaves, left there once the window is up: the next
+// save takes it away, and the file of another program that only looks like it stays.
+TEST(DesktopSaveReport, ASaveSweepsAwayTheHalfWrittenFileAKilledOneLeft) {
+    json steps = exportedSample();
+    // Room for the test to leave the files, long after the program's start.
+    steps.push_back({{"pause", 3000}});
+    steps.push_back({{"click", "Save Image"}});
+    steps.push_back({{"text", std::string("Saved to Downloads as ") + kImage}});
+    DesktopSession host(hostOptions(steps));
+    const fs::path folder = host.downloadFolder();
+    ASSERT_TRUE(host.waitForReport("\"read\":\"sanitized-sha256\"", 120s).has_value())
+        << host.standardError();
+    fs::create_directories(folder);
+    const fs::path leftover = folder / ("." + std::string(kImage) + ".partial-K1lLed");
+    const fs::path another = folder / ".notes.txt.partial";
+    std::ofstream(leftover) << "half of an earlier save";
+    std::ofstream(another) << "another program's";
+    const timespec yesterday[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    for (const fs::path& file : {leftover, another})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), yesterday, 0), 0) << file;
+
+    runSteps(host);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{".notes.txt.partial", kImage}));
+    EXPECT_EQ(sha256OfFile(folder / kImage), readStep(host, "sanitized-sha256"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Downloads: only the saves the top document asked for, each one its own WebKit download
 // written to a hidden partial file and moved to the name the page gave only once it is whole;
-// the page hears how each one ended.
+// the page hears how each one ended. The partial files a killed program left are swept away at
+// start and before each save.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "velmora/shell/bridge_names.hpp"
 #include "velmora/shell/page_policy.hpp"
 #include "velmora/shell/page_save.hpp"
+#include "velmora/shell/partial_sweep.hpp"
 
 namespace velmora::shell::gtk {
 
@@ -76,6 +78,7 @@ void tellFailure(Save& save, SaveFailure failure) {
 }
 
 void decideDestination(Save& save, WebKitDownload* download) {
+    sweepPartialFiles(save.folder);
     auto reserved = reservePartialFile(save.folder, save.name);
     if (auto* failure = std::get_if<SaveFailure>(&reserved)) {
         std::fprintf(stderr, "velmora-studio: no place in the download folder for \"%s\"\n",
@@ -163,6 +166,12 @@ void downloadStarted(Window& window, WebKitDownload* download) {
                                                              return TRUE;
                                                          },
                                                          {TRUE}),
+        // WebKit writes a file of its own under the partial name, in place of the one reserved.
+        connectSignal<void(WebKitDownload*, gchar*)>(backend, download, "created-destination",
+                                                     [save](WebKitDownload*, gchar*) {
+                                                         if (save->partial)
+                                                             holdPartialFile(*save->partial);
+                                                     }),
         connectSignal<void(WebKitDownload*, GError*)>(
             backend, download, "failed",
             [save](WebKitDownload* download, GError* error) {
@@ -177,6 +186,7 @@ void downloadStarted(Window& window, WebKitDownload* download) {
 }  // namespace
 
 void watchDownloads(Window& window) {
+    sweepPartialFiles(currentDownloadFolder());
     connectSignal<void(WebKitWebContext*, WebKitDownload*)>(
         *window.backend, window.context.get(), "download-started",
         [&window](WebKitWebContext*, WebKitDownload* download) {

@@ -1,9 +1,12 @@
 #include "velmora/shell/page_save.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +18,30 @@
 namespace velmora::shell {
 namespace {
 
-// Room for the dot, ".partial-" and the random tail within the 255 bytes of a name.
+// A partial file's name: a dot, the save's name cut to kPartialStemMax bytes, kPartialMark, and
+// the random tail mkostemp(3) makes of the six X's, letters and digits only. The cut leaves room
+// for the rest within the 255 bytes of a name.
 constexpr std::size_t kPartialStemMax = 200;
+constexpr std::string_view kPartialMark = ".partial-";
+constexpr std::string_view kPartialTail = "XXXXXX";
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// On a file system without locks the save goes on without one: a sweep that cannot lock the
+// file either spares it for a day.
+std::shared_ptr<const FileHold> holdFile(int fd) {
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return std::make_shared<const FileHold>(fd);
+}
+
+bool isSameFile(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
 std::string_view cutAtCharacter(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) return text;
@@ -42,6 +67,25 @@ int moveWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+FileHold::FileHold(int fd) : fd_(fd) {}
+
+FileHold::~FileHold() { ::close(fd_); }
+
+bool FileHold::holdsFileOf(int fd) const { return isSameFile(fd_, fd); }
+
+bool isPartialFileName(std::string_view name) {
+    const std::size_t fixed = 1 + kPartialMark.size() + kPartialTail.size();
+    if (name.size() <= fixed || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kPartialTail.size());
+    if (!std::all_of(tail.begin(), tail.end(), isAsciiLetterOrDigit)) return false;
+    if (!name.substr(0, name.size() - tail.size()).ends_with(kPartialMark)) return false;
+    // The save's name as it was sanitized and cut between characters; the character put after
+    // it keeps the dot or blank a cut may leave at its end from being dropped again.
+    const std::string_view stem = name.substr(1, name.size() - fixed);
+    const std::string closed = std::string(stem) + "_";
+    return stem.size() <= kPartialStemMax && sanitizeDownloadName(closed) == closed;
+}
 
 std::string_view saveFailureReason(SaveFailure failure) {
     switch (failure) {
@@ -114,16 +158,29 @@ std::variant<PartialSave, SaveFailure> reservePartialFile(const std::string& fol
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return saveFailureFromErrno(made.value());
-    PartialSave save{folder, sanitizeDownloadName(suggested), {}};
+    PartialSave save{folder, sanitizeDownloadName(suggested), {}, {}};
     // The leading dot hides it from the folder's usual listing, and the random tail keeps two
     // saves of one name, or a file the user named so, apart.
-    std::string pattern =
-        folder + "/." + std::string(cutAtCharacter(save.name, kPartialStemMax)) + ".partial-XXXXXX";
+    std::string pattern = folder + "/." + std::string(cutAtCharacter(save.name, kPartialStemMax)) +
+                          std::string(kPartialMark) + std::string(kPartialTail);
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return saveFailureFromErrno(errno);
-    ::close(fd);
+    save.hold = holdFile(fd);
     save.path = std::move(pattern);
     return save;
+}
+
+void holdPartialFile(PartialSave& save) {
+    int fd = ::open(save.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {};
+    // The file held already would refuse a second lock: the first one stays.
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        (save.hold && save.hold->holdsFileOf(fd))) {
+        ::close(fd);
+        return;
+    }
+    save.hold = holdFile(fd);
 }
 
 std::variant<std::string, SaveFailure> landPartialFile(const PartialSave& save) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,18 +52,44 @@ FolderState folderStateOf(const std::string& folder, std::uint64_t wanted);
 /// the room left is measured against the file's size.
 SaveFailure saveFailureOf(DownloadFault fault, const FolderState& folder);
 
+/// An open file under an exclusive flock(2), released when it is closed. A sweep of the download
+/// folder tells a partial file that a running save writes by that lock. flock and not fcntl's
+/// record locks: those belong to the whole process, so a sweep in the same process would take
+/// them unhindered, and closing its own descriptor would drop the save's.
+class FileHold {
+public:
+    explicit FileHold(int fd);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    /// Whether `fd` is open on the file held.
+    bool holdsFileOf(int fd) const;
+
+private:
+    int fd_;
+};
+
 /// A save being written: a hidden file of its own in the download folder, which takes the
 /// wanted name only once the write has finished, so that a file under that name is always whole.
 struct PartialSave {
     std::string folder;
     std::string name;  // the sanitized name the file is to land under, before numbering
     std::string path;  // the partial file, ".<name>.partial-XXXXXX"
+    // The lock on the file under `path` for as long as the save lives; copies share it.
+    std::shared_ptr<const FileHold> hold{};
 };
+
+/// Whether `name` is one `reservePartialFile` gives a partial file: exactly that, no lookalike.
+bool isPartialFileName(std::string_view name);
 
 /// Creates the folder if need be and a fresh, empty, hidden partial file for the save named
 /// `suggested`; or why there is none.
 std::variant<PartialSave, SaveFailure> reservePartialFile(const std::string& folder,
                                                           std::string_view suggested);
+
+/// Takes the save's lock again on the file now under its partial name. The engine does not write
+/// into the reserved file: it removes it and makes its own under the name, unlocked.
+void holdPartialFile(PartialSave& save);
 
 /// Moves the finished partial file to its name, or to the first numbered one free, never
 /// replacing a file that exists (even one made meanwhile by another program): the final path,
