@@ -10,7 +10,6 @@ import {
   patched,
   readPictures,
   type BytePatch,
-  type OversizedImagePages,
   type PictureReading,
 } from "./document/oversizedImages";
 import { isXfaPlaceholder, XfaFormError } from "./document/xfaForm";
@@ -147,10 +146,9 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
     // unread what it would decode past its limit.
     const pictures = picturesOf(file, signal);
     const pdfjs = await untilCancelled(library(), signal);
-    const { patches, pages: leftOut } = await untilCancelled(pictures, signal);
+    const { patches, leavesOut: skipsPicture } = await untilCancelled(pictures, signal);
     const { task, document: pdf } = await openDocument(pdfjs, file, "documents", signal, patches);
     const pages: PdfPage[] = [];
-    const skipsPicture = picturesLeftOut(leftOut);
     let readers: TextReaders | undefined;
     try {
       if (pdf.isPureXfa) throw new XfaFormError();
@@ -367,22 +365,11 @@ async function isXfaPlaceholderPage(
  * for them changes nothing and names none.
  */
 async function picturesOf(file: Blob, signal?: AbortSignal): Promise<PictureReading> {
-  const none: PictureReading = { patches: [], pages: Promise.resolve(new Set()) };
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const reading = await readPictures(bytes, MAX_PDF_IMAGE_PIXELS, signal);
-    return { patches: reading.patches, pages: reading.pages.catch(() => none.pages) };
+    const { patches, leavesOut } = await readPictures(bytes, MAX_PDF_IMAGE_PIXELS, signal);
+    return { patches, leavesOut: (page) => leavesOut(page).catch(() => false) };
   } catch {
-    return none;
+    return { patches: [], leavesOut: async () => false };
   }
-}
-
-/** Whether a page draws a picture the library leaves out for its size. */
-function picturesLeftOut(
-  leftOut: Promise<OversizedImagePages>,
-): (pageNumber: number) => Promise<boolean> {
-  return async (pageNumber) => {
-    const found = await leftOut;
-    return found === "every" || found.has(pageNumber);
-  };
 }

@@ -1,7 +1,7 @@
 import { execFileSync } from "node:child_process";
 import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { oversizedImagePages, patched, readPictures } from "./oversizedImages";
+import { patched, readPictures } from "./oversizedImages";
 
 const LIMIT = 1_000_000;
 
@@ -30,14 +30,19 @@ function pdfOf(objects: (string | Stream)[], trailer = "<< /Root 9 0 R >>"): Uin
 const image = (width: number | string, height: number | string, more = "") =>
   `<< /Type /XObject /Subtype /Image /Width ${width} /Height ${height}${more} /Length 3 >>\nstream\nabc\nendstream`;
 
-/** Pages found, sorted, or "every". */
-async function pagesOf(file: Uint8Array) {
-  const found = await oversizedImagePages(file, LIMIT);
-  return found === "every" ? found : [...found].sort();
+/** Which of the first three pages draw a picture left out. */
+async function pagesOf(file: Uint8Array): Promise<number[]> {
+  const { leavesOut } = await readPictures(file, LIMIT);
+  const pages = [1, 2, 3];
+  const named = await Promise.all(pages.map(leavesOut));
+  return pages.filter((_, i) => named[i]);
 }
 
+/** Every page, where the pages cannot be told apart. */
+const EVERY = [1, 2, 3];
+
 describe("the pages that draw a picture too large to decode", () => {
-  it.each<[string, string[], number[] | "every"]>([
+  it.each<[string, string[], number[]]>([
     [
       "the page whose resources name it, not the one beside it",
       [
@@ -83,7 +88,7 @@ describe("the pages that draw a picture too large to decode", () => {
     [
       "every page where the pages are packed away",
       ["<< /Type /ObjStm /N 2 /First 8 /Length 3 >>\nstream\nabc\nendstream", image(5000, 5000)],
-      "every",
+      EVERY,
     ],
     [
       "the page of a picture whose size lies in objects of its own",
@@ -204,6 +209,14 @@ describe("a picture's size, the larger of its dictionary's and its codestream's"
       [1],
     ],
     [
+      "the same JPEG, its names written with escapes",
+      {
+        dictionary: pictureDictionary("/DC#54Decode").replace("/Image", "/Im#61ge"),
+        data: lying,
+      },
+      [1],
+    ],
+    [
       "the same JPEG behind a Flate filter",
       { dictionary: pictureDictionary("[/FlateDecode /DCTDecode]"), data: deflateSync(lying) },
       [1],
@@ -231,6 +244,22 @@ describe("a picture's size, the larger of its dictionary's and its codestream's"
         data: deflateSync(withAppSegments(madeSaying("jpg", 64, 64), 48)),
       },
       [],
+    ],
+    [
+      // The library reads what is not read here: the picture may be of any size.
+      "behind Flate with a predictor",
+      {
+        dictionary:
+          pictureDictionary("[/FlateDecode /DCTDecode]") +
+          " /DecodeParms [<< /Predictor 12 /Columns 4 >> null]",
+        data: deflateSync(madeSaying("jpg", 64, 64)),
+      },
+      [1],
+    ],
+    [
+      "behind filters in an object not read here",
+      { dictionary: pictureDictionary("20 0 R"), data: madeSaying("jpg", 64, 64) },
+      [1],
     ],
     [
       "a dictionary of 100000 × 100000 over a JPEG of 64 × 64",
@@ -319,12 +348,46 @@ describe("the inline images of a page's content", () => {
       [1],
     ],
     [
+      "in the contents of a page packed into an object stream",
+      pdfOf([
+        "<< /Type /ObjStm /N 2 /First 8 /Length 3 >>\nstream\nabc\nendstream",
+        {
+          dictionary: "/Filter /FlateDecode",
+          data: deflateSync("BI /W 100000 /H 100000 /CS /G /BPC 8 ID \0 EI"),
+        },
+      ]),
+      EVERY,
+    ],
+    [
       "a JPEG whose frame says 65500 × 65500, behind ASCIIHex",
       pageDrawing(`q BI /W 64 /H 64 /CS /RGB /BPC 8 /F [/AHx /DCT] ID ${hexOf(lying)}> EI Q`),
       [1],
     ],
   ])("%s", async (_, file, pages) => {
     expect(await pagesOf(file)).toEqual(pages);
+  });
+  it("tells a page once its own contents are read, not another page's", async () => {
+    const file = pdfOf([
+      "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>",
+      "",
+      // Page 2's contents come first in the file, and take long to read: 64 MiB of blanks.
+      { dictionary: "/Filter /FlateDecode", data: deflateSync(Buffer.alloc(64 << 20, 0x20)) },
+      {
+        dictionary: "/Filter /FlateDecode",
+        data: deflateSync("BI /W 100000 /H 100000 /CS /G /BPC 8 ID \0 EI"),
+      },
+      "<< /Type /Page /Parent 1 0 R /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 1 0 R /Contents 3 0 R >>",
+    ]);
+    const { leavesOut } = await readPictures(file, LIMIT);
+    const told: [number, boolean][] = [];
+    await Promise.all(
+      [2, 1].map((page) => leavesOut(page).then((named) => told.push([page, named]))),
+    );
+    expect(told).toEqual([
+      [1, true],
+      [2, false],
+    ]);
   });
 });
 
@@ -335,7 +398,7 @@ describe("the library's copy of a file", () => {
   it("gives every picture decoded past the limit, and every picture it masks, a width of 0", async () => {
     const file = pdfOf([
       "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 1 0 R /Contents 7 0 R /Resources << /XObject << /A 3 0 R /B 4 0 R /C 5 0 R >> >> >>",
+      "<< /Type /Page /Parent 1 0 R /Contents 7 0 R /Resources << /XObject << /A 3 0 R /B 4 0 R /C 5 0 R /D 8 0 R >> >> >>",
       { dictionary: pictureDictionary("/DCTDecode"), data: lying },
       { dictionary: pictureDictionary("/DCTDecode") + " /SMask 6 0 R", data: honest },
       { dictionary: pictureDictionary("/DCTDecode"), data: honest },
@@ -348,9 +411,17 @@ describe("the library's copy of a file", () => {
         dictionary: "",
         data: `q BI /W 64 /H 64 /CS /RGB /BPC 8 /F [/AHx /DCT] ID ${hexOf(lying)}> EI Q`,
       },
+      // A mask of no size of its own is decoded at its frame's all the same.
+      { dictionary: pictureDictionary("/DCTDecode") + " /SMask 9 0 R", data: honest },
+      { dictionary: "/Type /XObject /Subtype /Image /Filter /DCTDecode", data: lying },
+      // A width the library may read from an object stream.
+      {
+        dictionary: pictureDictionary("/DCTDecode").replace("/Width 64", "/Width 30 0 R"),
+        data: lying,
+      },
     ]);
-    const { patches, pages } = await readPictures(file, LIMIT);
-    expect(await pages).toEqual(new Set([1]));
+    const { patches, leavesOut } = await readPictures(file, LIMIT);
+    expect(await leavesOut(1)).toBe(true);
     const copy = Buffer.from(patched(Uint8Array.from(file), patches)).toString("latin1");
     const original = Buffer.from(file).toString("latin1");
     expect(copy.length).toBe(original.length);
@@ -359,9 +430,13 @@ describe("the library's copy of a file", () => {
     expect(entries(4)).toContain("/Width 0  /Height 64");
     expect(entries(5)).toContain("/Width 64 /Height 64");
     expect(entries(6)).toContain("/W 0  /Width 0  /Height 64");
+    expect(entries(8)).toContain("/Width 0  /Height 64");
+    expect(entries(10)).toContain("/Width 0      /Height 64");
     expect(copy).toContain("q BI /W 0  /H 64 /CS /RGB");
     // Nothing else changes.
-    const unchanged = copy.replace(/\/(W|Width) 0 /g, "/$1 64");
+    const unchanged = copy
+      .replace("/Width 0      ", "/Width 30 0 R ")
+      .replace(/\/(W|Width) 0 /g, "/$1 64");
     expect(unchanged).toBe(original);
   });
 

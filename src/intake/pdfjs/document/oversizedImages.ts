@@ -18,13 +18,11 @@ import {
   type PdfObject,
   type PdfObjects,
 } from "./pdfObjects";
+import { isPage, pageReach } from "./pageReach";
 import { decodesPast, filtersNamed, isPast, pictureSize, type PictureSize } from "./pictureSize";
 import { decodedPieces, knownFilters, type StreamFilter } from "./streamFilters";
 
 const latin1 = new TextDecoder("latin1");
-
-/** Which pages (numbered from 1) draw an oversized picture; "every" where that cannot be told. */
-export type OversizedImagePages = ReadonlySet<number> | "every";
 
 /** Bytes of the file to write over in the copy the library reads: `text` at `at`. */
 export interface BytePatch {
@@ -38,11 +36,13 @@ export interface PictureReading {
    * limit (and each picture masked by one) given a width of 0, which it draws nothing of.
    */
   patches: BytePatch[];
-  /** The pages that draw a picture left out, once the content streams are read for theirs. */
-  pages: Promise<OversizedImagePages>;
+  /**
+   * Whether the page numbered `pageNumber` (from 1) draws a picture left out, once the content
+   * streams it draws are read for theirs. Where the pages cannot be told apart, every page
+   * that may is named.
+   */
+  leavesOut: (pageNumber: number) => Promise<boolean>;
 }
-
-const NONE: OversizedImagePages = new Set();
 
 /** The library's copy of the file: the bytes with the patches written over them. */
 export function patched(bytes: Uint8Array, patches: readonly BytePatch[]): Uint8Array {
@@ -59,86 +59,6 @@ function widthsZeroed(entries: readonly DictionaryEntry[], offset: number): Byte
     .map((entry) => ({ at: offset + entry.start, text: "0".padEnd(entry.end - entry.start) }));
 }
 
-/** The objects a head refers to, apart from its page-tree links (a page's parent, its kids). */
-function references(head: string): number[] {
-  const links = head.replace(
-    /\/(?:Parent|P|Kids|Dest|Next|Prev|First|Last)\s*(\[[^\]]*\]|\d+\s+\d+\s+R)/g,
-    "",
-  );
-  return [...links.matchAll(/(\d+)\s+\d+\s+R\b/g)].map((match) => Number(match[1]));
-}
-
-const isPage = (head: string) => /\/Type\s*\/Page(?![A-Za-z])/.test(head);
-const isPageTree = (head: string) => /\/Type\s*\/Pages\b/.test(head);
-
-/** The pages in order, from the page tree's root down its kids. */
-function pagesInOrder(objects: Map<number, PdfObject>): number[] | null {
-  const roots = [...objects].filter(
-    ([, object]) => isPageTree(object.head) && !/\/Parent\s+\d/.test(object.head),
-  );
-  if (roots.length !== 1) return null;
-  const pages: number[] = [];
-  const seen = new Set<number>();
-  const walk = (number: number) => {
-    if (seen.has(number)) return;
-    seen.add(number);
-    const head = objects.get(number)?.head;
-    if (head === undefined) return;
-    if (isPage(head)) pages.push(number);
-    else {
-      const kids = /\/Kids\s*\[([^\]]*)\]/.exec(head)?.[1] ?? "";
-      for (const kid of kids.matchAll(/(\d+)\s+\d+\s+R\b/g)) walk(Number(kid[1]));
-    }
-  };
-  walk(roots[0][0]);
-  return pages;
-}
-
-/**
- * The pages that reach one of the `leftOut` objects: through their resources, contents,
- * annotations and the forms those draw, or the resources they inherit. A file whose pages
- * are not top-level objects (packed into object streams) names every page.
- */
-function pagesReaching(text: string, objects: PdfObjects, leftOut: Set<number>) {
-  if (leftOut.size === 0) return NONE;
-  // Objects packed into object streams are not read here, so no page can be cleared.
-  if (/\/Type\s*\/ObjStm\b/.test(text)) return "every";
-  const pages = pagesInOrder(objects.byNumber);
-  if (!pages || pages.length === 0) return "every";
-  const pageSet = new Set(pages);
-  const drawing = new Set<number>();
-  pages.forEach((page, index) => {
-    const heads = [objects.byNumber.get(page)!.head];
-    // Resources a page does not name are its ancestors'.
-    if (!/\/Resources\b/.test(heads[0])) {
-      let parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(heads[0]);
-      for (let depth = 0; parent && depth < 64; depth++) {
-        const head = objects.byNumber.get(Number(parent[1]))?.head ?? "";
-        const resources = /\/Resources\s*(\d+\s+\d+\s+R|<<)/.exec(head);
-        if (resources) {
-          heads.push(head.slice(resources.index).replace(/\/Kids\s*\[[^\]]*\]/, ""));
-          break;
-        }
-        parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(head);
-      }
-    }
-    const seen = new Set<number>();
-    const waiting = heads.flatMap(references);
-    while (waiting.length > 0) {
-      const number = waiting.pop()!;
-      if (seen.has(number) || pageSet.has(number)) continue;
-      seen.add(number);
-      if (leftOut.has(number)) {
-        drawing.add(index + 1);
-        break;
-      }
-      const head = objects.byNumber.get(number)?.head;
-      if (head !== undefined && !isPageTree(head)) waiting.push(...references(head));
-    }
-  });
-  return drawing;
-}
-
 const isImage = (entries: readonly DictionaryEntry[]) =>
   namesOf(entryOf(entries, "Subtype")?.value)[0] === "Image";
 
@@ -150,15 +70,22 @@ function namedThrough(value: string | undefined, objects: PdfObjects): number[] 
   return object && !object.stream ? referencesIn(object.head) : referencesIn(value);
 }
 
+/** The entries of a stream that says nothing of what it is, as a page's contents say nothing. */
+const PLAIN_STREAM = new Set(["Length", "Filter", "DecodeParms", "F", "DP", "DL"]);
+
 /**
  * The streams that are drawn as operators: pages' contents, forms, tiling patterns and
- * annotations' looks (every stream with a bounding box) and Type3 glyphs.
+ * annotations' looks (every stream with a bounding box), Type3 glyphs, and every stream that
+ * says nothing of what it is (pages packed into object streams name their contents unread).
  */
 function contentStreams(objects: PdfObjects): Set<number> {
   const contents = new Set<number>();
   for (const object of objects.byNumber.values()) {
-    if (!/\/(?:Contents|BBox|CharProcs)\b/.test(object.head)) continue;
-    const entries = dictionaryOf(object.head);
+    if (!object.stream && !/\/(?:Contents|CharProcs)\b/.test(object.head)) continue;
+    const entries = object.stream?.entries ?? dictionaryOf(object.head);
+    if (object.stream && entries.every((entry) => PLAIN_STREAM.has(entry.key))) {
+      contents.add(object.number);
+    }
     if (object.stream && entryOf(entries, "BBox")) contents.add(object.number);
     if (isPage(object.head)) {
       for (const n of namedThrough(entryOf(entries, "Contents")?.value, objects)) contents.add(n);
@@ -183,6 +110,7 @@ const INLINE_HEAD = 64 * 1024;
 async function inlineImagesOf(
   data: Uint8Array,
   filters: readonly StreamFilter[],
+  signal?: AbortSignal,
 ): Promise<InlineRead[]> {
   const images: InlineRead[] = [];
   const reader = inlineImageReader((image: InlineImage) =>
@@ -196,16 +124,16 @@ async function inlineImagesOf(
   );
   await decodedPieces(data, filters, (piece) => {
     reader.push(piece);
-    return true;
+    return !signal?.aborted;
   });
   reader.end();
   return images;
 }
 
 /**
- * Reads the file's pictures for those the library leaves out or would decode past `limit`:
- * resolves with the patches once the pictures in objects (and in content streams stored as
- * they are) are read; the pages follow once every content stream is.
+ * Reads the file's pictures for those the library leaves out or would decode past `limit`.
+ * Resolves with the patches once the pictures in objects, and in content streams stored as
+ * they are, are read; compressed content streams are read after, piece by piece.
  */
 export async function readPictures(
   bytes: Uint8Array,
@@ -220,14 +148,14 @@ export async function readPictures(
   const patches: BytePatch[] = [];
 
   // Pictures in objects. Every definition the file holds is made safe for the library; the
-  // pages are told by the definitions in force.
+  // pages are told by the definitions in force. A picture whose mask is past the limit is left
+  // out with it.
   const masks = new Set<number>();
   const images: { object: PdfObject; entries: DictionaryEntry[]; size: PictureSize }[] = [];
   for (const object of objects.all) {
-    if (!object.stream || !/\/Subtype\s*\/Image\b/.test(object.head)) continue;
-    const entries = dictionaryOf(object.head);
-    if (!isImage(entries)) continue;
-    const data = bytes.subarray(object.stream.start, object.stream.end);
+    if (!object.stream || !isImage(object.stream.entries)) continue;
+    const { start, end, entries } = object.stream;
+    const data = bytes.subarray(start, end);
     const size = await pictureSize(entries, data, objects, { readCodestream: !encrypted });
     images.push({ object, entries, size });
     for (const key of ["SMask", "Mask"]) {
@@ -235,33 +163,28 @@ export async function readPictures(
       if (mask !== null) masks.add(mask);
     }
   }
-  const decodedPast = new Set<number>();
+  // The library checks no mask's size: a mask past the limit is decoded with its picture.
+  const pastMasks = new Set<number>();
   for (const { object, entries, size } of images) {
-    if (decodesPast(size, limit)) {
-      decodedPast.add(object.number);
-      patches.push(...widthsZeroed(entries, object.at));
-    }
+    if (decodesPast(size, limit)) patches.push(...widthsZeroed(entries, object.at));
+    if (masks.has(object.number) && isPast(size, limit)) pastMasks.add(object.number);
   }
   for (const { object, entries, size } of images) {
-    const inForce = objects.byNumber.get(object.number) === object;
-    // A picture's mask is decoded with it, at its size if it has none of its own.
-    const maskedBy = ["SMask", "Mask"].some((key) =>
-      decodedPast.has(referenceOf(entryOf(entries, key)?.value ?? "") ?? -1),
+    const masked = ["SMask", "Mask"].some((key) =>
+      pastMasks.has(referenceOf(entryOf(entries, key)?.value ?? "") ?? -1),
     );
-    if (maskedBy && !decodedPast.has(object.number) && typeof size.declared === "number") {
-      patches.push(...widthsZeroed(entries, object.at));
-    }
-    if (!inForce) continue;
+    if (masked && !decodesPast(size, limit)) patches.push(...widthsZeroed(entries, object.at));
+    if (objects.byNumber.get(object.number) !== object) continue;
     // A mask is drawn at its picture's size where it gives none; a picture drawn on its own
     // is left out without one.
     const sizeless = !masks.has(object.number) && typeof size.declared !== "number";
-    if (isPast(size, limit) || sizeless || maskedBy) leftOut.add(object.number);
+    if (isPast(size, limit) || sizeless || masked) leftOut.add(object.number);
   }
 
   // Inline images, in the content streams that draw them.
   const readInline = async (object: PdfObject, filters: readonly StreamFilter[]) => {
     const { start, end } = object.stream!;
-    for (const image of await inlineImagesOf(bytes.subarray(start, end), filters)) {
+    for (const image of await inlineImagesOf(bytes.subarray(start, end), filters, signal)) {
       const size = await pictureSize(image.entries, image.data, objects, { whole: image.whole });
       if (!isPast(size, limit)) continue;
       leftOut.add(object.number);
@@ -271,32 +194,38 @@ export async function readPictures(
       }
     }
   };
-  const compressed: [PdfObject, StreamFilter[]][] = [];
+  const compressed = new Map<number, () => Promise<void>>();
   if (!encrypted) {
     for (const number of contentStreams(objects)) {
       const object = objects.byNumber.get(number);
       if (!object?.stream) continue;
-      const { names, parameters } = filtersNamed(dictionaryOf(object.head), objects);
-      const filters = knownFilters(names, parameters);
+      const { names, parameters, unread } = filtersNamed(object.stream.entries, objects);
+      const filters = unread ? null : knownFilters(names, parameters);
       if (!filters) continue;
       if (filters.length === 0) await readInline(object, filters);
-      else compressed.push([object, filters]);
+      else {
+        // A stream that cannot be read for its images names none.
+        let read: Promise<void> | undefined;
+        compressed.set(number, () => (read ??= readInline(object, filters).catch(() => {})));
+      }
     }
   }
-  const pages = (async () => {
-    for (const [object, filters] of compressed) {
+  // The compressed ones are read one by one meanwhile; a page drawn first has its own read first.
+  const everyRead = (async () => {
+    for (const read of compressed.values()) {
       if (signal?.aborted) break;
-      await readInline(object, filters);
+      await read();
     }
-    return pagesReaching(text, objects, leftOut);
   })();
-  return { patches, pages };
-}
-
-/** Which pages draw a picture left out for its size, every content stream read. */
-export async function oversizedImagePages(
-  bytes: Uint8Array,
-  limit: number,
-): Promise<OversizedImagePages> {
-  return (await readPictures(bytes, limit)).pages;
+  const reach = pageReach(objects, /\/Type\s*\/ObjStm\b/.test(text));
+  const leavesOut = async (pageNumber: number) => {
+    if (!reach) {
+      await everyRead;
+      return leftOut.size > 0;
+    }
+    const reached = reach(pageNumber);
+    await Promise.all([...reached].map((number) => compressed.get(number)?.()));
+    return [...reached].some((number) => leftOut.has(number));
+  };
+  return { patches, leavesOut };
 }

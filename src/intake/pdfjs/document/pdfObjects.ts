@@ -9,8 +9,8 @@ export interface PdfObject {
   head: string;
   /** Where `head` starts in the file. */
   at: number;
-  /** Where its stream's data lies in the file, if it is a stream. */
-  stream: { start: number; end: number } | null;
+  /** Where its stream's data lies in the file and its dictionary's entries, if it is a stream. */
+  stream: { start: number; end: number; entries: DictionaryEntry[] } | null;
 }
 
 export interface PdfObjects {
@@ -234,22 +234,25 @@ export function readObjects(text: string): PdfObjects {
   const byNumber = new Map<number, PdfObject>();
   const lengths = new Map<PdfObject, string | undefined>();
   const start = /(\d+)\s+\d+\s+obj\b/g;
+  // Whichever comes first ends the object's head.
+  const close = /stream|endobj/g;
   for (let found = start.exec(text); found; found = start.exec(text)) {
     const from = found.index + found[0].length;
-    const keyword = text.indexOf("stream", from);
-    const end = text.indexOf("endobj", from);
-    const isStream = keyword >= 0 && (end < 0 || keyword < end);
-    const stop = end < 0 ? text.length : isStream ? keyword : end;
+    close.lastIndex = from;
+    const ending = close.exec(text);
+    const isStream = ending?.[0] === "stream";
+    const stop = ending ? ending.index : text.length;
     const head = text.slice(from, stop);
     const object: PdfObject = { number: Number(found[1]), head, at: from, stream: null };
     all.push(object);
     byNumber.set(object.number, object);
     start.lastIndex = stop;
     if (isStream) {
-      const length = entryOf(dictionaryOf(head), "Length")?.value;
+      const entries = dictionaryOf(head);
+      const length = entryOf(entries, "Length")?.value;
       lengths.set(object, length);
-      const data = dataStartAfter(text, keyword);
-      object.stream = { start: data, end: streamEnd(text, data, numberOf(length)) };
+      const data = dataStartAfter(text, stop);
+      object.stream = { start: data, end: streamEnd(text, data, numberOf(length)), entries };
       start.lastIndex = object.stream.end;
     }
   }
@@ -257,11 +260,8 @@ export function readObjects(text: string): PdfObjects {
   // A stream's length may be an object of its own, defined after the stream.
   for (const [object, length] of lengths) {
     if (length === undefined || referenceOf(length) === null) continue;
-    const { start: data } = object.stream!;
-    object.stream = {
-      start: data,
-      end: streamEnd(text, data, numberOf(resolved(length, objects))),
-    };
+    const stream = object.stream!;
+    stream.end = streamEnd(text, stream.start, numberOf(resolved(length, objects)));
   }
   return objects;
 }

@@ -28,7 +28,8 @@ export interface PictureSize {
   declared: number | null | "unknown";
   /**
    * The pixels the codestream gives itself; Infinity where its header runs on past what is read
-   * for it, null where the picture has no codestream or it cannot be read here.
+   * for it, or the filters ahead of it (or all its filters) cannot be read here; null where the
+   * picture has no codestream, or its data is not read.
    */
   codestream: number | null;
 }
@@ -79,11 +80,17 @@ function parametersOf(value: string | undefined, objects: PdfObjects): FilterPar
  */
 export function filtersNamed(entries: readonly DictionaryEntry[], objects: PdfObjects) {
   const filter = entryOf(entries, "F", "Filter");
-  const names = namesOf(filter && resolved(filter.value, objects));
+  const named = filter && resolved(filter.value, objects);
+  const names = namesOf(named);
   const parameters = entryOf(entries, "DP", "DecodeParms");
   const given = parameters ? resolved(parameters.value, objects) : undefined;
   const items = given === undefined ? [] : itemsOf(given);
-  return { names, parameters: names.map((_, i) => parametersOf(items[i], objects)) };
+  return {
+    names,
+    parameters: names.map((_, i) => parametersOf(items[i], objects)),
+    /** Whether the filters lie in an object not read here. */
+    unread: filter !== undefined && named === undefined,
+  };
 }
 
 /**
@@ -96,11 +103,13 @@ async function codestreamPixels(
   whole: boolean,
   objects: PdfObjects,
 ): Promise<number | null> {
-  const { names, parameters } = filtersNamed(entries, objects);
+  const { names, parameters, unread } = filtersNamed(entries, objects);
+  // Filters that cannot be read here may hide a codestream of any size.
+  if (unread) return Infinity;
   const at = names.findIndex((name) => name in CODESTREAMS);
   if (at < 0) return null;
   const ahead = knownFilters(names.slice(0, at), parameters);
-  if (!ahead) return null;
+  if (!ahead) return Infinity;
   const kind = CODESTREAMS[names[at]];
   const readWithin = async (most: number): Promise<HeaderReading> => {
     const read = await decodedPrefix(data, ahead, most);
@@ -128,10 +137,12 @@ export async function pictureSize(
   };
 }
 
-/** Whether the library decodes a picture past `limit`: its own check passes, its codestream does not. */
+/**
+ * Whether the library decodes a picture past `limit`: its own check passes (or may, where the
+ * size lies in an object not read here) and its codestream is past the limit.
+ */
 export const decodesPast = (size: PictureSize, limit: number) =>
-  typeof size.declared === "number" &&
-  size.declared <= limit &&
+  (size.declared === "unknown" || (size.declared !== null && size.declared <= limit)) &&
   size.codestream !== null &&
   size.codestream > limit;
 
