@@ -13,7 +13,7 @@ import {
   withFile,
 } from "./appSession";
 import { textPdf } from "./pdfFixtures";
-import { expectCovered, phraseWords, renderBurned, wordsOf } from "./support/burnedPages";
+import { COVERED, phraseWords, renderBurned, wordsOf } from "./support/burnedPages";
 
 // Pictures whose size is not what their dictionary says at a glance: a JPEG whose frame is a
 // thousand times larger than its dictionary, an inline image in a compressed content stream and
@@ -161,16 +161,21 @@ describe("a PDF picture whose real size is far past what its page can hold", () 
     const burned = (await session.nextDownload()).bytes;
     const took = Date.now() - started;
     const peakMB = memory.stop();
-    console.log(
-      `${label}: ${source.length} bytes, burned in ${took} ms, peak ${Math.round(peakMB)} MB`,
-    );
     // Decoding the JPEG took the tab down after 75–84 s; leaving it out takes seconds.
     expect(took).toBeLessThan(60_000);
     expect(peakMB).toBeLessThan((3 * GiB) / 1024 ** 2);
-    // The page's text is burned as on any page: the suggested address is covered.
-    const [sourcePage] = wordsOf(source);
-    const address = phraseWords(sourcePage.words, EMAIL)[0];
-    expectCovered(EMAIL, renderBurned(burned, 1), address);
+    // The page's text is burned as on any page: the suggested address is covered where poppler
+    // places it on the same page without the picture (poppler takes seconds over the picture).
+    const [textPage] = wordsOf(
+      pdfOf([...letterObjects(""), stream("", Buffer.from(TEXT)), HELVETICA]),
+    );
+    const address = phraseWords(textPage.words, EMAIL)[0];
+    const covered = renderBurned(burned, 1).darkShare(address);
+    console.log(
+      `${label}: ${source.length} bytes, burned in ${took} ms, peak ${Math.round(peakMB)} MB, ` +
+        `address ${(covered * 100).toFixed(1)}% dark`,
+    );
+    expect(covered).toBeGreaterThanOrEqual(COVERED);
 
     await page.getByRole("button", { name: "Sanitize Another" }).click();
     const letter = await textPdf([{ size: [612, 792], lines: [`Write to ${EMAIL}`] }]);
