@@ -436,6 +436,37 @@ describe("rendering with pdf.js", () => {
     expect(fake.destroyed).toBe(destroyed + 2);
   });
 
+  it("gives the library no width for a picture it would decode past its limit, and names it, on screen and in the burn", async () => {
+    fakeCanvasDocument({ fillRect: () => {} });
+    // A JPEG's start of image and frame header: 65500 × 65500, three components.
+    const frame = Buffer.from([
+      ...[0xff, 0xd8, 0xff, 0xc0, 0, 17, 8, 0xff, 0xdc, 0xff, 0xdc, 3],
+      ...[1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1],
+    ]);
+    const body = Buffer.concat([
+      Buffer.from(
+        "%PDF-1.7\n1 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\n" +
+          "2 0 obj\n<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 3 0 R >> >> >>\nendobj\n" +
+          "3 0 obj\n<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB " +
+          `/BitsPerComponent 8 /Filter /DCTDecode /Length ${frame.length} >>\nstream\n`,
+      ),
+      frame,
+      Buffer.from("\nendstream\nendobj\ntrailer\n<< /Root 4 0 R >>\n%%EOF\n"),
+    ]);
+    const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);
+    const doc = await engine.open(new Blob([body]), scanIn("blackout"));
+    expect((await doc.pages[0].renderPage(1)).undrawn).toEqual(["image"]);
+    const burnCopy = await doc.openForBurn!();
+    expect((await burnCopy.pages[0].renderPage(1)).undrawn).toEqual(["image"]);
+    const copies = fake.received.map((data) => Buffer.from(data).toString("latin1"));
+    expect(copies.length).toBeGreaterThanOrEqual(2);
+    for (const copy of copies) {
+      expect(copy).toBe(body.toString("latin1").replace("/Width 64 ", "/Width 0  "));
+    }
+    burnCopy.close();
+    doc.close();
+  });
+
   it("opens the next burn's copy ahead when asked, and closes it with the document", async () => {
     fakeCanvasDocument({ fillRect: () => {} });
     const { engine, fake } = await engineWith([{ width: 100, height: 100 }]);

@@ -6,7 +6,12 @@ import { throwIfCancelled, untilCancelled } from "../../foundation/abort";
 import { BuiltInAssetError } from "../builtInAsset";
 import type { OpenPdfOptions, PageScan, PdfDocument, PdfPage } from "../types";
 import { checkDecodeBudget, decodeBudget, PdfTooLargeError } from "./document/decodeBudget";
-import { oversizedImagePages, type OversizedImagePages } from "./document/oversizedImages";
+import {
+  patched,
+  readPictures,
+  type BytePatch,
+  type PictureReading,
+} from "./document/oversizedImages";
 import { isXfaPlaceholder, XfaFormError } from "./document/xfaForm";
 import { drawPage } from "./drawing/pageDraw";
 import { burnCopies, COPY_AHEAD_MAX_BYTES } from "./runtime/burnCopies";
@@ -94,14 +99,16 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
    * The library detaches the buffer it is given, so callers read the file anew for anything
    * else. A document that fails to open is torn down before the error passes on, so no worker
    * outlives the failure. XFA is enabled only so that the library reports a pure XFA form as one.
+   * The `patches` are written over the library's copy of the bytes.
    */
   async function openDocument(
     pdfjs: Pdfjs,
     file: Blob,
     role: PdfjsWorkerChoice = "documents",
     signal?: AbortSignal,
+    patches: readonly BytePatch[] = [],
   ): Promise<{ task: PDFDocumentLoadingTask; document: PDFDocumentProxy }> {
-    const data = new Uint8Array(await untilCancelled(file.arrayBuffer(), signal));
+    const data = patched(new Uint8Array(await untilCancelled(file.arrayBuffer(), signal)), patches);
     const params = { data, ...PDFJS_FONT_DATA, enableXfa: true };
     const { task, started } =
       role === "own"
@@ -135,14 +142,17 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
     options: OpenPdfOptions,
   ): Promise<PdfDocument> {
     const { signal, onPage } = options;
+    // The pictures are read while the library loads: its copy of the file must leave out
+    // unread what it would decode past its limit.
+    const pictures = picturesOf(file, signal);
     const pdfjs = await untilCancelled(library(), signal);
-    const { task, document: pdf } = await openDocument(pdfjs, file, "documents", signal);
+    const { patches, leavesOut: skipsPicture } = await untilCancelled(pictures, signal);
+    const { task, document: pdf } = await openDocument(pdfjs, file, "documents", signal, patches);
     const pages: PdfPage[] = [];
-    const skipsPicture = picturesLeftOut(file);
     let readers: TextReaders | undefined;
     try {
       if (pdf.isPureXfa) throw new XfaFormError();
-      const openCopy = () => openDocument(pdfjs, file, "text", signal);
+      const openCopy = () => openDocument(pdfjs, file, "text", signal, patches);
       readers = openTextReaders(openCopy, pdf, readPageText, workers);
       const text = readers;
       // Pages are scanned and kept strictly in order; the next few pages' text is read meanwhile.
@@ -191,7 +201,7 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
     }
     readers.close();
     const copies = burnCopies(
-      (signal) => openRenderCopy(pdfjs, file, pages, skipsPicture, signal),
+      (signal) => openRenderCopy(pdfjs, file, patches, pages, skipsPicture, signal),
       file.size <= COPY_AHEAD_MAX_BYTES,
     );
     const opened = closeOnce(pdf.numPages, pages, task, destroyQuietly);
@@ -217,11 +227,12 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
   async function openRenderCopy(
     pdfjs: Pdfjs,
     file: Blob,
+    patches: readonly BytePatch[],
     pages: readonly PdfPage[],
     skipsPicture: (pageNumber: number) => Promise<boolean>,
     signal?: AbortSignal,
   ): Promise<PdfDocument> {
-    const { task, document: pdf } = await openDocument(pdfjs, file, "own", signal);
+    const { task, document: pdf } = await openDocument(pdfjs, file, "own", signal, patches);
     const copies = pages.map((page): PdfPage => ({
       ...page,
       renderPage: async (scale, signal) =>
@@ -350,17 +361,15 @@ async function isXfaPlaceholderPage(
 }
 
 /**
- * Whether a page draws a picture the library leaves out for its declared size, read once from
- * the file when a page is first drawn. A file that cannot be read for it names none.
+ * The file's pictures read for what the library leaves out of them; a file that cannot be read
+ * for them changes nothing and names none.
  */
-function picturesLeftOut(file: Blob): (pageNumber: number) => Promise<boolean> {
-  let pages: Promise<OversizedImagePages> | null = null;
-  return async (pageNumber) => {
-    pages ??= file.arrayBuffer().then(
-      (bytes) => oversizedImagePages(new Uint8Array(bytes), MAX_PDF_IMAGE_PIXELS),
-      () => new Set<number>(),
-    );
-    const found = await pages;
-    return found === "every" || found.has(pageNumber);
-  };
+async function picturesOf(file: Blob, signal?: AbortSignal): Promise<PictureReading> {
+  try {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const { patches, leavesOut } = await readPictures(bytes, MAX_PDF_IMAGE_PIXELS, signal);
+    return { patches, leavesOut: (page) => leavesOut(page).catch(() => false) };
+  } catch {
+    return { patches: [], leavesOut: async () => false };
+  }
 }

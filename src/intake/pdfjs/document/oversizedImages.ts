@@ -1,126 +1,231 @@
-// The pages that draw a picture declaring more pixels than the PDF library decodes. The library
-// leaves such a picture out before reading a byte of it and says so only in its worker's console,
-// so the page's drawing carries no trace of it; the file's own objects are read here instead:
-// the pictures' declared sizes, and which pages reach them through their resources.
+// The pages that draw a picture the PDF library leaves out for its size. The library leaves out,
+// before reading a byte of it, a picture whose dictionary declares more pixels than it decodes
+// (the dictionary's references followed, an inline image's too), and says so only in its
+// worker's console, so the page's drawing carries no trace of it. A JPEG, JPEG 2000 or JBIG2
+// picture is decoded at the size its own codestream gives, whatever the dictionary says: one
+// whose codestream is past the limit is made to fail the library's check in the copy of the
+// file the library reads, so it is left out unread too. The file's own objects are read here:
+// the pictures' sizes, and which pages reach them through their resources and contents.
+import { inlineImageReader, type InlineImage } from "./inlineImages";
+import {
+  dictionaryOf,
+  entryOf,
+  namesOf,
+  readObjects,
+  referenceOf,
+  referencesIn,
+  type DictionaryEntry,
+  type PdfObject,
+  type PdfObjects,
+} from "./pdfObjects";
+import { isPage, pageReach } from "./pageReach";
+import { decodesPast, filtersNamed, isPast, pictureSize, type PictureSize } from "./pictureSize";
+import { decodedPieces, knownFilters, type StreamFilter } from "./streamFilters";
 
 const latin1 = new TextDecoder("latin1");
 
-/** Which pages (numbered from 1) draw an oversized picture; "every" where that cannot be told. */
-export type OversizedImagePages = ReadonlySet<number> | "every";
-
-interface PdfObject {
-  /** The object's text up to its stream data, if it has any. */
-  head: string;
+/** Bytes of the file to write over in the copy the library reads: `text` at `at`. */
+export interface BytePatch {
+  at: number;
+  text: string;
 }
 
-const NONE: OversizedImagePages = new Set();
+export interface PictureReading {
+  /**
+   * What the library's copy of the file says otherwise: each picture it would decode past the
+   * limit (and each picture masked by one) given a width of 0, which it draws nothing of.
+   */
+  patches: BytePatch[];
+  /**
+   * Whether the page numbered `pageNumber` (from 1) draws a picture left out, once the content
+   * streams it draws are read for theirs. Where the pages cannot be told apart, every page
+   * that may is named.
+   */
+  leavesOut: (pageNumber: number) => Promise<boolean>;
+}
 
-/** The file's top-level objects, by number; the last definition of a number wins, as updates do. */
-function topLevelObjects(text: string): Map<number, PdfObject> {
-  const objects = new Map<number, PdfObject>();
-  const start = /(\d+)\s+\d+\s+obj\b/g;
-  for (let found = start.exec(text); found; found = start.exec(text)) {
-    const from = found.index + found[0].length;
-    const stream = text.indexOf("stream", from);
-    const end = text.indexOf("endobj", from);
-    const stop = end < 0 ? text.length : stream >= 0 && stream < end ? stream : end;
-    objects.set(Number(found[1]), { head: text.slice(from, stop) });
-    start.lastIndex = stop;
+/** The library's copy of the file: the bytes with the patches written over them. */
+export function patched(bytes: Uint8Array, patches: readonly BytePatch[]): Uint8Array {
+  for (const { at, text } of patches) {
+    for (let i = 0; i < text.length; i++) bytes[at + i] = text.charCodeAt(i);
   }
-  return objects;
+  return bytes;
 }
 
-function declaredPixels(head: string): number {
-  const width = /\/(?:Width|W)\s+(\d+)/.exec(head);
-  const height = /\/(?:Height|H)\s+(\d+)/.exec(head);
-  return width && height ? Number(width[1]) * Number(height[1]) : 0;
+/** Patches that give a dictionary's width entries (both spellings) the value 0. */
+function widthsZeroed(entries: readonly DictionaryEntry[], offset: number): BytePatch[] {
+  return entries
+    .filter((entry) => entry.key === "W" || entry.key === "Width")
+    .map((entry) => ({ at: offset + entry.start, text: "0".padEnd(entry.end - entry.start) }));
 }
 
-/** The objects a head refers to, apart from its page-tree links (a page's parent, its kids). */
-function references(head: string): number[] {
-  const links = head.replace(
-    /\/(?:Parent|P|Kids|Dest|Next|Prev|First|Last)\s*(\[[^\]]*\]|\d+\s+\d+\s+R)/g,
-    "",
-  );
-  return [...links.matchAll(/(\d+)\s+\d+\s+R\b/g)].map((match) => Number(match[1]));
+const isImage = (entries: readonly DictionaryEntry[]) =>
+  namesOf(entryOf(entries, "Subtype")?.value)[0] === "Image";
+
+/** The objects a value names, its reference followed to an array or dictionary of them. */
+function namedThrough(value: string | undefined, objects: PdfObjects): number[] {
+  if (value === undefined) return [];
+  const target = referenceOf(value);
+  const object = target === null ? undefined : objects.byNumber.get(target);
+  return object && !object.stream ? referencesIn(object.head) : referencesIn(value);
 }
 
-const isPage = (head: string) => /\/Type\s*\/Page(?![A-Za-z])/.test(head);
-const isPageTree = (head: string) => /\/Type\s*\/Pages\b/.test(head);
+/** The entries of a stream that says nothing of what it is, as a page's contents say nothing. */
+const PLAIN_STREAM = new Set(["Length", "Filter", "DecodeParms", "F", "DP", "DL"]);
 
-/** The pages in order, from the page tree's root down its kids. */
-function pagesInOrder(objects: Map<number, PdfObject>): number[] | null {
-  const roots = [...objects].filter(
-    ([, object]) => isPageTree(object.head) && !/\/Parent\s+\d/.test(object.head),
-  );
-  if (roots.length !== 1) return null;
-  const pages: number[] = [];
-  const seen = new Set<number>();
-  const walk = (number: number) => {
-    if (seen.has(number)) return;
-    seen.add(number);
-    const head = objects.get(number)?.head;
-    if (head === undefined) return;
-    if (isPage(head)) pages.push(number);
-    else {
-      const kids = /\/Kids\s*\[([^\]]*)\]/.exec(head)?.[1] ?? "";
-      for (const kid of kids.matchAll(/(\d+)\s+\d+\s+R\b/g)) walk(Number(kid[1]));
+/**
+ * The streams that are drawn as operators: pages' contents, forms, tiling patterns and
+ * annotations' looks (every stream with a bounding box), Type3 glyphs, and every stream that
+ * says nothing of what it is (pages packed into object streams name their contents unread).
+ */
+function contentStreams(objects: PdfObjects): Set<number> {
+  const contents = new Set<number>();
+  for (const object of objects.byNumber.values()) {
+    if (!object.stream && !/\/(?:Contents|CharProcs)\b/.test(object.head)) continue;
+    const entries = object.stream?.entries ?? dictionaryOf(object.head);
+    if (object.stream && entries.every((entry) => PLAIN_STREAM.has(entry.key))) {
+      contents.add(object.number);
     }
-  };
-  walk(roots[0][0]);
-  return pages;
+    if (object.stream && entryOf(entries, "BBox")) contents.add(object.number);
+    if (isPage(object.head)) {
+      for (const n of namedThrough(entryOf(entries, "Contents")?.value, objects)) contents.add(n);
+    }
+    for (const n of namedThrough(entryOf(entries, "CharProcs")?.value, objects)) contents.add(n);
+  }
+  return contents;
+}
+
+/** An inline image as read for its size: its entries and the first of its data. */
+interface InlineRead {
+  entries: DictionaryEntry[];
+  data: Uint8Array;
+  whole: boolean;
+  /** Where its entries' places are counted from in the stream's decoded bytes. */
+  offset: number;
+}
+
+/** The first of an inline image's data kept for its codestream's header. */
+const INLINE_HEAD = 64 * 1024;
+
+async function inlineImagesOf(
+  data: Uint8Array,
+  filters: readonly StreamFilter[],
+  signal?: AbortSignal,
+): Promise<InlineRead[]> {
+  const images: InlineRead[] = [];
+  const reader = inlineImageReader((image: InlineImage) =>
+    images.push({
+      entries: image.entries,
+      // A copy: the piece it lies in is not kept for it.
+      data: image.data.slice(0, INLINE_HEAD),
+      whole: image.data.length <= INLINE_HEAD,
+      offset: image.offset,
+    }),
+  );
+  await decodedPieces(data, filters, (piece) => {
+    reader.push(piece);
+    return !signal?.aborted;
+  });
+  reader.end();
+  return images;
 }
 
 /**
- * The pages that reach a picture declaring more than `limit` pixels: through their resources,
- * contents, annotations and the forms those draw, or the resources they inherit. A file whose
- * pages are not top-level objects (packed into object streams) names every page.
+ * Reads the file's pictures for those the library leaves out or would decode past `limit`.
+ * Resolves with the patches once the pictures in objects, and in content streams stored as
+ * they are, are read; compressed content streams are read after, piece by piece.
  */
-export function oversizedImagePages(bytes: Uint8Array, limit: number): OversizedImagePages {
+export async function readPictures(
+  bytes: Uint8Array,
+  limit: number,
+  signal?: AbortSignal,
+): Promise<PictureReading> {
   const text = latin1.decode(bytes);
-  if (!/\/Subtype\s*\/Image/.test(text)) return NONE;
-  const objects = topLevelObjects(text);
-  const oversized = new Set<number>();
-  for (const [number, object] of objects) {
-    if (/\/Subtype\s*\/Image\b/.test(object.head) && declaredPixels(object.head) > limit) {
-      oversized.add(number);
+  const objects = readObjects(text);
+  // An encrypted file's streams are read by the library alone.
+  const encrypted = /\/Encrypt\s*(?:\d+\s+\d+\s+R|<<)/.test(text);
+  const leftOut = new Set<number>();
+  const patches: BytePatch[] = [];
+
+  // Pictures in objects. Every definition the file holds is made safe for the library; the
+  // pages are told by the definitions in force. A picture whose mask is past the limit is left
+  // out with it.
+  const masks = new Set<number>();
+  const images: { object: PdfObject; entries: DictionaryEntry[]; size: PictureSize }[] = [];
+  for (const object of objects.all) {
+    if (!object.stream || !isImage(object.stream.entries)) continue;
+    const { start, end, entries } = object.stream;
+    const data = bytes.subarray(start, end);
+    const size = await pictureSize(entries, data, objects, { readCodestream: !encrypted });
+    images.push({ object, entries, size });
+    for (const key of ["SMask", "Mask"]) {
+      const mask = referenceOf(entryOf(entries, key)?.value ?? "");
+      if (mask !== null) masks.add(mask);
     }
   }
-  if (oversized.size === 0) return NONE;
-  // Objects packed into object streams are not read here, so no page can be cleared.
-  if (/\/Type\s*\/ObjStm\b/.test(text)) return "every";
-  const pages = pagesInOrder(objects);
-  if (!pages || pages.length === 0) return "every";
-  const pageSet = new Set(pages);
-  const drawing = new Set<number>();
-  pages.forEach((page, index) => {
-    const heads = [objects.get(page)!.head];
-    // Resources a page does not name are its ancestors'.
-    if (!/\/Resources\b/.test(heads[0])) {
-      let parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(heads[0]);
-      for (let depth = 0; parent && depth < 64; depth++) {
-        const head = objects.get(Number(parent[1]))?.head ?? "";
-        const resources = /\/Resources\s*(\d+\s+\d+\s+R|<<)/.exec(head);
-        if (resources) {
-          heads.push(head.slice(resources.index).replace(/\/Kids\s*\[[^\]]*\]/, ""));
-          break;
-        }
-        parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(head);
+  // The library checks no mask's size: a mask past the limit is decoded with its picture.
+  const pastMasks = new Set<number>();
+  for (const { object, entries, size } of images) {
+    if (decodesPast(size, limit)) patches.push(...widthsZeroed(entries, object.at));
+    if (masks.has(object.number) && isPast(size, limit)) pastMasks.add(object.number);
+  }
+  for (const { object, entries, size } of images) {
+    const masked = ["SMask", "Mask"].some((key) =>
+      pastMasks.has(referenceOf(entryOf(entries, key)?.value ?? "") ?? -1),
+    );
+    if (masked && !decodesPast(size, limit)) patches.push(...widthsZeroed(entries, object.at));
+    if (objects.byNumber.get(object.number) !== object) continue;
+    // A mask is drawn at its picture's size where it gives none; a picture drawn on its own
+    // is left out without one.
+    const sizeless = !masks.has(object.number) && typeof size.declared !== "number";
+    if (isPast(size, limit) || sizeless || masked) leftOut.add(object.number);
+  }
+
+  // Inline images, in the content streams that draw them.
+  const readInline = async (object: PdfObject, filters: readonly StreamFilter[]) => {
+    const { start, end } = object.stream!;
+    for (const image of await inlineImagesOf(bytes.subarray(start, end), filters, signal)) {
+      const size = await pictureSize(image.entries, image.data, objects, { whole: image.whole });
+      if (!isPast(size, limit)) continue;
+      leftOut.add(object.number);
+      // Stored as they are, the stream's bytes are the file's: the library is told here too.
+      if (filters.length === 0 && decodesPast(size, limit)) {
+        patches.push(...widthsZeroed(image.entries, start + image.offset));
       }
     }
-    const seen = new Set<number>();
-    const waiting = heads.flatMap(references);
-    while (waiting.length > 0) {
-      const number = waiting.pop()!;
-      if (seen.has(number) || pageSet.has(number)) continue;
-      seen.add(number);
-      if (oversized.has(number)) {
-        drawing.add(index + 1);
-        break;
+  };
+  const compressed = new Map<number, () => Promise<void>>();
+  if (!encrypted) {
+    for (const number of contentStreams(objects)) {
+      const object = objects.byNumber.get(number);
+      if (!object?.stream) continue;
+      const { names, parameters, unread } = filtersNamed(object.stream.entries, objects);
+      const filters = unread ? null : knownFilters(names, parameters);
+      if (!filters) continue;
+      if (filters.length === 0) await readInline(object, filters);
+      else {
+        // A stream that cannot be read for its images names none.
+        let read: Promise<void> | undefined;
+        compressed.set(number, () => (read ??= readInline(object, filters).catch(() => {})));
       }
-      const head = objects.get(number)?.head;
-      if (head !== undefined && !isPageTree(head)) waiting.push(...references(head));
     }
-  });
-  return drawing;
+  }
+  // The compressed ones are read one by one meanwhile; a page drawn first has its own read first.
+  const everyRead = (async () => {
+    for (const read of compressed.values()) {
+      if (signal?.aborted) break;
+      await read();
+    }
+  })();
+  const reach = pageReach(objects, /\/Type\s*\/ObjStm\b/.test(text));
+  const leavesOut = async (pageNumber: number) => {
+    if (!reach) {
+      await everyRead;
+      return leftOut.size > 0;
+    }
+    const reached = reach(pageNumber);
+    await Promise.all([...reached].map((number) => compressed.get(number)?.()));
+    return [...reached].some((number) => leftOut.has(number));
+  };
+  return { patches, leavesOut };
 }

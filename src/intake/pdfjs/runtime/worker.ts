@@ -14,7 +14,10 @@ import type { Pdfjs } from "../types";
  * The most pixels an image in a PDF may declare to be decoded at all, the limit past which a photo
  * is refused too: a page is drawn at most 16 million pixels large, so a picture past this only
  * costs the worker its memory and minutes (a megabyte of Flate can declare 100000 × 100000). The
- * library leaves such an image out of the drawing, before it decodes a byte of it.
+ * library leaves such an image out of the drawing, before it decodes a byte of it. It checks the
+ * image dictionary's size only, and no option of it bounds the size a JPEG or JBIG2 codestream
+ * gives itself (a JPEG 2000 one it decodes at a reduced resolution): the engine's copy of the
+ * file gives such a picture no width (see document/oversizedImages).
  */
 export const MAX_PDF_IMAGE_PIXELS = MAX_DECODE_PIXELS;
 
