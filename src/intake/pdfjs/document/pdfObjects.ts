@@ -12,6 +12,7 @@ import {
   type PdfDict,
   type PdfValue,
   parseObject,
+  STREAM_KEYS,
 } from "./pdfSyntax";
 
 /** Bytes of the file, read a range at a time. */
@@ -34,8 +35,11 @@ export function sourceOf(file: Blob | Uint8Array): ByteSource {
 export class Container {
   private window: Uint8Array = new Uint8Array(0);
   private windowStart = 0;
-  /** Where an "endstream" (or one of the misspellings the library accepts) begins, in order. */
-  ends: number[] = [];
+  /**
+   * Where an "endstream" (or one of the misspellings the library accepts) begins, in order; for
+   * bytes held whole, found when first asked for.
+   */
+  ends: number[] | null = [];
 
   constructor(
     private readonly source: ByteSource,
@@ -45,7 +49,7 @@ export class Container {
   static ofBytes(bytes: Uint8Array): Container {
     const container = new Container(sourceOf(bytes), bytes.length);
     container.window = bytes;
-    container.ends = endstreamsIn(latin1.decode(bytes), 0, 0, bytes.length);
+    container.ends = null;
     return container;
   }
 
@@ -82,7 +86,7 @@ export class Container {
 
   /** The first "endstream" at or after `position`, or the end. */
   endstreamFrom(position: number): number {
-    const ends = this.ends;
+    const ends = (this.ends ??= endstreamsIn(this.window, 0, 0, this.window.length));
     let [low, high] = [0, ends.length];
     while (low < high) {
       const middle = (low + high) >> 1;
@@ -93,15 +97,37 @@ export class Container {
   }
 }
 
-const latin1 = new TextDecoder("latin1");
-const ENDSTREAM = /end(?:stream|steam[ \t\r\n]|strea[ \t\r\n])/g;
+const isWhite = (c: number) => c === 0x20 || c === 0x09 || c === 0x0d || c === 0x0a;
 
-function endstreamsIn(text: string, base: number, from: number, to: number): number[] {
+const STREAM = [0x73, 0x74, 0x72, 0x65, 0x61, 0x6d];
+const STEAM = [0x73, 0x74, 0x65, 0x61, 0x6d];
+const STREA = STREAM.slice(0, 5);
+
+function follows(bytes: Uint8Array, at: number, word: number[]): boolean {
+  for (let i = 0; i < word.length; i++) if (bytes[at + i] !== word[i]) return false;
+  return true;
+}
+
+/**
+ * Where an "endstream" begins in `bytes` (at `base` of the file), from `from` up to `to`, and
+ * the misspellings the library accepts followed by white space: "endsteam", "endstrea".
+ */
+function endstreamsIn(bytes: Uint8Array, base: number, from: number, to: number): number[] {
   const found: number[] = [];
-  ENDSTREAM.lastIndex = from - base;
-  for (let match = ENDSTREAM.exec(text); match; match = ENDSTREAM.exec(text)) {
-    if (match.index + base >= to) break;
-    found.push(match.index + base);
+  // Found by the "d" of "end".
+  for (
+    let d = bytes.indexOf(0x64, from - base + 2);
+    d >= 0 && d - 2 + base < to;
+    d = bytes.indexOf(0x64, d + 1)
+  ) {
+    if (bytes[d - 1] !== 0x6e || bytes[d - 2] !== 0x65) continue;
+    const at = d + 1;
+    if (
+      follows(bytes, at, STREAM) ||
+      ((follows(bytes, at, STEAM) || follows(bytes, at, STREA)) && isWhite(bytes[at + 5]))
+    ) {
+      found.push(d - 2 + base);
+    }
   }
   return found;
 }
@@ -123,34 +149,67 @@ export interface FoundStream {
   container: Container;
 }
 
-/** Values kept of objects in the file up to this length; longer ones are read again if asked. */
-const KEPT_SPAN = 64 * 1024;
 /** How far before "obj" its object number and generation are looked for. */
 const LOOK_BACK = 256;
-const WHITE = "[\\0\\t\\n\\f\\r ]";
-const HEADER = new RegExp(
-  `(?:^|[^!-~]|[()<>[\\]{}/%])\\+?(\\d+)(?:\\.0*)?${WHITE}+\\+?(\\d+)(?:\\.0*)?${WHITE}*$`,
-);
+/** The number an object header's token reads as, if an integer: "7", "+7", "007", "7.0". */
+function integerToken(bytes: Uint8Array, start: number, end: number): number | null {
+  let i = bytes[start] === 0x2b ? start + 1 : start;
+  let value = 0;
+  let digits = 0;
+  for (; i < end && bytes[i] >= 0x30 && bytes[i] <= 0x39; i++, digits++)
+    value = value * 10 + bytes[i] - 0x30;
+  if (digits === 0) return null;
+  if (i < end && bytes[i] === 0x2e) for (i++; i < end && bytes[i] === 0x30; i++);
+  return i === end ? value : null;
+}
 
-/** The object numbers a header ending just before "obj" may give, with and without comments. */
-function headerNumbers(before: string): number[] {
+/** The object number of a header "num gen" ending at `end` of `bytes`, read backwards. */
+function headerNumber(bytes: Uint8Array, end: number): number | null {
+  let i = end;
+  while (i > 0 && isSpace(bytes[i - 1])) i--;
+  const genEnd = i;
+  while (i > 0 && isRegular(bytes[i - 1])) i--;
+  if (i === genEnd || integerToken(bytes, i, genEnd) === null) return null;
+  const genStart = i;
+  while (i > 0 && isSpace(bytes[i - 1])) i--;
+  if (i === genStart) return null;
+  const numEnd = i;
+  while (i > 0 && isRegular(bytes[i - 1])) i--;
+  return i === numEnd ? null : integerToken(bytes, i, numEnd);
+}
+
+/** The object numbers a header just before "obj" may give, with and without comments. */
+function headerNumbers(before: Uint8Array): number[] {
   const numbers: number[] = [];
-  const plain = HEADER.exec(before);
-  if (plain) numbers.push(Number(plain[1]));
-  const uncommented = before
-    .split(/\r\n|\r|\n/)
-    .map((line) => line.replace(/%.*$/, ""))
-    .join("\n");
-  const stripped = HEADER.exec(uncommented);
-  if (stripped && Number(stripped[1]) !== numbers[0]) numbers.push(Number(stripped[1]));
+  const plain = headerNumber(before, before.length);
+  if (plain !== null) numbers.push(plain);
+  // Comments cut out of the header's last three lines, as the lexer passes over them.
+  let from = before.length;
+  for (let lines = 0; from > 0 && lines < 3; from--) {
+    if (before[from - 1] === 0x0a || before[from - 1] === 0x0d) lines++;
+  }
+  const header = before.subarray(from);
+  if (!header.includes(0x25)) return numbers;
+  const kept = new Uint8Array(header.length);
+  let length = 0;
+  for (let i = 0, comment = false; i < header.length; i++) {
+    const c = header[i];
+    if (c === 0x0a || c === 0x0d) comment = false;
+    else if (c === 0x25) comment = true;
+    if (!comment) kept[length++] = c;
+  }
+  const stripped = headerNumber(kept, length);
+  if (stripped !== null && stripped !== plain) numbers.push(stripped);
   return numbers;
 }
 
+const isSpace = (c: number) =>
+  c === 0x00 || c === 0x09 || c === 0x0a || c === 0x0c || c === 0x0d || c === 0x20;
+
+const DELIMITERS = new Set([..."%()/<>[]{}"].map((c) => c.charCodeAt(0)));
+
 function isRegular(c: number) {
-  return (
-    !(c === 0x00 || c === 0x09 || c === 0x0a || c === 0x0c || c === 0x0d || c === 0x20) &&
-    !"%()/<>[]{}".includes(String.fromCharCode(c))
-  );
+  return !isSpace(c) && !DELIMITERS.has(c);
 }
 
 export class PdfObjects {
@@ -172,12 +231,16 @@ export class PdfObjects {
   }
 
   /** Reads the object at `position` of `container`, reading further while it runs on. */
-  async parseAt(container: Container, position: number, hint = 4096): Promise<ParsedObject> {
-    for (let length = hint; ; length *= 4) {
+  async parseAt(
+    container: Container,
+    position: number,
+    keys: Set<string> | null = null,
+  ): Promise<ParsedObject> {
+    for (let length = 4096; ; length *= 4) {
       const { bytes, base } = await container.bytes(position, position + length);
       const complete = base + bytes.length >= container.size;
       try {
-        const parsed = parseObject(bytes, position - base, complete);
+        const parsed = parseObject(bytes, position - base, complete, keys);
         this.charge(parsed.end - (position - base));
         return shifted(parsed, base);
       } catch (err) {
@@ -215,13 +278,15 @@ export class PdfObjects {
       if (signal?.aborted) return;
       const chunkEnd = Math.min(size, chunk + chunkBytes);
       const { bytes, base } = await file.bytes(Math.max(0, chunk - LOOK_BACK), chunkEnd + 16);
-      const text = latin1.decode(bytes);
-      file.ends.push(...endstreamsIn(text, base, chunk, chunkEnd));
+      for (const end of endstreamsIn(bytes, base, chunk, chunkEnd)) file.ends!.push(end);
+      // Each "obj", found by its "j".
       for (
-        let k = text.indexOf("obj", chunk - base);
-        k >= 0 && k + base < chunkEnd;
-        k = text.indexOf("obj", k + 1)
+        let j = bytes.indexOf(0x6a, chunk - base + 2);
+        j >= 0 && j - 2 + base < chunkEnd;
+        j = bytes.indexOf(0x6a, j + 1)
       ) {
+        const k = j - 2;
+        if (bytes[k] !== 0x6f || bytes[k + 1] !== 0x62) continue;
         const before = k > 0 ? bytes[k - 1] : 0x20;
         const after = k + 3 < bytes.length ? bytes[k + 3] : 0x20;
         if (
@@ -229,18 +294,22 @@ export class PdfObjects {
           (isRegular(before) && !(before >= 0x30 && before <= 0x39) && before !== 0x2e)
         )
           continue;
-        const numbers = headerNumbers(text.slice(Math.max(0, k - LOOK_BACK), k));
+        const numbers = headerNumbers(bytes.subarray(Math.max(0, k - LOOK_BACK), k));
         await this.readObject(file, k + base + 3, numbers);
       }
     }
   }
 
-  /** The object after an "obj" keyword: indexed under each number it may have. */
+  /**
+   * The object after an "obj" keyword, indexed under each number it may have. Only what a
+   * stream's dictionary tells the count is read now; a dictionary or array another stream's
+   * refers to is read whole when asked for.
+   */
   private async readObject(container: Container, at: number, numbers: number[]) {
-    const parsed = await this.parseAt(container, at);
-    const kept = parsed.end - at <= KEPT_SPAN ? parsed.value : undefined;
-    for (const num of numbers) this.define(num, { value: kept, at, container });
+    const parsed = await this.parseAt(container, at, STREAM_KEYS);
+    for (const num of numbers) this.define(num, { value: scalar(parsed.value), at, container });
     if (parsed.stream) this.streams.push({ ...parsed.stream, container });
+    for (const stream of parsed.nested) this.streams.push({ ...stream, container });
   }
 
   /**
@@ -287,21 +356,29 @@ export class PdfObjects {
       const start = first + pairs[i + 1];
       const end = i + 3 < pairs.length ? first + pairs[i + 3] : bytes.length;
       if (start < 0 || start >= bytes.length || end < start) continue;
+      // Read as objects of the file are: what a stream's dictionary tells now, the rest when asked.
       const own = Container.ofBytes(bytes.subarray(start, end));
-      const parsed = parseObject(bytes.subarray(start, end), 0, true);
+      const parsed = parseObject(bytes.subarray(start, end), 0, true, STREAM_KEYS);
       this.charge(parsed.end);
-      this.define(pairs[i], { value: parsed.value, at: 0, container: own });
+      this.define(pairs[i], { value: scalar(parsed.value), at: 0, container: own });
       if (parsed.stream) inner.push({ ...parsed.stream, container: own });
+      for (const stream of parsed.nested) inner.push({ ...stream, container: own });
     }
     this.streams.push(...inner);
     return inner;
   }
 }
 
+/** A value read whole by a reading for a stream's keys; undefined for one read in part. */
+function scalar(value: PdfValue): PdfValue | undefined {
+  return value instanceof Map || Array.isArray(value) || value === null ? undefined : value;
+}
+
 function shifted(parsed: ParsedObject, base: number): ParsedObject {
   return {
     value: parsed.value,
     end: parsed.end + base,
+    nested: parsed.nested.map((stream) => ({ ...stream, dataStart: stream.dataStart + base })),
     stream: parsed.stream && {
       dict: parsed.stream.dict,
       dataStart: parsed.stream.dataStart + base,

@@ -56,6 +56,24 @@ export function isSpecial(c: number): boolean {
   return c >= 0 && SPECIAL[c] !== 0;
 }
 
+function textOf(bytes: Uint8Array, start: number, end: number): string {
+  let text = "";
+  for (let i = start; i < end; i++) text += String.fromCharCode(bytes[i]);
+  return text;
+}
+
+/** Names repeat (every dictionary has its keys): one object each. */
+const NAMES = new Map<string, PdfName>();
+
+function nameOf(text: string): PdfName {
+  let name = NAMES.get(text);
+  if (!name) {
+    name = new PdfName(text);
+    if (NAMES.size < 4096) NAMES.set(text, name);
+  }
+  return name;
+}
+
 export class Lexer {
   /** Where the last token read ended. */
   end = 0;
@@ -71,7 +89,8 @@ export class Lexer {
   ) {}
 
   private at(i: number): number {
-    if (i < this.bytes.length) return this.bytes[i];
+    const bytes = this.bytes;
+    if (i < bytes.length) return bytes[i];
     if (!this.complete) throw new NeedMore();
     return -1;
   }
@@ -142,8 +161,7 @@ export class Lexer {
     }
     let d = c;
     while (d !== -1 && !SPECIAL[d]) d = this.at(++this.position);
-    let word = "";
-    for (let i = start; i < this.position; i++) word += String.fromCharCode(this.bytes[i]);
+    const word = textOf(this.bytes, start, this.position);
     if (word === "true") return true;
     if (word === "false") return false;
     if (word === "null") return null;
@@ -203,7 +221,12 @@ export class Lexer {
   }
 
   private name(): PdfName {
-    let name = "";
+    // Most names have no escape: read at once.
+    const start = this.position;
+    let next = this.at(start);
+    while (next !== -1 && !SPECIAL[next] && next !== 0x23) next = this.at(++this.position);
+    let name = textOf(this.bytes, start, this.position);
+    if (next !== 0x23) return nameOf(name);
     for (;;) {
       let c = this.at(this.position);
       if (c === -1 || SPECIAL[c]) break;
@@ -236,7 +259,26 @@ export class Lexer {
       this.position++;
       name += String.fromCharCode(d);
     }
-    return new PdfName(name);
+    return nameOf(name);
+  }
+
+  /**
+   * Past the "endstream" after a stream's data: at its direct length where the keyword is
+   * there, else at the first one after it.
+   */
+  endOfData(dataStart: number, length: PdfValue | undefined): number {
+    if (typeof length === "number" && Number.isInteger(length) && length >= 0) {
+      const after = new Lexer(this.bytes, dataStart + length, this.complete);
+      if (isCommand(after.next(), "endstream")) return after.end;
+    }
+    for (let at = dataStart; ; at++) {
+      const c = this.at(at);
+      if (c === -1) return at;
+      if (c === 0x65 && this.at(at + 1) === 0x6e && this.at(at + 2) === 0x64) {
+        const after = new Lexer(this.bytes, at, this.complete);
+        if (isCommand(after.next(), "endstream")) return after.end;
+      }
+    }
   }
 
   /** Past the line the "stream" keyword ends, as the library steps to its data. */
@@ -257,54 +299,92 @@ const isCommand = (token: Token, command: string) =>
 export interface ParsedObject {
   value: PdfValue;
   stream: PdfStreamStart | null;
+  /** Streams inside the value (the library reads a dictionary followed by "stream" as one). */
+  nested: PdfStreamStart[];
   /** Where the value (for a stream, its dictionary and keyword) ended. */
   end: number;
 }
 
+/** The keys of a stream's dictionary the count reads; a dictionary read for them keeps no other. */
+export const STREAM_KEYS = new Set([
+  "F",
+  "Filter",
+  "DP",
+  "DecodeParms",
+  "Length",
+  "Subtype",
+  "N",
+  "First",
+]);
+
 /** The library's parser over a lexer, with its two tokens of look-ahead. */
 export class Parser {
-  private readonly ahead: { token: Token; end: number }[] = [];
+  // The two tokens ahead and where each ended, as the library's buf1 and buf2.
+  private count = 0;
+  private first: Token = EOF;
+  private firstEnd = 0;
+  private second: Token = EOF;
+  private secondEnd = 0;
+  readonly nested: PdfStreamStart[] = [];
 
-  constructor(private readonly lexer: Lexer) {}
+  /** `keys`: read only these of every dictionary, and no array; null reads the whole value. */
+  constructor(
+    private readonly lexer: Lexer,
+    private readonly keys: Set<string> | null = null,
+  ) {}
 
-  private peek(i: number) {
-    while (this.ahead.length <= i) {
+  /** The token `i` (0 or 1) ahead. */
+  private peek(i: 0 | 1): Token {
+    while (this.count <= i) {
       const token = this.lexer.next();
-      this.ahead.push({ token, end: this.lexer.end });
+      if (this.count === 0) [this.first, this.firstEnd] = [token, this.lexer.end];
+      else [this.second, this.secondEnd] = [token, this.lexer.end];
+      this.count++;
     }
-    return this.ahead[i];
+    return i === 0 ? this.first : this.second;
   }
 
-  private shift() {
+  private shift(): { token: Token; end: number } {
     this.peek(0);
-    return this.ahead.shift()!;
+    const taken = { token: this.first, end: this.firstEnd };
+    [this.first, this.firstEnd] = [this.second, this.secondEnd];
+    this.count--;
+    return taken;
   }
 
   /** A value nested too deep for any dictionary the count reads is passed over. */
-  private inner(depth: number): PdfValue {
-    if (depth < 64) return this.object(depth + 1).value;
+  private inner(depth: number, whole: boolean): PdfValue {
+    if (depth < 64) return this.object(depth + 1, whole).value;
     this.shift();
     return null;
   }
 
-  /** The next object; a dictionary followed by "stream" is the start of a stream. */
-  object(depth = 0): ParsedObject {
+  /**
+   * The next object; a dictionary followed by "stream" is the start of a stream. Not read
+   * `whole`, an array is read over (for the streams inside it) and stands as null, and a
+   * dictionary keeps only the parser's keys, those read whole.
+   */
+  object(
+    depth = 0,
+    whole = !this.keys,
+  ): { value: PdfValue; stream: PdfStreamStart | null; end: number } {
     const { token, end } = this.shift();
     if (token === EOF) return { value: null, stream: null, end };
     if (token instanceof PdfCommand) {
       if (token.command === "[") {
         const array: PdfValue[] = [];
-        while (!isCommand(this.peek(0).token, "]") && this.peek(0).token !== EOF) {
-          array.push(this.inner(depth));
+        while (!isCommand(this.peek(0), "]") && this.peek(0) !== EOF) {
+          const value = this.inner(depth, whole);
+          if (whole) array.push(value);
         }
-        return { value: array, stream: null, end: this.shift().end };
+        return { value: whole ? array : null, stream: null, end: this.shift().end };
       }
-      if (token.command === "<<") return this.dictionary(depth);
+      if (token.command === "<<") return this.dictionary(depth, whole);
       return { value: token, stream: null, end };
     }
     if (typeof token === "number" && Number.isInteger(token)) {
-      const gen = this.peek(0).token;
-      if (typeof gen === "number" && Number.isInteger(gen) && isCommand(this.peek(1).token, "R")) {
+      const gen = this.peek(0);
+      if (typeof gen === "number" && Number.isInteger(gen) && isCommand(this.peek(1), "R")) {
         this.shift();
         const r = this.shift();
         return { value: new PdfRef(token, gen), stream: null, end: r.end };
@@ -313,30 +393,43 @@ export class Parser {
     return { value: token, stream: null, end };
   }
 
-  private dictionary(depth: number): ParsedObject {
+  private dictionary(depth: number, whole: boolean) {
     const dict: PdfDict = new Map();
     for (;;) {
-      const { token } = this.peek(0);
+      const token = this.peek(0);
       if (token === EOF || isCommand(token, ">>")) break;
       this.shift();
       // The library passes over what is not a key.
       if (!(token instanceof PdfName)) continue;
-      if (this.peek(0).token === EOF) break;
-      dict.set(token.name, this.inner(depth));
+      if (this.peek(0) === EOF) break;
+      const keeps = whole || this.keys!.has(token.name);
+      const value = this.inner(depth, keeps);
+      if (keeps) dict.set(token.name, value);
     }
     const close = this.shift();
-    if (close.token !== EOF && isCommand(this.peek(0).token, "stream")) {
-      const keyword = this.shift();
-      const dataStart = this.lexer.lineAfter(keyword.end);
-      return { value: dict, stream: { dict, dataStart }, end: keyword.end };
+    if (close.token === EOF || !isCommand(this.peek(0), "stream")) {
+      return { value: dict, stream: null, end: close.end };
     }
-    return { value: dict, stream: null, end: close.end };
+    const keyword = this.shift();
+    const stream = { dict, dataStart: this.lexer.lineAfter(keyword.end) };
+    if (depth === 0) return { value: dict, stream, end: keyword.end };
+    // A stream inside another object: the library reads its data and goes on after it.
+    this.nested.push(stream);
+    this.lexer.position = this.lexer.endOfData(stream.dataStart, dict.get("Length"));
+    return { value: dict, stream: null, end: this.lexer.position };
   }
 }
 
 /** The object at `position` in `bytes`, read as the library reads the value after "obj". */
-export function parseObject(bytes: Uint8Array, position: number, complete: boolean): ParsedObject {
-  return new Parser(new Lexer(bytes, position, complete)).object();
+export function parseObject(
+  bytes: Uint8Array,
+  position: number,
+  complete: boolean,
+  keys: Set<string> | null = null,
+): ParsedObject {
+  const parser = new Parser(new Lexer(bytes, position, complete), keys);
+  const { value, stream, end } = parser.object();
+  return { value, stream, end, nested: parser.nested };
 }
 
 /**

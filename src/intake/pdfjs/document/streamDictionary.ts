@@ -169,6 +169,7 @@ export async function filterChains(dict: PdfDict, objects: PdfObjects): Promise<
 }
 
 function dedupe<T>(chains: T[]): T[] {
+  if (chains.length < 2) return chains;
   const seen = new Map<string, T>();
   for (const chain of chains) seen.set(JSON.stringify(chain), chain);
   return [...seen.values()];
