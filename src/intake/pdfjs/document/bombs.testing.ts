@@ -118,6 +118,26 @@ export function streamBody(dictionary: string, data: Buffer, between = "\n"): Bu
 }
 
 /**
+ * An object stream's body holding `members` (number and body), Flate-compressed; its /Length
+ * written as `length` where given (a reference, say), else as it is.
+ */
+export function objectStreamBody(members: [number, string | Buffer][], length?: string): Buffer {
+  const texts = members.map(([, body]) => Buffer.from(`${body}\n`));
+  let offset = 0;
+  const header = members.map(([num], i) => {
+    const pair = `${num} ${offset}`;
+    offset += texts[i].length;
+    return pair;
+  });
+  const head = Buffer.from(`${header.join(" ")}\n`);
+  const data = deflate(Buffer.concat([head, ...texts]));
+  return streamBody(
+    `/Type /ObjStm /N ${members.length} /First ${head.length} /Filter /FlateDecode /Length ${length ?? data.length}`,
+    data,
+  );
+}
+
+/**
  * A PDF of `objects`, numbered from 1 (1 the catalog). Packed objects go into one object stream
  * and the file then has a cross-reference stream; otherwise a table.
  */
@@ -126,21 +146,7 @@ export function pdfFile(objects: TestObject[]): Buffer {
   const all = [...objects];
   const objectStream = packed.length ? all.length + 1 : 0;
   if (objectStream) {
-    const texts = packed.map((num) => Buffer.from(`${objects[num - 1].body}\n`));
-    let offset = 0;
-    const header = packed.map((num, i) => {
-      const pair = `${num} ${offset}`;
-      offset += texts[i].length;
-      return pair;
-    });
-    const head = Buffer.from(`${header.join(" ")}\n`);
-    const data = deflate(Buffer.concat([head, ...texts]));
-    all.push({
-      body: streamBody(
-        `/Type /ObjStm /N ${packed.length} /First ${head.length} /Filter /FlateDecode /Length ${data.length}`,
-        data,
-      ),
-    });
+    all.push({ body: objectStreamBody(packed.map((num) => [num, objects[num - 1].body])) });
   }
   const parts: Buffer[] = [Buffer.from("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", "latin1")];
   let at = parts[0].length;

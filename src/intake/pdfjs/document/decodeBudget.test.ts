@@ -6,6 +6,7 @@ import {
   flateAfterEndstream,
   GiB,
   nestedFlate,
+  objectStreamBody,
   pageFile,
   streamBody,
 } from "./bombs.testing";
@@ -231,6 +232,27 @@ describe("the count reads the file as the PDF library reads it", () => {
         const data = nestedFlate(64 * MiB);
         return pageFile({ body: streamBody(`/Filter 5 0 R /Length ${data.length}`, data) }, [
           { body: "/FlateDecode\nendobj\n% 5 0 obj [/FlateDecode /FlateDecode]" },
+        ]);
+      },
+    ],
+    [
+      "an object stream whose length is in another, read after it",
+      () => {
+        const data = nestedFlate(64 * MiB);
+        const first = objectStreamBody([[8, "[/FlateDecode /FlateDecode]"]], "9 0 R");
+        const inside = /stream\n([^]*)\nendstream$/.exec(first.toString("latin1"))![1];
+        return pageFile({ body: streamBody(`/Filter 8 0 R /Length ${data.length}`, data) }, [
+          { body: first },
+          { body: objectStreamBody([[9, `${inside.length}`]]) },
+        ]);
+      },
+    ],
+    [
+      "an object stream whose length is nowhere, read to its endstream",
+      () => {
+        const data = nestedFlate(64 * MiB);
+        return pageFile({ body: streamBody(`/Filter 8 0 R /Length ${data.length}`, data) }, [
+          { body: objectStreamBody([[8, "[/FlateDecode /FlateDecode]"]], "99 0 R") },
         ]);
       },
     ],

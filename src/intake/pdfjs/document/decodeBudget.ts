@@ -101,14 +101,16 @@ function integerIn(values: unknown[]): number | null {
  */
 async function readObjectStreams(objects: PdfObjects, budget: number, signal?: AbortSignal) {
   const read = new Set<FoundStream>();
-  for (let round = 0; round < 4; round++) {
+  // Patient, one leaning on an object not found yet waits; once none can go on, it goes first.
+  for (let patient = true; ;) {
     let progressed = false;
     for (let i = 0; i < objects.streams.length; i++) {
       const stream = objects.streams[i];
       if (read.has(stream) || !stream.dict.has("N") || !stream.dict.has("First")) continue;
-      if (round < 3 && leansOnUnknown(stream.dict, objects)) continue;
+      if (patient && leansOnUnknown(stream.dict, objects)) continue;
       read.add(stream);
       progressed = true;
+      patient = true;
       const n = integerIn(await objects.resolve(stream.dict.get("N")));
       const first = integerIn(await objects.resolve(stream.dict.get("First")));
       if (n === null || first === null || n <= 0) continue;
@@ -124,7 +126,8 @@ async function readObjectStreams(objects: PdfObjects, budget: number, signal?: A
         objects.indexObjectStream(bytes, n, first);
       }
     }
-    if (!progressed) break;
+    if (!progressed && !patient) break;
+    if (!progressed) patient = false;
   }
 }
 
