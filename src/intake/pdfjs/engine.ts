@@ -300,14 +300,12 @@ async function withinDecodeBudget(
   outer?.addEventListener("abort", follow, { once: true });
   let overBudget: PdfTooLargeError | null = null;
   const budget = decodeBudget(deviceMemory());
-  const counting = file
-    .arrayBuffer()
-    .then((bytes) => checkDecodeBudget(new Uint8Array(bytes), budget, inner.signal))
-    .catch((err: unknown) => {
-      if (!(err instanceof PdfTooLargeError)) return;
-      overBudget = err;
-      inner.abort();
-    });
+  // The count reads the file a chunk at a time: a copy of it whole would double its memory.
+  const counting = checkDecodeBudget(file, budget, inner.signal).catch((err: unknown) => {
+    if (!(err instanceof PdfTooLargeError)) return;
+    overBudget = err;
+    inner.abort();
+  });
   try {
     const opened = await open(inner.signal);
     // A file whose open outran the count is kept only once the count is done too.

@@ -1,14 +1,24 @@
+import { randomBytes } from "node:crypto";
 import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
+import {
+  BOMB_SPELLINGS,
+  flateAfterEndstream,
+  GiB,
+  nestedFlate,
+  objectStreamBody,
+  pageFile,
+  streamBody,
+} from "./bombs.testing";
 import {
   checkDecodeBudget,
   compressedStreams,
   countedFilters,
   decodeBudget,
   DECODE_BUDGET_CEILING,
-  lzwDecodedLength,
   PdfTooLargeError,
 } from "./decodeBudget";
+import { decodedLength, PastLimit } from "./streamFilters";
 
 const MiB = 1024 ** 2;
 
@@ -24,6 +34,10 @@ function pdfOf(streams: { dictionary: string; data: Uint8Array; length?: string 
   });
   parts.push(Buffer.from("trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
   return new Uint8Array(Buffer.concat(parts));
+}
+
+async function* piecesOf(data: Uint8Array, size: number) {
+  for (let at = 0; at < data.length; at += size) yield data.subarray(at, at + size);
 }
 
 const flateOfZeros = (bytes: number) => deflateSync(Buffer.alloc(bytes), { level: 9 });
@@ -75,13 +89,13 @@ describe("the decode budget", () => {
     ["/Filter[/LZWDecode/FlateDecode]", ["lzw", "flate"]],
     ["/Filter [/FlateDecode /DCTDecode]", ["flate"]],
     ["/Filter /DCTDecode", []],
-    ["/Filter [/ASCII85Decode /FlateDecode]", []],
+    ["/Filter [/ASCII85Decode /FlateDecode]", ["ascii85", "flate"]],
     ["/Length 3", []],
-  ])("counts the leading Flate and LZW filters of %s", (dictionary, filters) => {
-    expect(countedFilters(dictionary)).toEqual(filters);
+  ])("counts the filters of %s up to one it cannot decode", async (dictionary, filters) => {
+    expect(await countedFilters(dictionary)).toEqual(filters);
   });
 
-  it("finds each compressed stream's data, with a wrong or indirect length read to endstream", () => {
+  it("finds each compressed stream's data, with a wrong or indirect length read to endstream", async () => {
     const data = flateOfZeros(1000);
     const file = pdfOf([
       { dictionary: "/Filter /FlateDecode", data },
@@ -90,7 +104,7 @@ describe("the decode budget", () => {
       { dictionary: "/Type /XObject /Subtype /Image /Filter /FlateDecode", data },
       { dictionary: "/Filter /DCTDecode", data },
     ]);
-    const spans = compressedStreams(file);
+    const spans = await compressedStreams(file);
     expect(spans.map((span) => span.image)).toEqual([false, false, false, true]);
     for (const span of spans) {
       // Read to endstream, the data may keep the end-of-line before it.
@@ -139,12 +153,122 @@ describe("the decode budget", () => {
     await expect(checkDecodeBudget(file, 8 * MiB)).resolves.toBeUndefined();
   });
 
-  it("reads LZW's lengths as the codes make them", () => {
+  it("reads LZW's lengths as the codes make them", async () => {
     const encoded = lzwOfRepeats(100_000);
-    const length = lzwDecodedLength(encoded, Infinity);
+    const lzw = [{ kind: "lzw", earlyChange: 1 } as const];
+    const length = await decodedLength(lzw, piecesOf(encoded, 777), Infinity);
     // The runs 1, 2, 3, … up to the last that fits.
     expect(length).toBeLessThanOrEqual(100_000);
     expect(length).toBeGreaterThan(100_000 - 500);
-    expect(lzwDecodedLength(encoded, 1000)).toBeLessThan(2000);
+    await expect(decodedLength(lzw, piecesOf(encoded, 777), 1000)).rejects.toBeInstanceOf(
+      PastLimit,
+    );
+  });
+});
+
+describe("the count reads the file as the PDF library reads it", () => {
+  const bombs = Object.entries(BOMB_SPELLINGS);
+
+  it.each(bombs)(
+    "refuses %s standing for 4 GiB, and lets 1 MiB so written through",
+    async (_, make) => {
+      const bomb = make(4 * GiB);
+      await expect(checkDecodeBudget(bomb, DECODE_BUDGET_CEILING)).rejects.toBeInstanceOf(
+        PdfTooLargeError,
+      );
+      await expect(checkDecodeBudget(make(MiB), DECODE_BUDGET_CEILING)).resolves.toBeUndefined();
+    },
+  );
+
+  it("reads objects and keywords across the edges of the chunks it reads the file in", async () => {
+    const budget = 64 * MiB;
+    for (const [name, make] of bombs.slice(0, 4)) {
+      for (const chunk of [61, 4096]) {
+        await expect(
+          checkDecodeBudget(make(GiB), budget, undefined, chunk),
+          `${name}, ${chunk}`,
+        ).rejects.toBeInstanceOf(PdfTooLargeError);
+        await expect(
+          checkDecodeBudget(make(MiB), budget, undefined, chunk),
+          `${name}, ${chunk}`,
+        ).resolves.toBeUndefined();
+      }
+    }
+  });
+
+  it("counts a stream deep in a large file, read as a Blob a chunk at a time", async () => {
+    const noise = randomBytes(3 * MiB);
+    const file = (size: number) => {
+      const data = nestedFlate(size);
+      return pageFile({ body: streamBody(`/Length ${noise.length}`, noise) }, [
+        { body: streamBody(`/Filter [/Fl /Fl] /Length ${data.length}`, data) },
+      ]);
+    };
+    const chunk = 256 * 1024;
+    await expect(
+      checkDecodeBudget(new Blob([new Uint8Array(file(GiB))]), 64 * MiB, undefined, chunk),
+    ).rejects.toBeInstanceOf(PdfTooLargeError);
+    await expect(
+      checkDecodeBudget(new Blob([new Uint8Array(file(MiB))]), 64 * MiB, undefined, chunk),
+    ).resolves.toBeUndefined();
+  });
+
+  it.each<[string, () => Buffer]>([
+    [
+      'a direct length past an "endstream" in the data',
+      () => {
+        const data = flateAfterEndstream(64 * MiB);
+        return pageFile({ body: streamBody(`/Filter /FlateDecode /Length ${data.length}`, data) });
+      },
+    ],
+    [
+      'a length too short, read to the first "endstream"',
+      () =>
+        pageFile({ body: streamBody("/Filter /FlateDecode /Length 3", flateOfZeros(64 * MiB)) }),
+    ],
+    [
+      "a second definition of the filter object, in a comment",
+      () => {
+        const data = nestedFlate(64 * MiB);
+        return pageFile({ body: streamBody(`/Filter 5 0 R /Length ${data.length}`, data) }, [
+          { body: "/FlateDecode\nendobj\n% 5 0 obj [/FlateDecode /FlateDecode]" },
+        ]);
+      },
+    ],
+    [
+      "an object stream whose length is in another, read after it",
+      () => {
+        const data = nestedFlate(64 * MiB);
+        const first = objectStreamBody([[8, "[/FlateDecode /FlateDecode]"]], "9 0 R");
+        const inside = /stream\n([^]*)\nendstream$/.exec(first.toString("latin1"))![1];
+        return pageFile({ body: streamBody(`/Filter 8 0 R /Length ${data.length}`, data) }, [
+          { body: first },
+          { body: objectStreamBody([[9, `${inside.length}`]]) },
+        ]);
+      },
+    ],
+    [
+      "an object stream whose length is nowhere, read to its endstream",
+      () => {
+        const data = nestedFlate(64 * MiB);
+        return pageFile({ body: streamBody(`/Filter 8 0 R /Length ${data.length}`, data) }, [
+          { body: objectStreamBody([[8, "[/FlateDecode /FlateDecode]"]], "99 0 R") },
+        ]);
+      },
+    ],
+  ])("counts the data as the library may read it: %s", async (_, make) => {
+    await expect(checkDecodeBudget(make(), 16 * MiB)).rejects.toBeInstanceOf(PdfTooLargeError);
+  });
+
+  it("holds a predictor's row, made whole from a byte, to the budget", async () => {
+    const file = (columns: number) => {
+      const data = deflateSync(Buffer.from([7]));
+      const dictionary = `/Filter /Fl /DecodeParms << /Predictor 2 /Columns ${columns} >> /Length ${data.length}`;
+      return pageFile({ body: streamBody(dictionary, data) });
+    };
+    await expect(checkDecodeBudget(file(200_000_000), 64 * MiB)).rejects.toBeInstanceOf(
+      PdfTooLargeError,
+    );
+    await expect(checkDecodeBudget(file(1000), 64 * MiB)).resolves.toBeUndefined();
   });
 });

@@ -1,10 +1,20 @@
-// How much a PDF's compressed streams inflate to, counted before the PDF library has to hold it.
-// A few megabytes of Flate can stand for gigabytes (zeros compress a thousandfold, Flate of Flate
-// a millionfold), and the library inflates a stream whole into its worker's memory: a 4 MB file
-// once took five minutes and 11 GiB to open, and a web view with a memory limit is killed. Each
-// stream's last filter is counted from its codes, without making what it stands for; a filter
-// before it is inflated by the platform's decompressor. The count stops at the budget.
-import { inflatedLength } from "./inflatedLength";
+// How much a PDF's compressed streams decode to, counted before the PDF library has to hold it.
+// A few kilobytes of Flate can stand for gigabytes (zeros compress a thousandfold, Flate of Flate
+// a millionfold), and the library decodes a stream whole into its worker's memory: a 4 MB file
+// once took five minutes and 11 GiB to open, and a web view with a memory limit is killed. The
+// file is read as the library reads it (see pdfSyntax.ts and pdfObjects.ts), a chunk at a time,
+// and each stream's filters are decoded in order, piece by piece, the last one only counted
+// (streamFilters.ts). The count stops at the budget.
+import { Container, PdfObjects, sourceOf, TooCostly, type FoundStream } from "./pdfObjects";
+import { parseObject, type PdfDict } from "./pdfSyntax";
+import {
+  filterChains,
+  leansOnUnknown,
+  readingOf,
+  TooManyReadings,
+  type StreamReading,
+} from "./streamDictionary";
+import { decodedBytes, decodedLength, PastLimit, type StreamFilter } from "./streamFilters";
 
 /** The most decoded stream data a document may hold, on a machine of any size. */
 export const DECODE_BUDGET_CEILING = 1024 ** 3;
@@ -26,218 +36,199 @@ export function decodeBudget(deviceMemoryGiB: number | undefined): number {
   return Math.min(DECODE_BUDGET_CEILING, Math.floor((deviceMemoryGiB * 1024 ** 3) / 4));
 }
 
-export type StreamFilter = "flate" | "lzw";
+/** How much of the file is read and scanned at once: memory stays flat whatever its size. */
+export const FILE_CHUNK = 16 * 1024 ** 2;
+/** A stream's data goes into its first filter in pieces of this size. */
+const PIECE = 64 * 1024;
+/** The most of an object stream's decoded bytes read for the objects in it. */
+const OBJECT_STREAM_MOST = 64 * 1024 ** 2;
 
 /**
- * The most each filter can make of one byte: Flate's longest match, 258 bytes, takes two bits at
- * the least; a 12-bit LZW code stands for at most 3,839 bytes.
+ * The most each filter can make of one byte: Flate's longest match, 258 bytes, takes two bits
+ * at the least; one LZW code of the library's stands for up to about 69,000 bytes and takes nine
+ * bits or more; RunLength repeats a byte 128 times for two; an ASCII85 "z" is four zeros.
  */
-const MOST_GROWTH: Record<StreamFilter, number> = { flate: 1032, lzw: 2560 };
-
-/** One stream of the file: where its bytes lie, the filters counted, whether it is a picture. */
-export interface PdfStreamSpan {
-  start: number;
-  end: number;
-  filters: StreamFilter[];
-  image: boolean;
-}
-
-const latin1 = new TextDecoder("latin1");
-
-const FILTER_NAMES: Record<string, StreamFilter> = {
-  FlateDecode: "flate",
-  Fl: "flate",
-  LZWDecode: "lzw",
-  LZW: "lzw",
+const MOST_GROWTH: Record<StreamFilter["kind"], number> = {
+  flate: 1032,
+  lzw: 65536,
+  ascii85: 4,
+  asciiHex: 1,
+  runLength: 128,
 };
 
-/**
- * The filters a stream's dictionary names that are counted: the leading Flate and LZW ones, up
- * to the first of any other kind (the ones after it read what that one makes, which is bounded
- * by other means: a picture's pixels by its declared size).
- */
-export function countedFilters(dictionary: string): StreamFilter[] {
-  const match = /\/Filter\s*(\[[^\]]*\]|\/[^\s/<>[\]()]+)/.exec(dictionary);
-  if (!match) return [];
-  const counted: StreamFilter[] = [];
-  for (const [, name] of match[1].matchAll(/\/([^\s/<>[\]()]+)/g)) {
-    const filter = FILTER_NAMES[name];
-    if (!filter) break;
-    counted.push(filter);
-  }
-  return counted;
-}
-
-/** Where the dictionary that ends at `close` (just past its ">>") opens, or -1. */
-function dictionaryStart(text: string, close: number): number {
-  let depth = 0;
-  for (let at = close - 2; at > 0; at--) {
-    if (text[at] === ">" && text[at - 1] === ">") {
-      depth++;
-      at--;
-    } else if (text[at] === "<" && text[at - 1] === "<") {
-      if (depth === 0) return at - 1;
-      depth--;
-      at--;
+/** The most `filters` can make of `bytes`: a predictor adds at most a row to what it reads. */
+function mostDecoded(filters: readonly StreamFilter[], bytes: number): number {
+  let most = bytes;
+  for (const filter of filters) {
+    most *= MOST_GROWTH[filter.kind];
+    const predictor = "predictor" in filter ? filter.predictor : undefined;
+    if (predictor) {
+      const { columns, colors, bitsPerComponent } = predictor;
+      most += Math.max(0, (columns * colors * bitsPerComponent + 7) >> 3);
     }
   }
-  return -1;
+  return most;
 }
 
-/**
- * Every stream in the file whose data a counted filter decodes. Its length is read from the
- * dictionary where that is a number the data agrees with; otherwise the data runs to the next
- * "endstream", as the library itself reads a stream whose length is wrong.
- */
-export function compressedStreams(bytes: Uint8Array): PdfStreamSpan[] {
-  const text = latin1.decode(bytes);
-  const spans: PdfStreamSpan[] = [];
-  const keyword = />>\s*stream(\r\n|\n|\r)/g;
-  for (let found = keyword.exec(text); found; found = keyword.exec(text)) {
-    const close = found.index + 2;
-    const open = dictionaryStart(text, close);
-    if (open < 0) continue;
-    const dictionary = text.slice(open, close);
-    const filters = countedFilters(dictionary);
-    if (filters.length === 0) continue;
-    const start = found.index + found[0].length;
-    const stated = /\/Length\s+(\d+)(?!\s+\d+\s+R)/.exec(dictionary);
-    const length = stated ? Number(stated[1]) : -1;
-    const ends =
-      length >= 0 && /^\s*endstream/.test(text.slice(start + length, start + length + 12));
-    const end = ends ? start + length : text.indexOf("endstream", start);
-    if (end < 0) continue;
-    spans.push({ start, end, filters, image: /\/Subtype\s*\/Image\b/.test(dictionary) });
-    keyword.lastIndex = Math.max(keyword.lastIndex, end);
-  }
-  return spans;
-}
+/** The count was called off. */
+class Stopped extends Error {}
 
-/**
- * A decompressor hands on all it makes of one chunk at once, whatever is waiting downstream: a
- * 64 KiB piece of Flate makes 64 MiB at most, a whole stream of it gigabytes. So the data goes
- * in as pieces.
- */
-const PIECE = 64 * 1024;
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-function inPieces(data: Uint8Array): ReadableStream<Uint8Array> {
-  let at = 0;
-  return new ReadableStream<Uint8Array>(
-    {
-      pull(controller) {
-        if (at >= data.length) return controller.close();
-        controller.enqueue(data.subarray(at, (at += PIECE)));
-      },
-    },
-    { highWaterMark: 0 },
-  );
-}
-
-/**
- * What one Flate filter makes of `data`, for the filter after it to read; null once it is past
- * `stopPast`, which the stream's end would be past too (none of its filters shrinks it much).
- */
-async function inflatedWithin(data: Uint8Array, stopPast: number): Promise<Uint8Array | null> {
-  const reader = inPieces(data)
-    .pipeThrough(new DecompressionStream("deflate") as ReadableWritablePair<Uint8Array>)
-    .getReader();
-  const pieces: Uint8Array[] = [];
-  let total = 0;
-  try {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      total += value.length;
-      if (total > stopPast) return null;
-      pieces.push(value);
+/** A stream's data in pieces, letting the page breathe every few dozen milliseconds. */
+async function* dataOf(reading: StreamReading, signal?: AbortSignal): AsyncGenerator<Uint8Array> {
+  const { container, dataStart } = reading.stream;
+  let breathed = performance.now();
+  for await (const piece of container.pieces(dataStart, reading.end, PIECE)) {
+    if (signal?.aborted) throw new Stopped();
+    yield piece;
+    if (performance.now() - breathed > 30) {
+      await breathe();
+      breathed = performance.now();
     }
-  } catch {
-    // Damaged data: what came out before is what the next filter reads.
-  } finally {
-    reader.cancel().catch(() => {});
   }
-  const whole = new Uint8Array(total);
-  let at = 0;
-  for (const piece of pieces) whole.set(piece, (at += piece.length) - piece.length);
-  return whole;
 }
 
-/** An LZW stream's decoded length, the way PDF reads it (early change, 9 to 12 bits a code). */
-export function lzwDecodedLength(data: Uint8Array, stopPast: number): number {
-  const lengths = new Uint32Array(4097);
-  lengths.fill(1, 0, 256);
-  let next = 258;
-  let width = 9;
-  let previous = -1;
-  let total = 0;
-  let buffer = 0;
-  let bits = 0;
-  for (const byte of data) {
-    buffer = ((buffer << 8) | byte) & 0xffffff;
-    bits += 8;
-    while (bits >= width) {
-      const code = (buffer >>> (bits - width)) & ((1 << width) - 1);
-      bits -= width;
-      if (code === 256) {
-        next = 258;
-        width = 9;
-        previous = -1;
-        continue;
+function integerIn(values: unknown[]): number | null {
+  const found = values.find((value) => typeof value === "number" && Number.isInteger(value));
+  return typeof found === "number" ? found : null;
+}
+
+/**
+ * Reads the objects inside object streams (any stream with an integer /N and /First, as the
+ * library takes them): a filter, parameter or length a stream refers to may live there. One
+ * whose dictionary refers to objects not found yet waits for the object streams read before it.
+ */
+async function readObjectStreams(objects: PdfObjects, budget: number, signal?: AbortSignal) {
+  const read = new Set<FoundStream>();
+  // Patient, one leaning on an object not found yet waits; once none can go on, it goes first.
+  for (let patient = true; ;) {
+    let progressed = false;
+    for (let i = 0; i < objects.streams.length; i++) {
+      const stream = objects.streams[i];
+      if (read.has(stream) || !stream.dict.has("N") || !stream.dict.has("First")) continue;
+      if (patient && leansOnUnknown(stream.dict, objects)) continue;
+      read.add(stream);
+      progressed = true;
+      patient = true;
+      const n = integerIn(await objects.resolve(stream.dict.get("N")));
+      const first = integerIn(await objects.resolve(stream.dict.get("First")));
+      if (n === null || first === null || n <= 0) continue;
+      const reading = await readingOf(stream, objects);
+      for (const chain of reading.chains) {
+        if (!chain.whole) continue;
+        const bytes = await decodedBytes(
+          chain.filters,
+          dataOf(reading, signal),
+          budget,
+          OBJECT_STREAM_MOST,
+        );
+        objects.indexObjectStream(bytes, n, first);
       }
-      if (code === 257) return total;
-      let length: number;
-      if (code < next) length = lengths[code];
-      else if (code === next && previous >= 0) length = lengths[previous] + 1;
-      else return total;
-      if (previous >= 0 && next < 4096) lengths[next++] = lengths[previous] + 1;
-      total += length;
-      if (total > stopPast) return total;
-      previous = code;
-      if (next + 1 >= 1 << width && width < 12) width++;
     }
+    if (!progressed && !patient) break;
+    if (!progressed) patient = false;
   }
-  return total;
 }
 
-/** How many bytes the stream decodes to, counting stops once past `stopPast`. */
-async function decodedLength(span: PdfStreamSpan, bytes: Uint8Array, stopPast: number) {
-  let data = bytes.subarray(span.start, span.end);
-  // LZW is counted by its codes' lengths where it comes first; behind a Flate filter, what the
-  // Flate makes is counted.
-  if (span.filters[0] === "lzw") return lzwDecodedLength(data, stopPast);
-  const flates = span.filters.findIndex((filter) => filter !== "flate");
-  const count = flates < 0 ? span.filters.length : flates;
-  // Every Flate but the last is inflated for the next to read; the last is only counted.
-  for (let i = 0; i < count - 1; i++) {
-    const made = await inflatedWithin(data, stopPast);
-    if (!made) return stopPast + 1;
-    data = made;
-  }
-  return inflatedLength(data, stopPast);
+async function readings(
+  file: Blob | Uint8Array,
+  budget: number,
+  signal: AbortSignal | undefined,
+  chunkBytes: number,
+): Promise<StreamReading[]> {
+  const source = sourceOf(file);
+  const objects = new PdfObjects(new Container(source, chunkBytes + 64 * 1024), source.size);
+  await objects.scanFile(chunkBytes, signal);
+  if (signal?.aborted) throw new Stopped();
+  await readObjectStreams(objects, budget, signal);
+  const found: StreamReading[] = [];
+  for (const stream of objects.streams) found.push(await readingOf(stream, objects));
+  return found;
 }
 
 /**
  * Rejects with `PdfTooLargeError` once the file's streams decode past `budget`: its pictures'
  * streams each on their own (a page draws its pictures one by one), all its other streams
- * together (the text of every page is read at open). Settles when every stream was counted.
+ * together (the text of every page is read at open). Settles when every stream was counted, or
+ * quietly once `signal` is aborted. The file is read `chunkBytes` at a time.
  */
 export async function checkDecodeBudget(
-  bytes: Uint8Array,
+  file: Blob | Uint8Array,
   budget: number,
   signal?: AbortSignal,
+  chunkBytes = FILE_CHUNK,
 ): Promise<void> {
-  const spans = compressedStreams(bytes);
-  // What no stream can pass needs no counting: most files are far too small to reach the budget.
-  const most = (span: PdfStreamSpan) =>
-    span.filters.reduce((bound, filter) => bound * MOST_GROWTH[filter], span.end - span.start);
-  const sharedMost = spans.reduce((sum, span) => (span.image ? sum : sum + most(span)), 0);
-  if (sharedMost <= budget && spans.every((span) => most(span) <= budget)) return;
-  let shared = 0;
-  for (const span of spans) {
-    if (signal?.aborted) return;
-    const left = span.image ? budget : budget - shared;
-    const length = await decodedLength(span, bytes, left);
-    if (length > left) throw new PdfTooLargeError(budget);
-    if (!span.image) shared += length;
+  try {
+    const streams = await readings(file, budget, signal, chunkBytes);
+    // What no stream can pass needs no counting: most files are far too small to reach it.
+    const most = (reading: StreamReading) =>
+      Math.max(
+        0,
+        ...reading.chains.map((chain) =>
+          chain.filters.length
+            ? mostDecoded(chain.filters, reading.end - reading.stream.dataStart)
+            : 0,
+        ),
+      );
+    const sharedMost = streams.reduce(
+      (sum, reading) => (reading.image ? sum : sum + most(reading)),
+      0,
+    );
+    if (sharedMost <= budget && streams.every((reading) => most(reading) <= budget)) return;
+    let shared = 0;
+    for (const reading of streams) {
+      if (signal?.aborted) return;
+      const left = reading.image ? budget : budget - shared;
+      let length = 0;
+      for (const chain of reading.chains) {
+        if (
+          chain.filters.length === 0 ||
+          mostDecoded(chain.filters, reading.end - reading.stream.dataStart) === 0
+        )
+          continue;
+        length = Math.max(
+          length,
+          await decodedLength(chain.filters, dataOf(reading, signal), left),
+        );
+      }
+      if (!reading.image) shared += length;
+    }
+  } catch (err) {
+    if (err instanceof Stopped) return;
+    if (err instanceof PastLimit || err instanceof TooCostly || err instanceof TooManyReadings) {
+      throw new PdfTooLargeError(budget);
+    }
+    throw err;
   }
+}
+
+/** One stream's data and the filters counted, for a look at what the count reads. */
+export interface PdfStreamSpan {
+  start: number;
+  end: number;
+  filters: StreamFilter["kind"][];
+  image: boolean;
+}
+
+/** Every stream in the file whose data a counted filter decodes, in its first reading. */
+export async function compressedStreams(file: Blob | Uint8Array): Promise<PdfStreamSpan[]> {
+  const streams = await readings(file, Infinity, undefined, FILE_CHUNK);
+  return streams
+    .filter((reading) => reading.chains[0]?.filters.length)
+    .map((reading) => ({
+      start: reading.stream.dataStart,
+      end: reading.end,
+      filters: reading.chains[0].filters.map((filter) => filter.kind),
+      image: reading.image,
+    }));
+}
+
+/** The filters a dictionary's inside names that the count decodes, up to one it cannot. */
+export async function countedFilters(dictionary: string): Promise<StreamFilter["kind"][]> {
+  const bytes = new TextEncoder().encode(`<<${dictionary}>>`);
+  const dict = parseObject(bytes, 0, true).value as PdfDict;
+  const objects = new PdfObjects(Container.ofBytes(bytes), bytes.length);
+  const [chain] = await filterChains(dict, objects);
+  return chain ? chain.filters.map((filter) => filter.kind) : [];
 }

@@ -1,6 +1,6 @@
 // The inline images of a content stream (BI, its entries, ID, the data, EI), read from the
 // stream's text as it comes, piece by piece: an image's entries may run on into the next piece.
-import { readEntries, type DictionaryEntry } from "./pdfObjects";
+import { readEntries, type DictionaryEntry } from "./pictureObjects";
 
 export interface InlineImage {
   entries: DictionaryEntry[];

@@ -17,10 +17,10 @@ import {
   type DictionaryEntry,
   type PdfObject,
   type PdfObjects,
-} from "./pdfObjects";
+} from "./pictureObjects";
 import { isPage, pageReach } from "./pageReach";
 import { decodesPast, filtersNamed, isPast, pictureSize, type PictureSize } from "./pictureSize";
-import { decodedPieces, knownFilters, type StreamFilter } from "./streamFilters";
+import { decodedPieces, knownFilters, type StreamFilter } from "./pictureFilters";
 
 const latin1 = new TextDecoder("latin1");
 

@@ -1,7 +1,7 @@
 // What each page of a PDF draws, as far as the file's top-level objects tell: the objects its
 // resources, contents and annotations refer to, and theirs in turn, or the resources it
 // inherits from the page tree.
-import type { PdfObject, PdfObjects } from "./pdfObjects";
+import type { PdfObject, PdfObjects } from "./pictureObjects";
 
 /** The objects a head refers to, apart from its page-tree links (a page's parent, its kids). */
 function references(head: string): number[] {

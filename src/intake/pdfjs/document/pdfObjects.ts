@@ -1,267 +1,392 @@
-// A PDF's top-level objects read from the file's text (one character a byte): each object's
-// text up to its stream, where its stream's data lies, and the entries of its dictionary as the
-// PDF library parses them, so that a value can be read as the library reads it.
+// The objects of a PDF file as the decode count finds them: read in chunks of the file (never
+// the whole file at once), every "obj" keyword's object read whatever the cross-reference table
+// says (a table can point anywhere, even into a comment or another object's string), and each
+// object number's every definition kept, in the file and in object streams, so that a reference
+// resolves to whatever the PDF library may take it for.
+import {
+  endstreamAt,
+  NeedMore,
+  PdfName,
+  PdfRef,
+  type ParsedObject,
+  type PdfDict,
+  type PdfValue,
+  parseObject,
+  STREAM_KEYS,
+} from "./pdfSyntax";
 
-/** One definition of an object in the file. */
-export interface PdfObject {
-  number: number;
-  /** The object's text up to its stream data, if it has any. */
-  head: string;
-  /** Where `head` starts in the file. */
-  at: number;
-  /** Where its stream's data lies in the file and its dictionary's entries, if it is a stream. */
-  stream: { start: number; end: number; entries: DictionaryEntry[] } | null;
+/** Bytes of the file, read a range at a time. */
+export interface ByteSource {
+  readonly size: number;
+  read(start: number, end: number): Promise<Uint8Array>;
 }
 
-export interface PdfObjects {
-  /** Every definition, in file order: an update's comes after what it replaces. */
-  all: PdfObject[];
-  /** The last definition of each number, the one the file's updates leave in force. */
-  byNumber: Map<number, PdfObject>;
-}
-
-/** One entry of a dictionary: its key (with `#xx` escapes read), its value's text and place. */
-export interface DictionaryEntry {
-  key: string;
-  value: string;
-  /** Where the value starts and ends in the text it was read from. */
-  start: number;
-  end: number;
-}
-
-const WHITE = new Set(["\0", "\t", "\n", "\f", "\r", " "]);
-const DELIMITERS = new Set(["(", ")", "<", ">", "[", "]", "{", "}", "/", "%"]);
-const isRegular = (char: string | undefined) =>
-  char !== undefined && !WHITE.has(char) && !DELIMITERS.has(char);
-
-function skipBlank(text: string, at: number): number {
-  while (at < text.length) {
-    if (WHITE.has(text[at])) at++;
-    else if (text[at] === "%") {
-      while (at < text.length && text[at] !== "\n" && text[at] !== "\r") at++;
-    } else break;
+export function sourceOf(file: Blob | Uint8Array): ByteSource {
+  if (file instanceof Uint8Array) {
+    return { size: file.length, read: async (start, end) => file.subarray(start, end) };
   }
-  return at;
+  return {
+    size: file.size,
+    read: async (start, end) => new Uint8Array(await file.slice(start, end).arrayBuffer()),
+  };
 }
 
-function regularEnd(text: string, at: number): number {
-  while (isRegular(text[at])) at++;
-  return at;
-}
+/** The file read past a window at a time, or an object stream's bytes held whole. */
+export class Container {
+  private window: Uint8Array = new Uint8Array(0);
+  private windowStart = 0;
+  /**
+   * Where an "endstream" (or one of the misspellings the library accepts) begins, in order; for
+   * bytes held whole, found when first asked for.
+   */
+  ends: number[] | null = [];
 
-/** A name's text with its `#xx` escapes read, as the library reads it. */
-export const decodeName = (raw: string) =>
-  raw.replace(/#([0-9A-Fa-f]{2})/g, (_, hex: string) => String.fromCharCode(parseInt(hex, 16)));
+  constructor(
+    private readonly source: ByteSource,
+    private readonly windowBytes: number,
+  ) {}
 
-/** Where the value that starts at `at` ends, or -1 where the text ends first. */
-function valueEnd(text: string, at: number): number {
-  const char = text[at];
-  if (char === undefined) return -1;
-  if (char === "<" && text[at + 1] === "<") {
-    const read = readEntries(text, at + 2, ">>");
-    return read ? read.end : -1;
+  static ofBytes(bytes: Uint8Array): Container {
+    const container = new Container(sourceOf(bytes), bytes.length);
+    container.window = bytes;
+    container.ends = null;
+    return container;
   }
-  if (char === "<") {
-    const close = text.indexOf(">", at);
-    return close < 0 ? -1 : close + 1;
+
+  get size() {
+    return this.source.size;
   }
-  if (char === "(") {
-    let depth = 0;
-    for (let i = at; i < text.length; i++) {
-      if (text[i] === "\\") i++;
-      else if (text[i] === "(") depth++;
-      else if (text[i] === ")" && --depth === 0) return i + 1;
+
+  /** At least `start`…`end` of the bytes (less at the end), and where they begin. */
+  async bytes(start: number, end: number): Promise<{ bytes: Uint8Array; base: number }> {
+    end = Math.min(end, this.size);
+    const held = this.windowStart + this.window.length;
+    if (start >= this.windowStart && end <= held)
+      return { bytes: this.window, base: this.windowStart };
+    const length = Math.max(end - start, this.windowBytes);
+    const bytes = await this.source.read(start, Math.min(this.size, start + length));
+    if (length <= this.windowBytes) {
+      this.window = bytes;
+      this.windowStart = start;
     }
-    return -1;
+    return { bytes, base: start };
   }
-  if (char === "[") {
-    for (let i = skipBlank(text, at + 1); i < text.length; i = skipBlank(text, i)) {
-      if (text[i] === "]") return i + 1;
-      const end = valueEnd(text, i);
-      if (end < 0) return -1;
-      i = end;
+
+  /** `start`…`end` in pieces of at most `piece` bytes. */
+  async *pieces(start: number, end: number, piece: number): AsyncGenerator<Uint8Array> {
+    for (let at = start; at < end;) {
+      const { bytes, base } = await this.bytes(at, Math.min(end, at + this.windowBytes));
+      const stop = Math.min(end, base + bytes.length);
+      for (; at < stop; at += piece) {
+        yield bytes.subarray(at - base, Math.min(stop, at + piece) - base);
+      }
+      if (bytes.length === 0) return;
     }
-    return -1;
   }
-  if (char === "/") return regularEnd(text, at + 1);
-  if (char === ">" || char === "]" || char === ")" || char === "{" || char === "}") return at + 1;
-  const end = regularEnd(text, at);
-  // An integer followed by a generation and R is one reference.
-  if (/^\d+$/.test(text.slice(at, end))) {
-    const reference = /^\s+\d+\s+R(?![^\0\t\n\f\r ()<>[\]{}/%])/.exec(text.slice(end, end + 24));
-    if (reference) return end + reference[0].length;
+
+  /** The first "endstream" at or after `position`, or the end. */
+  endstreamFrom(position: number): number {
+    const ends = (this.ends ??= endstreamsIn(this.window, 0, 0, this.window.length));
+    let [low, high] = [0, ends.length];
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (ends[middle] < position) low = middle + 1;
+      else high = middle;
+    }
+    return low < ends.length ? ends[low] : this.size;
   }
-  return end;
+}
+
+const isWhite = (c: number) => c === 0x20 || c === 0x09 || c === 0x0d || c === 0x0a;
+
+const STREAM = [0x73, 0x74, 0x72, 0x65, 0x61, 0x6d];
+const STEAM = [0x73, 0x74, 0x65, 0x61, 0x6d];
+const STREA = STREAM.slice(0, 5);
+
+function follows(bytes: Uint8Array, at: number, word: number[]): boolean {
+  for (let i = 0; i < word.length; i++) if (bytes[at + i] !== word[i]) return false;
+  return true;
 }
 
 /**
- * The entries from `at` up to `close` (">>" for a dictionary, "ID" for an inline image's),
- * and where the closing token ends; null where the text ends first. A key that is no name is
- * skipped, as the library skips it.
+ * Where an "endstream" begins in `bytes` (at `base` of the file), from `from` up to `to`, and
+ * the misspellings the library accepts followed by white space: "endsteam", "endstrea".
  */
-export function readEntries(
-  text: string,
-  at: number,
-  close: ">>" | "ID",
-): { entries: DictionaryEntry[]; end: number } | null {
-  const entries: DictionaryEntry[] = [];
-  for (let i = skipBlank(text, at); i < text.length; i = skipBlank(text, i)) {
+function endstreamsIn(bytes: Uint8Array, base: number, from: number, to: number): number[] {
+  const found: number[] = [];
+  // Found by the "d" of "end".
+  for (
+    let d = bytes.indexOf(0x64, from - base + 2);
+    d >= 0 && d - 2 + base < to;
+    d = bytes.indexOf(0x64, d + 1)
+  ) {
+    if (bytes[d - 1] !== 0x6e || bytes[d - 2] !== 0x65) continue;
+    const at = d + 1;
     if (
-      close === ">>"
-        ? text.startsWith(">>", i)
-        : /^ID(?![^\0\t\n\f\r ()<>[\]{}/%])/.test(text.slice(i, i + 3))
+      follows(bytes, at, STREAM) ||
+      ((follows(bytes, at, STEAM) || follows(bytes, at, STREA)) && isWhite(bytes[at + 5]))
     ) {
-      return { entries, end: i + 2 };
-    }
-    if (text[i] !== "/") {
-      const end = valueEnd(text, i);
-      if (end < 0) return null;
-      i = Math.max(end, i + 1);
-      continue;
-    }
-    const keyEnd = regularEnd(text, i + 1);
-    const start = skipBlank(text, keyEnd);
-    const end = valueEnd(text, start);
-    if (end < 0) return null;
-    entries.push({
-      key: decodeName(text.slice(i + 1, keyEnd)),
-      value: text.slice(start, end),
-      start,
-      end,
-    });
-    i = end;
-  }
-  return null;
-}
-
-/** The top-level entries of the dictionary that opens `head` (after any whitespace), or none. */
-export function dictionaryOf(head: string): DictionaryEntry[] {
-  const open = skipBlank(head, 0);
-  if (!head.startsWith("<<", open)) return [];
-  return readEntries(head, open + 2, ">>")?.entries ?? [];
-}
-
-/**
- * The value the library reads for the first of `keys` the dictionary holds (a later entry of
- * the same key replaces an earlier one), or undefined.
- */
-export function entryOf(
-  entries: readonly DictionaryEntry[],
-  ...keys: string[]
-): DictionaryEntry | undefined {
-  for (const key of keys) {
-    const found = entries.findLast((entry) => entry.key === key);
-    if (found) return found;
-  }
-  return undefined;
-}
-
-/** The values of an array's text, in order; a value that is no array is its one item. */
-export function itemsOf(value: string): string[] {
-  if (!value.startsWith("[")) return [value];
-  const items: string[] = [];
-  for (let at = skipBlank(value, 1); at < value.length && value[at] !== "]";) {
-    const end = valueEnd(value, at);
-    if (end < 0) break;
-    items.push(value.slice(at, end));
-    at = skipBlank(value, Math.max(end, at + 1));
-  }
-  return items;
-}
-
-/** The object a value refers to, if it is a reference. */
-export function referenceOf(value: string): number | null {
-  const match = /^(\d+)\s+\d+\s+R$/.exec(value);
-  return match ? Number(match[1]) : null;
-}
-
-/** Every object a value refers to, at any depth. */
-export const referencesIn = (value: string) =>
-  [...value.matchAll(/(\d+)\s+\d+\s+R(?![^\0\t\n\f\r ()<>[\]{}/%])/g)].map((match) =>
-    Number(match[1]),
-  );
-
-/**
- * A value as the library sees it: a reference followed to the object it names (once: the
- * library reads no reference to a reference for a number), or undefined where that object is
- * not in the file's top level.
- */
-export function resolved(value: string, objects: PdfObjects): string | undefined {
-  const number = referenceOf(value);
-  if (number === null) return value;
-  const target = objects.byNumber.get(number);
-  if (!target || target.stream) return target ? "" : undefined;
-  return target.head.trim();
-}
-
-/** A value's number, or null where it is none. */
-export function numberOf(value: string | undefined): number | null {
-  if (value === undefined || !/^[+-]?(\d+\.?\d*|\.\d+)$/.test(value)) return null;
-  return Number(value);
-}
-
-/** The names a value holds: one name, or an array's names in order. */
-export function namesOf(value: string | undefined): string[] {
-  if (value === undefined) return [];
-  return [...value.matchAll(/\/([^\0\t\n\f\r ()<>[\]{}/%]*)/g)].map((match) =>
-    decodeName(match[1]),
-  );
-}
-
-/** Where a stream's data ends: at its stated length where "endstream" follows, else before the next. */
-function streamEnd(text: string, start: number, length: number | null): number {
-  if (length !== null && length >= 0) {
-    const after = text.slice(start + length, start + length + 12);
-    if (/^\s*endstream/.test(after)) return start + length;
-  }
-  const found = text.indexOf("endstream", start);
-  return found < 0 ? text.length : found;
-}
-
-const dataStartAfter = (text: string, keyword: number) => {
-  let at = keyword + "stream".length;
-  if (text[at] === "\r") at++;
-  if (text[at] === "\n") at++;
-  return at;
-};
-
-/**
- * The file's top-level objects, with their streams placed. What a stream holds is not read for
- * objects: an attached file may hold objects of its own.
- */
-export function readObjects(text: string): PdfObjects {
-  const all: PdfObject[] = [];
-  const byNumber = new Map<number, PdfObject>();
-  const lengths = new Map<PdfObject, string | undefined>();
-  const start = /(\d+)\s+\d+\s+obj\b/g;
-  // Whichever comes first ends the object's head.
-  const close = /stream|endobj/g;
-  for (let found = start.exec(text); found; found = start.exec(text)) {
-    const from = found.index + found[0].length;
-    close.lastIndex = from;
-    const ending = close.exec(text);
-    const isStream = ending?.[0] === "stream";
-    const stop = ending ? ending.index : text.length;
-    const head = text.slice(from, stop);
-    const object: PdfObject = { number: Number(found[1]), head, at: from, stream: null };
-    all.push(object);
-    byNumber.set(object.number, object);
-    start.lastIndex = stop;
-    if (isStream) {
-      const entries = dictionaryOf(head);
-      const length = entryOf(entries, "Length")?.value;
-      lengths.set(object, length);
-      const data = dataStartAfter(text, stop);
-      object.stream = { start: data, end: streamEnd(text, data, numberOf(length)), entries };
-      start.lastIndex = object.stream.end;
+      found.push(d - 2 + base);
     }
   }
-  const objects = { all, byNumber };
-  // A stream's length may be an object of its own, defined after the stream.
-  for (const [object, length] of lengths) {
-    if (length === undefined || referenceOf(length) === null) continue;
-    const stream = object.stream!;
-    stream.end = streamEnd(text, stream.start, numberOf(resolved(length, objects)));
+  return found;
+}
+
+/** The file's structure costs more to read than its size could explain: read no further. */
+export class TooCostly extends Error {}
+
+/** One definition of an object number: its value, or where to read it again. */
+interface Definition {
+  value?: PdfValue;
+  at: number;
+  container: Container;
+}
+
+/** A stream, where its data starts, and in which bytes. */
+export interface FoundStream {
+  dict: PdfDict;
+  dataStart: number;
+  container: Container;
+}
+
+/** How far before "obj" its object number and generation are looked for. */
+const LOOK_BACK = 256;
+/** The number an object header's token reads as, if an integer: "7", "+7", "007", "7.0". */
+function integerToken(bytes: Uint8Array, start: number, end: number): number | null {
+  let i = bytes[start] === 0x2b ? start + 1 : start;
+  let value = 0;
+  let digits = 0;
+  for (; i < end && bytes[i] >= 0x30 && bytes[i] <= 0x39; i++, digits++)
+    value = value * 10 + bytes[i] - 0x30;
+  if (digits === 0) return null;
+  if (i < end && bytes[i] === 0x2e) for (i++; i < end && bytes[i] === 0x30; i++);
+  return i === end ? value : null;
+}
+
+/** The object number of a header "num gen" ending at `end` of `bytes`, read backwards. */
+function headerNumber(bytes: Uint8Array, end: number): number | null {
+  let i = end;
+  while (i > 0 && isSpace(bytes[i - 1])) i--;
+  const genEnd = i;
+  while (i > 0 && isRegular(bytes[i - 1])) i--;
+  if (i === genEnd || integerToken(bytes, i, genEnd) === null) return null;
+  const genStart = i;
+  while (i > 0 && isSpace(bytes[i - 1])) i--;
+  if (i === genStart) return null;
+  const numEnd = i;
+  while (i > 0 && isRegular(bytes[i - 1])) i--;
+  return i === numEnd ? null : integerToken(bytes, i, numEnd);
+}
+
+/** The object numbers a header just before "obj" may give, with and without comments. */
+function headerNumbers(before: Uint8Array): number[] {
+  const numbers: number[] = [];
+  const plain = headerNumber(before, before.length);
+  if (plain !== null) numbers.push(plain);
+  // Comments cut out of the header's last three lines, as the lexer passes over them.
+  let from = before.length;
+  for (let lines = 0; from > 0 && lines < 3; from--) {
+    if (before[from - 1] === 0x0a || before[from - 1] === 0x0d) lines++;
   }
-  return objects;
+  const header = before.subarray(from);
+  if (!header.includes(0x25)) return numbers;
+  const kept = new Uint8Array(header.length);
+  let length = 0;
+  for (let i = 0, comment = false; i < header.length; i++) {
+    const c = header[i];
+    if (c === 0x0a || c === 0x0d) comment = false;
+    else if (c === 0x25) comment = true;
+    if (!comment) kept[length++] = c;
+  }
+  const stripped = headerNumber(kept, length);
+  if (stripped !== null && stripped !== plain) numbers.push(stripped);
+  return numbers;
+}
+
+const isSpace = (c: number) =>
+  c === 0x00 || c === 0x09 || c === 0x0a || c === 0x0c || c === 0x0d || c === 0x20;
+
+const DELIMITERS = new Set([..."%()/<>[]{}"].map((c) => c.charCodeAt(0)));
+
+function isRegular(c: number) {
+  return !isSpace(c) && !DELIMITERS.has(c);
+}
+
+export class PdfObjects {
+  readonly definitions = new Map<number, Definition[]>();
+  readonly streams: FoundStream[] = [];
+  private lexed = 0;
+  private readonly mostLexed: number;
+
+  constructor(
+    readonly file: Container,
+    size: number,
+  ) {
+    this.mostLexed = 4 * size + 64 * 1024 ** 2;
+  }
+
+  private charge(bytes: number) {
+    this.lexed += bytes;
+    if (this.lexed > this.mostLexed) throw new TooCostly();
+  }
+
+  /** Reads the object at `position` of `container`, reading further while it runs on. */
+  async parseAt(
+    container: Container,
+    position: number,
+    keys: Set<string> | null = null,
+  ): Promise<ParsedObject> {
+    for (let length = 4096; ; length *= 4) {
+      const { bytes, base } = await container.bytes(position, position + length);
+      const complete = base + bytes.length >= container.size;
+      try {
+        const parsed = parseObject(bytes, position - base, complete, keys);
+        this.charge(parsed.end - (position - base));
+        return shifted(parsed, base);
+      } catch (err) {
+        if (!(err instanceof NeedMore)) throw err;
+        this.charge(bytes.length - (position - base));
+      }
+    }
+  }
+
+  /** Whether "endstream" follows `position` in `container`, as the library checks a /Length. */
+  async endstreamAt(container: Container, position: number): Promise<boolean> {
+    if (position < 0 || position > container.size) return false;
+    for (let length = 512; ; length *= 4) {
+      const { bytes, base } = await container.bytes(position, position + length);
+      try {
+        return endstreamAt(bytes, position - base, base + bytes.length >= container.size);
+      } catch (err) {
+        if (!(err instanceof NeedMore)) throw err;
+        this.charge(length);
+      }
+    }
+  }
+
+  private define(num: number, definition: Definition) {
+    const list = this.definitions.get(num);
+    if (list) list.push(definition);
+    else this.definitions.set(num, [definition]);
+  }
+
+  /** Finds every object of the file, a chunk at a time. */
+  async scanFile(chunkBytes: number, signal?: AbortSignal) {
+    const file = this.file;
+    const size = file.size;
+    for (let chunk = 0; chunk < size; chunk += chunkBytes) {
+      if (signal?.aborted) return;
+      const chunkEnd = Math.min(size, chunk + chunkBytes);
+      const { bytes, base } = await file.bytes(Math.max(0, chunk - LOOK_BACK), chunkEnd + 16);
+      for (const end of endstreamsIn(bytes, base, chunk, chunkEnd)) file.ends!.push(end);
+      // Each "obj", found by its "j".
+      for (
+        let j = bytes.indexOf(0x6a, chunk - base + 2);
+        j >= 0 && j - 2 + base < chunkEnd;
+        j = bytes.indexOf(0x6a, j + 1)
+      ) {
+        const k = j - 2;
+        if (bytes[k] !== 0x6f || bytes[k + 1] !== 0x62) continue;
+        const before = k > 0 ? bytes[k - 1] : 0x20;
+        const after = k + 3 < bytes.length ? bytes[k + 3] : 0x20;
+        if (
+          isRegular(after) ||
+          (isRegular(before) && !(before >= 0x30 && before <= 0x39) && before !== 0x2e)
+        )
+          continue;
+        const numbers = headerNumbers(bytes.subarray(Math.max(0, k - LOOK_BACK), k));
+        await this.readObject(file, k + base + 3, numbers);
+      }
+    }
+  }
+
+  /**
+   * The object after an "obj" keyword, indexed under each number it may have. Only what a
+   * stream's dictionary tells the count is read now; a dictionary or array another stream's
+   * refers to is read whole when asked for.
+   */
+  private async readObject(container: Container, at: number, numbers: number[]) {
+    const parsed = await this.parseAt(container, at, STREAM_KEYS);
+    for (const num of numbers) this.define(num, { value: scalar(parsed.value), at, container });
+    if (parsed.stream) this.streams.push({ ...parsed.stream, container });
+    for (const stream of parsed.nested) this.streams.push({ ...stream, container });
+  }
+
+  /**
+   * Every value a reference may stand for (one level, as the library fetches it: a reference to
+   * a reference stays one); null where the file defines it nowhere.
+   */
+  async resolve(value: PdfValue | undefined): Promise<PdfValue[]> {
+    if (value === undefined) return [null];
+    if (!(value instanceof PdfRef)) return [value];
+    const list = this.definitions.get(value.num);
+    if (!list) return [null];
+    const values: PdfValue[] = [];
+    for (const definition of list) {
+      values.push(
+        definition.value !== undefined
+          ? definition.value
+          : (await this.parseAt(definition.container, definition.at)).value,
+      );
+    }
+    return values;
+  }
+
+  /** Whether a reference names an object this reader has not found (yet). */
+  unknown(value: PdfValue | undefined): boolean {
+    return value instanceof PdfRef && !this.definitions.has(value.num);
+  }
+
+  /**
+   * The objects of an object stream's decoded bytes, as the library reads them: `n` pairs of
+   * number and offset, each object read from `first` past its offset up to the next one's.
+   */
+  indexObjectStream(bytes: Uint8Array, n: number, first: number): FoundStream[] {
+    const inner: FoundStream[] = [];
+    const pairs: number[] = [];
+    let position = 0;
+    for (let i = 0; i < 2 * n; i++) {
+      const parsed = parseObject(bytes, position, true);
+      if (typeof parsed.value !== "number" || !Number.isInteger(parsed.value)) break;
+      pairs.push(parsed.value);
+      position = parsed.end;
+    }
+    this.charge(position);
+    for (let i = 0; i + 1 < pairs.length; i += 2) {
+      const start = first + pairs[i + 1];
+      const end = i + 3 < pairs.length ? first + pairs[i + 3] : bytes.length;
+      if (start < 0 || start >= bytes.length || end < start) continue;
+      // Read as objects of the file are: what a stream's dictionary tells now, the rest when asked.
+      const own = Container.ofBytes(bytes.subarray(start, end));
+      const parsed = parseObject(bytes.subarray(start, end), 0, true, STREAM_KEYS);
+      this.charge(parsed.end);
+      this.define(pairs[i], { value: scalar(parsed.value), at: 0, container: own });
+      if (parsed.stream) inner.push({ ...parsed.stream, container: own });
+      for (const stream of parsed.nested) inner.push({ ...stream, container: own });
+    }
+    this.streams.push(...inner);
+    return inner;
+  }
+}
+
+/** A value read whole by a reading for a stream's keys; undefined for one read in part. */
+function scalar(value: PdfValue): PdfValue | undefined {
+  return value instanceof Map || Array.isArray(value) || value === null ? undefined : value;
+}
+
+function shifted(parsed: ParsedObject, base: number): ParsedObject {
+  return {
+    value: parsed.value,
+    end: parsed.end + base,
+    nested: parsed.nested.map((stream) => ({ ...stream, dataStart: stream.dataStart + base })),
+    stream: parsed.stream && {
+      dict: parsed.stream.dict,
+      dataStart: parsed.stream.dataStart + base,
+    },
+  };
+}
+
+/** A name's text, or null. */
+export function nameOf(value: PdfValue | undefined): string | null {
+  return value instanceof PdfName ? value.name : null;
 }

@@ -17,8 +17,8 @@ import {
   resolved,
   type DictionaryEntry,
   type PdfObjects,
-} from "./pdfObjects";
-import { decodedPrefix, knownFilters, type FilterParameters } from "./streamFilters";
+} from "./pictureObjects";
+import { decodedPrefix, knownFilters, type FilterParameters } from "./pictureFilters";
 
 export interface PictureSize {
   /**
