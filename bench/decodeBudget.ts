@@ -1,6 +1,6 @@
 // The decode count's own cost per open: `checkDecodeBudget` over the statements the application
 // benchmarks open (printed by Chromium) and the 200-page one rewritten by qpdf with object
-// streams, median of 9 after a warm-up, in Node on one core.
+// streams, median of 25 after a warm-up, in Node on one core.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,7 +13,7 @@ import {
 import { benchPdf } from "./appPdfFiles";
 import { median, round } from "./stats";
 
-const RUNS = 9;
+const RUNS = 25;
 
 async function timeCount(bytes: Uint8Array): Promise<number> {
   await checkDecodeBudget(bytes, DECODE_BUDGET_CEILING);

@@ -19,8 +19,8 @@ import { textPdf } from "./pdfFixtures";
 // PDFs standing for gigabytes in every spelling pdf.js reads, each of which a count that read
 // the file by its text alone let through to kill the page: each is refused with the start
 // screen's notice, the browser's memory stays sane, and a letter opens next. And a file of
-// 600 MB whose bomb lies past a large harmless stream, which a count holding the whole file as
-// one string did not count at all.
+// nearly 600 MB whose bomb lies past a large harmless stream, which a count holding the whole
+// file as one string did not count at all.
 
 const browser = browserForTests();
 
@@ -62,11 +62,11 @@ describe("a PDF standing for gigabytes, however its streams are written", () => 
     },
   );
 
-  it("600 MB whose bomb lies past a large harmless stream is refused", async () => {
+  it("a file of nearly 600 MB whose bomb lies past a large harmless stream is refused", async () => {
     const dir = mkdtempSync(join(tmpdir(), "velmora-bomb-"));
     const path = join(dir, "large.pdf");
     try {
-      const size = writeLargeBomb(path, 592 * MiB);
+      const size = writeLargeBomb(path, 560 * MiB);
       tool("qpdf", ["--show-npages", path]);
       const session = await openApp(browser);
       const { page } = session;

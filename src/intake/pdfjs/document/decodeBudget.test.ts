@@ -260,6 +260,19 @@ describe("the count reads the file as the PDF library reads it", () => {
     await expect(checkDecodeBudget(make(), 16 * MiB)).rejects.toBeInstanceOf(PdfTooLargeError);
   });
 
+  it("refuses LZW whose EarlyChange is no number, which the library reads as endless zeros", async () => {
+    const data = Buffer.from("800b6050220c0c8501", "hex");
+    const file = (earlyChange: string) =>
+      pageFile({
+        body: streamBody(
+          `/Filter /LZW /DecodeParms << /EarlyChange ${earlyChange} >> /Length 9`,
+          data,
+        ),
+      });
+    await expect(checkDecodeBudget(file("/No"), 64 * MiB)).rejects.toBeInstanceOf(PdfTooLargeError);
+    await expect(checkDecodeBudget(file("0"), 64 * MiB)).resolves.toBeUndefined();
+  });
+
   it("holds a predictor's row, made whole from a byte, to the budget", async () => {
     const file = (columns: number) => {
       const data = deflateSync(Buffer.from([7]));

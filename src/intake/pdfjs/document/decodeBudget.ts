@@ -56,10 +56,16 @@ const MOST_GROWTH: Record<StreamFilter["kind"], number> = {
   runLength: 128,
 };
 
-/** The most `filters` can make of `bytes`: a predictor adds at most a row to what it reads. */
+/**
+ * The most `filters` can make of `bytes`: a predictor adds at most a row to what it reads. An
+ * LZW EarlyChange other than 0 or 1 can stop its codes growing, and the library reads endless
+ * zeros: no bound.
+ */
 function mostDecoded(filters: readonly StreamFilter[], bytes: number): number {
   let most = bytes;
   for (const filter of filters) {
+    if (filter.kind === "lzw" && filter.earlyChange !== 0 && filter.earlyChange !== 1)
+      return Infinity;
     most *= MOST_GROWTH[filter.kind];
     const predictor = "predictor" in filter ? filter.predictor : undefined;
     if (predictor) {
