@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { browserMemory } from "../bench/processMemory";
 import { browserForTests } from "./browser";
 import { dropFile, finish, openApp, tool, waitForStudio, withFile } from "./appSession";
-import { textPdf } from "./pdfFixtures";
+import { objectsPdf, textPdf } from "./pdfFixtures";
 
 // PDFs whose compressed streams stand for gigabytes: each is refused with the start screen's
 // notice within seconds, instead of the engine inflating it for minutes into all the memory
@@ -46,29 +46,7 @@ function pagePdf(data: Buffer, filters: string): Uint8Array {
       Buffer.from("\nendstream"),
     ]),
   ];
-  const parts: Buffer[] = [Buffer.from("%PDF-1.7\n")];
-  const offsets: number[] = [];
-  let at = parts[0].length;
-  objects.forEach((body, i) => {
-    const object = Buffer.concat([
-      Buffer.from(`${i + 1} 0 obj\n`),
-      body,
-      Buffer.from("\nendobj\n"),
-    ]);
-    offsets.push(at);
-    parts.push(object);
-    at += object.length;
-  });
-  parts.push(
-    Buffer.from(
-      [
-        `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`,
-        ...offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`),
-        `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`,
-      ].join(""),
-    ),
-  );
-  const raw = Buffer.concat(parts);
+  const raw = objectsPdf(objects);
   // qpdf reads its structure (checking its content would inflate it): only what the stream
   // inflates to is out of all proportion.
   withFile(raw, "bomb.pdf", (path) => tool("qpdf", ["--show-npages", path]));

@@ -2,7 +2,7 @@ import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import { browserForTests } from "./browser";
 import { dropFile, finish, openApp, tool, waitForStudio, withFile } from "./appSession";
-import { textPdf } from "./pdfFixtures";
+import { objectsPdf, textPdf } from "./pdfFixtures";
 
 // A page that draws an image declaring far more pixels than any page picture can hold: the
 // image is left out before it is decoded, so the file opens and burns at once instead of
@@ -39,27 +39,8 @@ function imageBombPdf(): Uint8Array {
     ]),
     Buffer.from("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
   ];
-  const parts: Buffer[] = [Buffer.from("%PDF-1.7\n")];
-  const offsets: number[] = [];
-  let at = parts[0].length;
-  objects.forEach((body, i) => {
-    const object = Buffer.concat([
-      Buffer.from(`${i + 1} 0 obj\n`),
-      body,
-      Buffer.from("\nendobj\n"),
-    ]);
-    offsets.push(at);
-    parts.push(object);
-    at += object.length;
-  });
-  const xref = [
-    `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`,
-    ...offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`),
-    `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`,
-  ].join("");
-  parts.push(Buffer.from(xref));
   // qpdf reads it back whole: the file is a sound PDF, only its image is out of all proportion.
-  const raw = Buffer.concat(parts);
+  const raw = objectsPdf(objects);
   withFile(raw, "bomb.pdf", (path) => tool("qpdf", ["--check", path]));
   return raw;
 }

@@ -12,7 +12,7 @@ import {
   waitForStudio,
   withFile,
 } from "./appSession";
-import { textPdf } from "./pdfFixtures";
+import { objectsPdf, textPdf } from "./pdfFixtures";
 import { COVERED, phraseWords, renderBurned, wordsOf } from "./support/burnedPages";
 
 // Pictures whose size is not what their dictionary says at a glance: a JPEG whose frame is a
@@ -28,29 +28,7 @@ const TEXT = `BT /F1 14 Tf 72 720 Td (Contact: ${EMAIL}) Tj ET\n`;
 
 /** A PDF of numbered objects (1 the catalog, 2 the page tree, 3 its one page), checked by qpdf. */
 function pdfOf(objects: Buffer[]): Buffer {
-  const parts: Buffer[] = [Buffer.from("%PDF-1.7\n")];
-  const offsets: number[] = [];
-  let at = parts[0].length;
-  objects.forEach((body, i) => {
-    const object = Buffer.concat([
-      Buffer.from(`${i + 1} 0 obj\n`),
-      body,
-      Buffer.from("\nendobj\n"),
-    ]);
-    offsets.push(at);
-    parts.push(object);
-    at += object.length;
-  });
-  parts.push(
-    Buffer.from(
-      [
-        `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`,
-        ...offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`),
-        `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`,
-      ].join(""),
-    ),
-  );
-  const raw = Buffer.concat(parts);
+  const raw = objectsPdf(objects);
   // Sound in structure: only the picture's size is out of all proportion.
   withFile(raw, "lying.pdf", (path) => tool("qpdf", ["--show-npages", path]));
   return raw;

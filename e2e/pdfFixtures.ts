@@ -221,3 +221,33 @@ export async function xfaPdf(options: { placeholder?: boolean } = {}): Promise<U
   pdf.catalog.set(PDFName.of("NeedsRendering"), context.obj(true));
   return pdf.save();
 }
+
+/**
+ * A PDF written object by object: `objects[i]` is object i + 1 (1 the catalog), then the
+ * cross-reference table and the trailer. The bodies are taken as they stand, however hostile.
+ */
+export function objectsPdf(objects: Buffer[]): Buffer {
+  const parts: Buffer[] = [Buffer.from("%PDF-1.7\n")];
+  const offsets: number[] = [];
+  let at = parts[0].length;
+  objects.forEach((body, i) => {
+    const object = Buffer.concat([
+      Buffer.from(`${i + 1} 0 obj\n`),
+      body,
+      Buffer.from("\nendobj\n"),
+    ]);
+    offsets.push(at);
+    parts.push(object);
+    at += object.length;
+  });
+  parts.push(
+    Buffer.from(
+      [
+        `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`,
+        ...offsets.map((offset) => `${String(offset).padStart(10, "0")} 00000 n \n`),
+        `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${at}\n%%EOF\n`,
+      ].join(""),
+    ),
+  );
+  return Buffer.concat(parts);
+}

@@ -20,7 +20,8 @@ function inScratch(files: Record<string, string>, make: (dir: string) => void): 
   }
 }
 
-const run = (dir: string, command: string, args: string[], env: NodeJS.ProcessEnv = {}) =>
+/** Runs a tool in `dir`, its output kept for the caller and its errors thrown. */
+export const run = (dir: string, command: string, args: string[], env: NodeJS.ProcessEnv = {}) =>
   execFileSync(command, args, {
     cwd: dir,
     env: { ...process.env, ...env },

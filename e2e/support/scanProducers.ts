@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { wordsOf, type Word } from "./burnedPages";
+import { run } from "./producers";
 
 // ImageMagick by its Debian path: the PATH may put another program of the same name first.
 const CONVERT = "/usr/bin/convert";
@@ -29,14 +30,6 @@ export interface Photographed {
   /** Grey, 0 to 1, that the far corner's light falls to. */
   light: number;
 }
-
-const run = (dir: string, command: string, args: string[], env: NodeJS.ProcessEnv = {}) =>
-  execFileSync(command, args, {
-    cwd: dir,
-    env: { ...process.env, ...env },
-    stdio: ["ignore", "pipe", "pipe"],
-    maxBuffer: 64 * 1024 * 1024,
-  });
 
 /** The projective map that takes each corner's `from` to its `to` (eight unknowns, four pairs). */
 function perspective(corners: Corner[]): (x: number, y: number) => [number, number] {
