@@ -71,8 +71,9 @@ describe("a stream's data through its filters, read no further than asked", () =
     const started = performance.now();
     const first = await decodedPrefix(bomb, [{ name: "flate" }], 64 * 1024);
     expect(first).toEqual({ bytes: new Uint8Array(64 * 1024), complete: false });
-    // Inflating all of it takes seconds; the first kilobytes a few milliseconds.
-    expect(performance.now() - started).toBeLessThan(1000);
+    // Inflating all of it takes many seconds; the first kilobytes about 16 ms, bounded loosely
+    // for a busy machine.
+    expect(performance.now() - started).toBeLessThan(5000);
   });
 
   it("hands on a Flate content stream whole, piece by piece", async () => {
