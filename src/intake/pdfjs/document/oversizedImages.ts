@@ -210,17 +210,21 @@ export async function readPictures(
       }
     }
   }
-  // The compressed ones are read one by one meanwhile; a page drawn first has its own read first.
-  const everyRead = (async () => {
-    for (const read of compressed.values()) {
-      if (signal?.aborted) break;
-      await read();
-    }
-  })();
+  // The compressed ones are read when a page asks: each page its own, or all of them one by one
+  // where the pages' reach cannot be told. Reading them all at once would take the script thread
+  // from the open while it reads the pages' text.
+  let everyRead: Promise<void> | undefined;
+  const readEvery = () =>
+    (everyRead ??= (async () => {
+      for (const read of compressed.values()) {
+        if (signal?.aborted) break;
+        await read();
+      }
+    })());
   const reach = pageReach(objects, /\/Type\s*\/ObjStm\b/.test(text));
   const leavesOut = async (pageNumber: number) => {
     if (!reach) {
-      await everyRead;
+      await readEvery();
       return leftOut.size > 0;
     }
     const reached = reach(pageNumber);
