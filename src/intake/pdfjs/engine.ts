@@ -283,6 +283,9 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
   };
 }
 
+/** Files larger than this are counted whole before their open starts. */
+const COUNTED_BEFORE_OPEN_BYTES = 256 * 1024 ** 2;
+
 /**
  * Runs the open beside a count of what the file's streams decode to. A file past the budget
  * calls the open off, so its worker ends with whatever it had inflated so far; the count costs
@@ -307,6 +310,13 @@ async function withinDecodeBudget(
     inner.abort();
   });
   try {
+    // A large file is counted before the library is handed it: beside the count, the open and
+    // the picture reading would hold the whole file several times over while a bomb deep in it
+    // is still being read.
+    if (file.size > COUNTED_BEFORE_OPEN_BYTES) {
+      await counting;
+      if (overBudget) throw overBudget;
+    }
     const opened = await open(inner.signal);
     // A file whose open outran the count is kept only once the count is done too.
     await counting;
