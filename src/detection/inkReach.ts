@@ -7,6 +7,7 @@
 // word's scanned ink along the line up to the next word space. Ink is what stands out from the
 // paper or band around the box, darker or lighter. Boxes only ever grow here.
 import type { BoxRect, RedactionBox, TextItem } from "../model/records";
+import { TEXT_BAND } from "../model/textBand";
 import type { PagePixels, PixelArea } from "../foundation/pagePixels";
 import { roundHalfUp as nearest } from "../foundation/rounding";
 import { BOX_PADDING_PCT } from "./geometry";
@@ -16,8 +17,6 @@ export function reachesInk(box: RedactionBox): boolean {
   return box.type !== "custom" && box.type !== "face" && (box.bbox.rotation ?? 0) === 0;
 }
 
-// A detected box is the text's line height (about 1.17 times its size) plus the padding.
-const LINE_HEIGHT_PER_SIZE = 1.17;
 /** The share of the text's size that a side may move out by. */
 const REACH_PER_SIZE = 0.5;
 /** A box shorter than this many pixels of text is too small to tell glyphs from specks. */
@@ -213,9 +212,12 @@ function pixelBoxOf(bbox: BoxRect, W: number, H: number): PixelBox {
   };
 }
 
-/** The size of the text a box of `boxHeight` pixels was made for, on a page `H` pixels tall. */
+/**
+ * The size of the text a box of `boxHeight` pixels was made for, on a page `H` pixels tall: a
+ * detected box is the text's line height plus the padding.
+ */
 const textSizeOf = (boxHeight: number, H: number) =>
-  (boxHeight - 2 * (BOX_PADDING_PCT / 100) * H) / LINE_HEIGHT_PER_SIZE;
+  (boxHeight - 2 * (BOX_PADDING_PCT / 100) * H) / TEXT_BAND.lineHeight;
 
 /** The columns a box's left and right sides may reach: the page, or the layer's next words. */
 interface SideLimits {

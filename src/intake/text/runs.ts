@@ -5,6 +5,7 @@
 // own rectangle as a word box, so a match covers exactly the pieces it touches.
 import type { LineGeometry } from "./textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan, TextItem, WordBox } from "../../model/records";
+import { TEXT_BAND } from "../../model/textBand";
 
 /** Largest gap along the line, in font sizes, that still joins two items (a monospace blank is 0.6). */
 export const JOIN_GAP_EM = 0.8;
@@ -251,10 +252,10 @@ export function joinLineRuns(pieces: readonly LinePiece[]): TextItem[] {
  */
 export function lineOfRect(item: TextItem, pageWidth: number, pageHeight: number): LineGeometry {
   const height = (item.heightPct / 100) * pageHeight;
-  const size = height / 1.17 || 1;
+  const size = height / TEXT_BAND.lineHeight || 1;
   return {
     x: (item.leftPct / 100) * pageWidth,
-    y: ((item.topPct + item.heightPct) / 100) * pageHeight - 0.25 * size,
+    y: ((item.topPct + item.heightPct) / 100) * pageHeight - TEXT_BAND.descent * size,
     dx: 1,
     dy: 0,
     advance: (item.widthPct / 100) * pageWidth,

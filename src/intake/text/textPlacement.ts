@@ -1,15 +1,16 @@
 // Where a piece of text lies on the page as displayed. A text item's glyphs fill a parallelogram
-// in page space: along the writing direction by the item's advance, across it from 0.25 of the
-// font size below the baseline to 0.92 above. The page's turn, the text's own rotation and any
-// skew all live in the two transforms, so the box is the upright bounds of that shape mapped
-// through both, whatever way the text runs.
+// in page space: along the writing direction by the item's advance, across it the text band's
+// reach below and above the baseline. The page's turn, the text's own rotation and any skew all
+// live in the two transforms, so the box is the upright bounds of that shape mapped through both,
+// whatever way the text runs.
+import { TEXT_BAND } from "../../model/textBand";
 
 /** An affine transform [a, b, c, d, e, f]: x' = a·x + c·y + e, y' = b·x + d·y + f. */
 export type Matrix = readonly [number, number, number, number, number, number];
 
-/** How far a line's glyphs reach above and below its baseline, in font sizes. */
-export const ASCENT = 0.92;
-export const DESCENT = 0.25;
+/** The text band's reach above and below the baseline, in font sizes. */
+export const ASCENT = TEXT_BAND.ascent;
+export const DESCENT = TEXT_BAND.descent;
 const DEFAULT_SIZE = 11;
 
 /** One text item as the PDF library reports it. */
@@ -117,9 +118,9 @@ export function placeGlyphs(glyphs: PlacedGlyphs, view: PageView): TextPlacement
     bandEnd = linear(m, 0.5 * ux * width, 0.5 * uy * width);
   } else {
     along = linear(m, ux * advance, uy * advance);
-    band = linear(m, (ASCENT + DESCENT) * upX, (ASCENT + DESCENT) * upY);
-    bandStart = linear(m, ASCENT * upX, ASCENT * upY);
-    bandEnd = linear(m, -DESCENT * upX, -DESCENT * upY);
+    band = linear(m, TEXT_BAND.lineHeight * upX, TEXT_BAND.lineHeight * upY);
+    bandStart = linear(m, TEXT_BAND.ascent * upX, TEXT_BAND.ascent * upY);
+    bandEnd = linear(m, -TEXT_BAND.descent * upX, -TEXT_BAND.descent * upY);
   }
   const left = originX + Math.min(0, along[0]) + Math.min(bandStart[0], bandEnd[0]);
   const top = originY + Math.min(0, along[1]) + Math.min(bandStart[1], bandEnd[1]);

@@ -7,8 +7,9 @@
 // the span's slack, which a box over some of the characters is widened by. Where the page's
 // drawing was listed, the places its glyphs were drawn at (drawnGlyphs.ts) stand in for the
 // spread wherever the two differ: spacing that changes inside an item cannot be spread evenly.
-import { ASCENT, DESCENT, upVector, type Matrix, type PageView } from "../../text/textPlacement";
+import { upVector, type Matrix, type PageView } from "../../text/textPlacement";
 import type { DeferredGlyphSpan, GlyphSpan } from "../../../model/records";
+import { TEXT_BAND } from "../../../model/textBand";
 
 export interface RawGlyphItem {
   str: string;
@@ -415,8 +416,8 @@ export class PageGlyphSheet {
     const m = this.view.transform;
     const [dx, dy] = linear(m, a / along, b / along);
     const [upX, upY] = upVector([a, b, c, d, e, f], a / along, b / along, size);
-    const [ascentX, ascentY] = linear(m, ASCENT * upX, ASCENT * upY);
-    const [descentX, descentY] = linear(m, -DESCENT * upX, -DESCENT * upY);
+    const [ascentX, ascentY] = linear(m, TEXT_BAND.ascent * upX, TEXT_BAND.ascent * upY);
+    const [descentX, descentY] = linear(m, -TEXT_BAND.descent * upX, -TEXT_BAND.descent * upY);
     return {
       start,
       edges: edges.slice(2 * lead, 2 * (lead + kept)),
