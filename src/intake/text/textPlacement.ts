@@ -8,9 +8,6 @@ import { TEXT_BAND } from "../../model/textBand";
 /** An affine transform [a, b, c, d, e, f]: x' = a·x + c·y + e, y' = b·x + d·y + f. */
 export type Matrix = readonly [number, number, number, number, number, number];
 
-/** The text band's reach above and below the baseline, in font sizes. */
-export const ASCENT = TEXT_BAND.ascent;
-export const DESCENT = TEXT_BAND.descent;
 const DEFAULT_SIZE = 11;
 
 /** One text item as the PDF library reports it. */

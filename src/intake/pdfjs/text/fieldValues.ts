@@ -3,7 +3,8 @@
 // printed beside the field reads with it as with any other cell of its row; its one word is the
 // widget's whole rectangle, since whatever the widget draws lies inside it (its appearance is
 // clipped there) and a value's box is made from its words.
-import { ASCENT, DESCENT, placeGlyphs, placeRect, type PageView } from "../../text/textPlacement";
+import { TEXT_BAND } from "../../../model/textBand";
+import { placeGlyphs, placeRect, type PageView } from "../../text/textPlacement";
 import type { TextItem } from "../../../model/records";
 
 /** The fields of a pdf.js annotation record that tell a field's value and where it is drawn. */
@@ -74,7 +75,11 @@ function drawnLine(field: RawField, [x1, y1, , y2]: readonly number[]): DrawnLin
     return { x: x1 + at[0], baseline: y1 + at[1], size };
   }
   // pdf.js centres the text's height across the widget.
-  return { x: x1, baseline: y1 + (height - (ASCENT + DESCENT) * size) / 2 + DESCENT * size, size };
+  return {
+    x: x1,
+    baseline: y1 + (height - TEXT_BAND.lineHeight * size) / 2 + TEXT_BAND.descent * size,
+    size,
+  };
 }
 
 /** The overlap of two rectangles in percent of the page, or null where they do not meet. */
