@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makeWordLocator } from "./geometry";
-import { detectInTextItem, isIbanValid, isLuhnValid } from "./recognisers";
+import { detectInTextItem } from "./recognise";
+import { isIbanValid, isLuhnValid } from "./valueChecks";
 import { wordBoxes } from "./wordBoxes.testing";
 
 const ITEM = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2, page: 1, index: 0 };

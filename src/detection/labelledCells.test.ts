@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { RECOGNISERS, type RecogniserKind } from "./recognisers";
 import { detectOnPage } from "./scan";
 import type { TextItem } from "../model/records";
 
@@ -58,5 +59,26 @@ describe("a label in a cell of its own", () => {
     ["a cell to the left of the label", [cell("30-96-48", 2), cell("Sort code", 12)]],
   ])("suggests nothing for %s", (_case, items) => {
     expect(found(items)).toEqual([]);
+  });
+});
+
+describe("every recogniser with label words", () => {
+  // [kind, its label in one cell, a value in the next that no recogniser finds on its own]
+  const rows: [RecogniserKind, string, string][] = [
+    ["bank", "Sort code", "30-96-48"],
+    ["phone", "Cell:", "(555) 867-5309"],
+  ];
+
+  it("has a row here", () => {
+    const labelled = RECOGNISERS.filter((recogniser) => recogniser.labelled);
+    expect(rows.map(([kind]) => kind)).toEqual(labelled.map(({ kind }) => kind));
+  });
+
+  it.each(rows)("finds a %s value in the cell after its label", (kind, label, value) => {
+    expect(detectOnPage([cell(value, 30)], 1, "blackout")).toEqual([]);
+    const boxes = detectOnPage([cell(label, 10), cell(value, 30)], 1, "blackout");
+    // An id is the kind, the page and the item's index, then the time and a random part.
+    expect(boxes.map((box) => box.id.startsWith(`${kind}-1-1-`))).toEqual([true]);
+    expect(boxes[0].bbox.x).toBeGreaterThan(30 - 0.5);
   });
 });

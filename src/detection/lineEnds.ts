@@ -3,23 +3,24 @@
 // block begins with more of it, the two are also scanned as one text; a value found across the
 // break gets one box on each line, and the two boxes are one finding.
 import { locatorOf, padBox, type WordLocator } from "./geometry";
-import { detectEveryInTextItem, type ScanItem } from "./recognisers";
+import { detectEveryInTextItem } from "./recognise";
+import { RECOGNISERS } from "./recognisers";
+import type { ScanItem } from "./scanItem";
 import type { BoxRect, RedactionBox, RedactionStyle, TextItem } from "../model/records";
 
-// The end of a line that a value may go on from: digits and a hyphen (an SSN, a sort code or a
-// card cut at its hyphen), an IBAN's first groups, or two groups of a card number.
-const OPEN_END = /(?:\d-|\b[A-Z]{2}\d{2}(?:\s[A-Z0-9]{1,4})*|\d{4}[ -]\d{4})$/i;
-/**
- * The last characters that every open end finishes with (a hyphen after a digit, an IBAN's
- * check digits or its last group after a blank, two card groups): the cheap test that spares
- * most lines the whole pattern.
- */
-const OPEN_END_FINISH = /(?:\d-|[A-Z]{2}\d{2}|\s[A-Z0-9]{1,4}|\d{4}[ -]\d{4})$/i;
-/** Longest finish: two card groups and their separator. */
-const OPEN_END_FINISH_REACH = 9;
+/** The ends of a line that a value may go on from, each once though several recognisers share it. */
+const OPEN_ENDS = [...new Set(RECOGNISERS.flatMap((recogniser) => recogniser.openEnds ?? []))];
+
+// Only whether a line's end matches is asked, so the order of the alternatives does not matter.
+const endingInOneOf = (sources: string[]) =>
+  new RegExp(`(?:${[...new Set(sources)].join("|")})$`, "i");
+
+const OPEN_END = endingInOneOf(OPEN_ENDS.map((end) => end.shape));
+/** The cheap test of what every open end finishes with, that spares most lines the whole pattern. */
+const OPEN_END_FINISH = endingInOneOf(OPEN_ENDS.flatMap((end) => end.finishes));
+const OPEN_END_FINISH_REACH = Math.max(...OPEN_ENDS.map((end) => end.finishReach));
+const OPEN_END_REACH = Math.max(...OPEN_ENDS.map((end) => end.reach));
 const CONTINUATION = /^[A-Z0-9]/i;
-/** Longest open end: an IBAN's country, check digits and seven groups. */
-const OPEN_END_REACH = 40;
 /** Heights of the two lines may differ by this ratio and still be one block's. */
 const SAME_SIZE = 1.15;
 /** The next baseline lies between these many line heights below. */

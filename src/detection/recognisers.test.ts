@@ -1,12 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { makeWordLocator, padBox } from "./geometry";
-import {
-  detectInTextItem,
-  isIbanValid,
-  isLuhnValid,
-  isNonPersonalPhone,
-  type ScanItem,
-} from "./recognisers";
+import { detectInTextItem } from "./recognise";
+import type { ScanItem } from "./scanItem";
+import { isIbanValid, isLuhnValid, isNonPersonalPhone } from "./valueChecks";
 import { wordBoxes } from "./wordBoxes.testing";
 
 const ITEM_RECT = { leftPct: 10, topPct: 20, widthPct: 40, heightPct: 2 };

@@ -2,7 +2,7 @@ import { padBox, placedSpan, type WordLocator } from "./geometry";
 import { detectLabelledCells } from "./labelledCells";
 import { closeUpLetterSpacing } from "./letterSpaced";
 import { detectAcrossLineEnds } from "./lineEnds";
-import { detectEveryInTextItem, detectInTextItem } from "./recognisers";
+import { detectEveryInTextItem, detectInTextItem } from "./recognise";
 import { scanItemOf } from "./scanItem";
 import { coverOfBoth, isTurned, overlapShare, type PageShape } from "./turnedBoxes";
 import type { RedactionBox, RedactionStyle, TextItem } from "../model/records";
