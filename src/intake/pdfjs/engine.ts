@@ -178,7 +178,6 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
             detectedBoxes: scanPage(layout.items, pageNumber),
             renderPage: async (scale, signal) =>
               drawPage(
-                pdfjs,
                 await untilCancelled(pdf.getPage(pageNumber), signal),
                 layout.width,
                 layout.height,
@@ -237,7 +236,6 @@ export function createPdfjsEngine(params: PdfjsEngineParams = {}): PdfjsEngine {
       ...page,
       renderPage: async (scale, signal) =>
         drawPage(
-          pdfjs,
           await untilCancelled(pdf.getPage(page.pageNumber), signal),
           page.width,
           page.height,

@@ -4,24 +4,9 @@
 // they happen. A text item of the page's text content starts at one of these glyphs; from there
 // its characters take the glyphs' own places, which an even spread of the item's advance over
 // its gaps cannot give when the spacing changes inside the item.
-import { DRAWING_OPS, type DrawnFont, type OperatorList } from "./drawnWidths";
+import { PDFJS_OPS } from "../libraryCodes";
+import type { DrawnFont, OperatorList } from "./drawnWidths";
 import type { Matrix } from "../../text/textPlacement";
-
-/** The library's codes of the operations that move the text position or change its spacing. */
-const TEXT_OPS = {
-  transform: 12,
-  beginText: 31,
-  setCharSpacing: 33,
-  setWordSpacing: 34,
-  setHScale: 35,
-  setLeading: 36,
-  setTextRenderingMode: 38,
-  setTextRise: 39,
-  moveText: 40,
-  setLeadingMoveText: 41,
-  setTextMatrix: 42,
-  nextLine: 43,
-} as const;
 
 /** Every glyph the page draws with text: where it starts and how far its own width reaches. */
 export interface DrawnGlyphs {
@@ -146,73 +131,73 @@ export function drawnGlyphsOf(
   list.fnArray.forEach((fn, i) => {
     const args = (list.argsArray[i] as unknown[] | null | undefined) ?? [];
     switch (fn) {
-      case DRAWING_OPS.save:
-      case DRAWING_OPS.beginGroup:
+      case PDFJS_OPS.save:
+      case PDFJS_OPS.beginGroup:
         saved.push({ ...state });
         break;
-      case DRAWING_OPS.paintFormXObjectBegin: {
+      case PDFJS_OPS.paintFormXObjectBegin: {
         saved.push({ ...state });
         const matrix = asMatrix(args[0]);
         if (matrix) state.ctm = multiply(state.ctm, matrix);
         break;
       }
-      case DRAWING_OPS.restore:
-      case DRAWING_OPS.paintFormXObjectEnd:
-      case DRAWING_OPS.endGroup:
+      case PDFJS_OPS.restore:
+      case PDFJS_OPS.paintFormXObjectEnd:
+      case PDFJS_OPS.endGroup:
         if (saved.length > 0) state = saved.pop()!;
         break;
-      case DRAWING_OPS.beginAnnotation:
+      case PDFJS_OPS.beginAnnotation:
         annotations++;
         break;
-      case DRAWING_OPS.endAnnotation:
+      case PDFJS_OPS.endAnnotation:
         annotations = Math.max(0, annotations - 1);
         break;
-      case TEXT_OPS.transform: {
+      case PDFJS_OPS.transform: {
         const matrix = asMatrix(args);
         if (matrix) state.ctm = multiply(state.ctm, matrix);
         break;
       }
-      case TEXT_OPS.beginText:
+      case PDFJS_OPS.beginText:
         state.textMatrix = IDENTITY;
         state.x = state.lineX = state.y = state.lineY = 0;
         break;
-      case TEXT_OPS.setTextMatrix:
+      case PDFJS_OPS.setTextMatrix:
         state.textMatrix = asMatrix(args[0]) ?? asMatrix(args) ?? IDENTITY;
         state.x = state.lineX = state.y = state.lineY = 0;
         break;
-      case TEXT_OPS.moveText:
+      case PDFJS_OPS.moveText:
         moveText(num(args[0]), num(args[1]));
         break;
-      case TEXT_OPS.setLeadingMoveText:
+      case PDFJS_OPS.setLeadingMoveText:
         state.leading = num(args[1]);
         moveText(num(args[0]), num(args[1]));
         break;
-      case TEXT_OPS.nextLine:
+      case PDFJS_OPS.nextLine:
         moveText(0, state.leading);
         break;
-      case TEXT_OPS.setLeading:
+      case PDFJS_OPS.setLeading:
         state.leading = -num(args[0]);
         break;
-      case TEXT_OPS.setCharSpacing:
+      case PDFJS_OPS.setCharSpacing:
         state.charSpacing = num(args[0]);
         break;
-      case TEXT_OPS.setWordSpacing:
+      case PDFJS_OPS.setWordSpacing:
         state.wordSpacing = num(args[0]);
         break;
-      case TEXT_OPS.setHScale:
+      case PDFJS_OPS.setHScale:
         state.hScale = num(args[0], 100) / 100;
         break;
-      case TEXT_OPS.setTextRenderingMode:
+      case PDFJS_OPS.setTextRenderingMode:
         state.renderMode = num(args[0]);
         break;
-      case TEXT_OPS.setTextRise:
+      case PDFJS_OPS.setTextRise:
         state.rise = num(args[0]);
         break;
-      case DRAWING_OPS.setFont:
+      case PDFJS_OPS.setFont:
         state.font = typeof args[0] === "string" ? args[0] : undefined;
         state.fontSize = num(args[1]);
         break;
-      case DRAWING_OPS.setGState:
+      case PDFJS_OPS.setGState:
         for (const entry of Array.isArray(args[0]) ? (args[0] as unknown[]) : []) {
           if (!Array.isArray(entry) || entry[0] !== "Font") continue;
           const value = entry[1] as unknown[] | undefined;
@@ -220,10 +205,10 @@ export function drawnGlyphsOf(
           state.fontSize = num(value?.[1]);
         }
         break;
-      case DRAWING_OPS.showText:
-      case DRAWING_OPS.showSpacedText:
-      case DRAWING_OPS.nextLineShowText:
-      case DRAWING_OPS.nextLineSetSpacingShowText: {
+      case PDFJS_OPS.showText:
+      case PDFJS_OPS.showSpacedText:
+      case PDFJS_OPS.nextLineShowText:
+      case PDFJS_OPS.nextLineSetSpacingShowText: {
         const glyphs = args[args.length - 1];
         if (!Array.isArray(glyphs)) break;
         // Modes 3 and 7 neither fill nor stroke.
