@@ -29,6 +29,25 @@ interface DrawnGlyph {
   width?: unknown;
 }
 
+interface GStateFont {
+  name: string | undefined;
+  size: unknown;
+}
+
+/**
+ * The font that a graphics state's parameters set, by its last "Font" entry: its name (none where
+ * the entry names none) and its size as given; null where they set no font.
+ */
+export function gStateFont(parameters: unknown): GStateFont | null {
+  let set: GStateFont | null = null;
+  for (const entry of Array.isArray(parameters) ? (parameters as unknown[]) : []) {
+    if (!Array.isArray(entry) || entry[0] !== "Font") continue;
+    const value = entry[1] as unknown[] | undefined;
+    set = { name: typeof value?.[0] === "string" ? value[0] : undefined, size: value?.[1] };
+  }
+  return set;
+}
+
 /**
  * The glyphs each font draws in `list`, by font name: text and width in glyph space. The font
  * follows the canvas's graphics state: a save, a form or a group keeps it, the matching restore
@@ -59,13 +78,11 @@ export function glyphsByFont(list: OperatorList): Map<string, DrawnGlyph[]> {
       case PDFJS_OPS.setFont:
         font = typeof args?.[0] === "string" ? args[0] : undefined;
         break;
-      case PDFJS_OPS.setGState:
-        for (const entry of Array.isArray(args?.[0]) ? (args[0] as unknown[]) : []) {
-          if (!Array.isArray(entry) || entry[0] !== "Font") continue;
-          const value = entry[1] as unknown[] | undefined;
-          font = typeof value?.[0] === "string" ? value[0] : undefined;
-        }
+      case PDFJS_OPS.setGState: {
+        const set = gStateFont(args?.[0]);
+        if (set) font = set.name;
         break;
+      }
       case PDFJS_OPS.showText:
       case PDFJS_OPS.showSpacedText:
       case PDFJS_OPS.nextLineShowText:
