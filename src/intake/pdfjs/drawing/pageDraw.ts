@@ -5,7 +5,7 @@ import { CancelledError, throwIfCancelled } from "../../../foundation/abort";
 import { releaseCanvas } from "../../../foundation/canvas";
 import { roundHalfUp } from "../../../foundation/rounding";
 import type { PageCanvas } from "../../types";
-import type { Pdfjs } from "../types";
+import { ANNOTATIONS_DRAWN, PDFJS_OPS } from "../libraryCodes";
 import { planAnnotations, type AnnotationLook } from "./annotationPlan";
 import { watchDrawing } from "./drawingWatch";
 import { drawFallbacks } from "./fallbackDrawing";
@@ -40,7 +40,6 @@ async function drawnAnnotationLooks(page: PDFPageProxy): Promise<AnnotationLook[
  * annotations and filled-in form fields, and names on the canvas what the drawing left out.
  */
 export async function drawPage(
-  pdfjs: Pdfjs,
   page: PDFPageProxy,
   width: number,
   height: number,
@@ -60,11 +59,11 @@ export async function drawPage(
   // Annotations and filled-in form fields are drawn into the raster, as they look on screen;
   // the forms-only mode would leave field values to an HTML layer and out of every burn.
   // A cancelled render stops at its next pause and tells the worker to stop reading the page.
-  const watch = watchDrawing(pdfjs.OPS);
+  const watch = watchDrawing(PDFJS_OPS);
   const task = page.render({
     canvas,
     viewport,
-    annotationMode: pdfjs.AnnotationMode.ENABLE,
+    annotationMode: ANNOTATIONS_DRAWN,
     operationsFilter: watch.see,
   });
   // The annotations are asked for while the page draws, so the worker reads them meanwhile.

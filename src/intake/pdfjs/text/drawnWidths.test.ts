@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { OPS } from "pdfjs-dist/legacy/build/pdf.mjs";
+import { PDFJS_OPS } from "../libraryCodes";
 import {
   addDrawnWidths,
-  DRAWING_OPS,
   glyphsByFont,
   type DrawnFont,
   type FontTables,
@@ -12,7 +11,7 @@ import { knowsText } from "./glyphSpans";
 
 const glyph = (unicode: string, width = 500) => ({ unicode, width, isSpace: unicode === " " });
 const show = (text: string, width = 500) => [
-  DRAWING_OPS.showText,
+  PDFJS_OPS.showText,
   [[...text].map((char) => glyph(char, width))],
 ];
 
@@ -28,28 +27,22 @@ const textsByFont = (list: OperatorList) =>
     ]),
   );
 
-it("uses the library's own operation codes", () => {
-  for (const [name, code] of Object.entries(DRAWING_OPS)) {
-    expect(OPS[name as keyof typeof OPS], name).toBe(code);
-  }
-});
-
 describe("the font that each shown glyph is drawn in", () => {
-  const font = (name: string) => [DRAWING_OPS.setFont, [name, 11]];
+  const font = (name: string) => [PDFJS_OPS.setFont, [name, 11]];
   it.each([
     {
       name: "the font set before the text, kerning numbers left out",
-      list: listOf(font("A"), [DRAWING_OPS.showText, [[glyph("a"), -120, glyph("b")]]]),
+      list: listOf(font("A"), [PDFJS_OPS.showText, [[glyph("a"), -120, glyph("b")]]]),
       expected: { A: "ab" },
     },
     {
       name: "a font set inside a saved state is undone by its restore",
       list: listOf(
         font("A"),
-        [DRAWING_OPS.save, null],
+        [PDFJS_OPS.save, null],
         font("B"),
         show("b"),
-        [DRAWING_OPS.restore, null],
+        [PDFJS_OPS.restore, null],
         show("a"),
       ),
       expected: { A: "a", B: "b" },
@@ -58,13 +51,13 @@ describe("the font that each shown glyph is drawn in", () => {
       name: "a form XObject and a group keep the font outside them",
       list: listOf(
         font("A"),
-        [DRAWING_OPS.paintFormXObjectBegin, [null, null]],
-        [DRAWING_OPS.beginGroup, [{}]],
+        [PDFJS_OPS.paintFormXObjectBegin, [null, null]],
+        [PDFJS_OPS.beginGroup, [{}]],
         font("B"),
         show("b"),
-        [DRAWING_OPS.endGroup, [{}]],
+        [PDFJS_OPS.endGroup, [{}]],
         show("c"),
-        [DRAWING_OPS.paintFormXObjectEnd, null],
+        [PDFJS_OPS.paintFormXObjectEnd, null],
         show("a"),
       ),
       expected: { A: "ca", B: "b" },
@@ -74,7 +67,7 @@ describe("the font that each shown glyph is drawn in", () => {
       list: listOf(
         font("A"),
         [
-          DRAWING_OPS.setGState,
+          PDFJS_OPS.setGState,
           [
             [
               ["LW", 2],
@@ -91,18 +84,18 @@ describe("the font that each shown glyph is drawn in", () => {
       list: listOf(
         font("A"),
         show("a"),
-        [DRAWING_OPS.beginAnnotation, ["1R", [0, 0, 1, 1], [1, 0, 0, 1, 0, 0], null, false]],
+        [PDFJS_OPS.beginAnnotation, ["1R", [0, 0, 1, 1], [1, 0, 0, 1, 0, 0], null, false]],
         show("x"),
         font("N"),
         show("n"),
-        [DRAWING_OPS.endAnnotation, null],
+        [PDFJS_OPS.endAnnotation, null],
         show("y"),
       ),
       expected: { A: "a", N: "n" },
     },
     {
       name: "a restore with nothing saved keeps the font",
-      list: listOf(font("A"), [DRAWING_OPS.restore, null], show("a")),
+      list: listOf(font("A"), [PDFJS_OPS.restore, null], show("a")),
       expected: { A: "a" },
     },
   ])("$name", ({ list, expected }) => {
@@ -120,10 +113,10 @@ describe("a font's table of widths", () => {
 
   it("holds each text's advance in font sizes, through the font's matrix", () => {
     const list = listOf(
-      [DRAWING_OPS.setFont, ["A", 10]],
-      [DRAWING_OPS.showText, [[glyph("W", 944), glyph(" ", 278)]]],
-      [DRAWING_OPS.setFont, ["B", 10]],
-      [DRAWING_OPS.showText, [[glyph("W", 472)]]],
+      [PDFJS_OPS.setFont, ["A", 10]],
+      [PDFJS_OPS.showText, [[glyph("W", 944), glyph(" ", 278)]]],
+      [PDFJS_OPS.setFont, ["B", 10]],
+      [PDFJS_OPS.showText, [[glyph("W", 472)]]],
     );
     const tables = tablesFrom(list, { A: plain, B: { fontMatrix: [0.002, 0, 0, 0.002, 0, 0] } });
     expect(tables.get("A")?.get("W")).toBeCloseTo(0.944, 12);
@@ -132,7 +125,7 @@ describe("a font's table of widths", () => {
   });
 
   it("knows a ligature by its text and its compatibility form", () => {
-    const list = listOf([DRAWING_OPS.setFont, ["A", 10]], show("\uFB01"), show("n"));
+    const list = listOf([PDFJS_OPS.setFont, ["A", 10]], show("\uFB01"), show("n"));
     const table = tablesFrom(list, { A: plain }).get("A")!;
     expect(table.get("fi")).toBeCloseTo(0.5, 12);
     expect(table.longest).toBe(2);
@@ -144,7 +137,7 @@ describe("a font's table of widths", () => {
     const tables: FontTables = new Map();
     const fontOf = () => plain;
     const page = (text: string, width: number) =>
-      glyphsByFont(listOf([DRAWING_OPS.setFont, ["A", 10]], show(text, width)));
+      glyphsByFont(listOf([PDFJS_OPS.setFont, ["A", 10]], show(text, width)));
     addDrawnWidths(tables, page("ab", 500), fontOf);
     addDrawnWidths(tables, page("c", 600), fontOf);
     addDrawnWidths(tables, page("a", 700), fontOf);
@@ -158,7 +151,7 @@ describe("a font's table of widths", () => {
     ["a font whose object never arrived", undefined],
     ["a font with a degenerate matrix", { fontMatrix: [0, 0, 0, 0.001, 0, 0] }],
   ])("has none for %s, and keeps none once listed again", (_name, font) => {
-    const list = listOf([DRAWING_OPS.setFont, ["A", 10]], show("abc"));
+    const list = listOf([PDFJS_OPS.setFont, ["A", 10]], show("abc"));
     const tables = tablesFrom(list, { A: font as DrawnFont | undefined });
     expect(tables.get("A")).toBeNull();
     addDrawnWidths(tables, glyphsByFont(list), () => plain);

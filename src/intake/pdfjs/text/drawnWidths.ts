@@ -4,6 +4,7 @@
 // font matrix, and its text content measures items with the same numbers, so a table of them
 // places an item's glyphs exactly. A font's table grows with every page listed and knows only
 // the glyphs drawn so far.
+import { PDFJS_OPS } from "../libraryCodes";
 import type { WidthTable } from "./glyphSpans";
 
 /** What the font object that pdf.js hands the page tells about how its glyphs advance. */
@@ -14,24 +15,6 @@ export interface DrawnFont {
 
 /** Each font's table by the name pdf.js loaded it under; null where its widths cannot be told. */
 export type FontTables = Map<string, WidthTable | null>;
-
-/** The library's operation codes (its `OPS`) that choose the font or show text. */
-export const DRAWING_OPS = {
-  setGState: 9,
-  save: 10,
-  restore: 11,
-  setFont: 37,
-  showText: 44,
-  showSpacedText: 45,
-  nextLineShowText: 46,
-  nextLineSetSpacingShowText: 47,
-  paintFormXObjectBegin: 74,
-  paintFormXObjectEnd: 75,
-  beginGroup: 76,
-  endGroup: 77,
-  beginAnnotation: 80,
-  endAnnotation: 81,
-} as const;
 
 /** Longest text one glyph stands for that a table keeps (ligatures such as "ffi"). */
 const MAX_CLUSTER = 3;
@@ -46,6 +29,25 @@ interface DrawnGlyph {
   width?: unknown;
 }
 
+interface GStateFont {
+  name: string | undefined;
+  size: unknown;
+}
+
+/**
+ * The font that a graphics state's parameters set, by its last "Font" entry: its name (none where
+ * the entry names none) and its size as given; null where they set no font.
+ */
+export function gStateFont(parameters: unknown): GStateFont | null {
+  let set: GStateFont | null = null;
+  for (const entry of Array.isArray(parameters) ? (parameters as unknown[]) : []) {
+    if (!Array.isArray(entry) || entry[0] !== "Font") continue;
+    const value = entry[1] as unknown[] | undefined;
+    set = { name: typeof value?.[0] === "string" ? value[0] : undefined, size: value?.[1] };
+  }
+  return set;
+}
+
 /**
  * The glyphs each font draws in `list`, by font name: text and width in glyph space. The font
  * follows the canvas's graphics state: a save, a form or a group keeps it, the matching restore
@@ -58,35 +60,33 @@ export function glyphsByFont(list: OperatorList): Map<string, DrawnGlyph[]> {
   list.fnArray.forEach((fn, i) => {
     const args = list.argsArray[i] as unknown[] | null | undefined;
     switch (fn) {
-      case DRAWING_OPS.save:
-      case DRAWING_OPS.paintFormXObjectBegin:
-      case DRAWING_OPS.beginGroup:
+      case PDFJS_OPS.save:
+      case PDFJS_OPS.paintFormXObjectBegin:
+      case PDFJS_OPS.beginGroup:
         saved.push(font);
         break;
-      case DRAWING_OPS.restore:
-      case DRAWING_OPS.paintFormXObjectEnd:
-      case DRAWING_OPS.endGroup:
+      case PDFJS_OPS.restore:
+      case PDFJS_OPS.paintFormXObjectEnd:
+      case PDFJS_OPS.endGroup:
         if (saved.length > 0) font = saved.pop();
         break;
-      case DRAWING_OPS.beginAnnotation:
-      case DRAWING_OPS.endAnnotation:
+      case PDFJS_OPS.beginAnnotation:
+      case PDFJS_OPS.endAnnotation:
         saved.length = 0;
         font = undefined;
         break;
-      case DRAWING_OPS.setFont:
+      case PDFJS_OPS.setFont:
         font = typeof args?.[0] === "string" ? args[0] : undefined;
         break;
-      case DRAWING_OPS.setGState:
-        for (const entry of Array.isArray(args?.[0]) ? (args[0] as unknown[]) : []) {
-          if (!Array.isArray(entry) || entry[0] !== "Font") continue;
-          const value = entry[1] as unknown[] | undefined;
-          font = typeof value?.[0] === "string" ? value[0] : undefined;
-        }
+      case PDFJS_OPS.setGState: {
+        const set = gStateFont(args?.[0]);
+        if (set) font = set.name;
         break;
-      case DRAWING_OPS.showText:
-      case DRAWING_OPS.showSpacedText:
-      case DRAWING_OPS.nextLineShowText:
-      case DRAWING_OPS.nextLineSetSpacingShowText: {
+      }
+      case PDFJS_OPS.showText:
+      case PDFJS_OPS.showSpacedText:
+      case PDFJS_OPS.nextLineShowText:
+      case PDFJS_OPS.nextLineSetSpacingShowText: {
         const glyphs = args?.[args.length - 1];
         if (font === undefined || !Array.isArray(glyphs)) break;
         const drawn = byFont.get(font) ?? [];

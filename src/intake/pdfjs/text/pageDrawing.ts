@@ -5,6 +5,7 @@
 // that a document whose every page brings new characters, CJK text say, is not listed whole),
 // or letter-spaced text. What is learnt of the fonts is kept for the document.
 import type { PDFPageProxy } from "pdfjs-dist";
+import { ANNOTATIONS_DRAWN } from "../libraryCodes";
 import { addDrawnWidths, glyphsByFont, type DrawnFont, type FontTables } from "./drawnWidths";
 import { DrawnGlyphReader, drawnGlyphsOf } from "./drawnGlyphs";
 import { knowsText } from "./glyphSpans";
@@ -15,9 +16,6 @@ import type { PageGlyphs } from "./pageItems";
 const TEXT_LISTS_FREE = 4;
 /** Share of the pages read beyond that which may be listed for unknown characters alone. */
 const TEXT_LISTS_SHARE = 0.1;
-
-/** `AnnotationMode.ENABLE`, as the page is drawn on screen and burned: annotations' fonts too. */
-const ANNOTATIONS_DRAWN = 1;
 
 interface DocumentFonts {
   tables: FontTables;
