@@ -135,10 +135,7 @@ class PooledWorker {
         if (!entry) return;
         this.pending.delete(reply.id);
         if ("error" in reply) entry.reject(new Error(reply.error));
-        else {
-          const { width, height, colours, data } = reply;
-          entry.resolve({ width, height, colours, data });
-        }
+        else entry.resolve(reply);
       };
       worker.onerror = (event) => {
         event.preventDefault();

@@ -1,16 +1,21 @@
 import { PDFDocument, PDFRawStream, PDFStream } from "pdf-lib";
 import { describe, expect, it } from "vitest";
 import { embedEncodedPage } from "./pdfWriter";
-import { encodePage, type EncodedPage } from "./pageEncoding";
+import { deflatedPage, encodePage, type EncodedPage } from "./pageEncoding";
 
 async function savedWith(embed: (pdf: PDFDocument, page: EncodedPage) => void) {
   const pdf = await PDFDocument.create();
   pdf.setCreationDate(new Date(0));
   pdf.setModificationDate(new Date(0));
   const pages: EncodedPage[] = [
-    { width: 3, height: 2, colours: 3, data: Uint8Array.from({ length: 5000 }, (_, i) => i) },
-    { width: 9, height: 4, colours: 1, data: new Uint8Array([120, 156, 3, 0, 0, 0, 0, 1]) },
-    { width: 1, height: 1, colours: 1, data: new Uint8Array(0) },
+    deflatedPage(
+      3,
+      2,
+      "DeviceRGB",
+      Uint8Array.from({ length: 5000 }, (_, i) => i),
+    ),
+    deflatedPage(9, 4, "DeviceGray", new Uint8Array([120, 156, 3, 0, 0, 0, 0, 1])),
+    deflatedPage(1, 1, "DeviceGray", new Uint8Array(0)),
   ];
   for (const page of pages) embed(pdf, page);
   return pdf.save();

@@ -19,7 +19,7 @@ import { canvasRaster, type PagePixels } from "../foundation/pagePixels";
 import type { RedactionBox, TextItem } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
 import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
-import { pageFromPng, type EncodedPage } from "./pageEncoding";
+import { COLOUR_COMPONENTS, pageFromPng, type EncodedPage } from "./pageEncoding";
 import { releaseCanvas } from "../foundation/canvas";
 import { applyRedactionsToCanvas } from "./painter";
 
@@ -92,16 +92,23 @@ class ImageStream extends PDFStream {
   }
 }
 
+/** The page's picture as an image XObject whose dictionary says what its encoder wrote. */
 export function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
+  const { width, colourSpace, bitsPerComponent } = page;
   const dict = pdf.context.obj({
     Type: "XObject",
     Subtype: "Image",
-    Width: page.width,
+    Width: width,
     Height: page.height,
-    ColorSpace: page.colours === 1 ? "DeviceGray" : "DeviceRGB",
-    BitsPerComponent: 8,
-    Filter: "FlateDecode",
-    DecodeParms: { Predictor: 15, Colors: page.colours, BitsPerComponent: 8, Columns: page.width },
+    ColorSpace: colourSpace,
+    BitsPerComponent: bitsPerComponent,
+    Filter: page.filter,
+    DecodeParms: {
+      Predictor: page.predictor,
+      Colors: COLOUR_COMPONENTS[colourSpace],
+      BitsPerComponent: bitsPerComponent,
+      Columns: width,
+    },
   });
   return pdf.context.register(new ImageStream(dict, page.data));
 }
