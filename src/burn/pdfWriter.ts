@@ -18,7 +18,8 @@ import { throwIfCancelled } from "../foundation/abort";
 import { canvasRaster, type PagePixels } from "../foundation/pagePixels";
 import type { RedactionBox, TextItem } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
-import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
+import type { PageEncoder } from "./pageEncoder";
+import type { PageEncoderPool } from "./pageEncoderPool";
 import { COLOUR_COMPONENTS, pageFromPng, type EncodedPage } from "./pageEncoding";
 import { releaseCanvas } from "../foundation/canvas";
 import { applyRedactionsToCanvas } from "./painter";
@@ -53,6 +54,8 @@ export type InkReach = (
 
 export interface BurnPdfOptions {
   reachInk: InkReach;
+  /** Where "pixels" pages are encoded: the workers the studio started ahead, when free. */
+  pageEncoders: PageEncoderPool;
   pageEncoding?: PageEncoding;
   /** Aborting stops the page being drawn, and the burn with it. */
   signal?: AbortSignal;
@@ -223,7 +226,7 @@ async function writePdf(
   const pdf = await PDFDocument.create();
   const total = source.numPages;
   const encoding = options.pageEncoding ?? "pixels";
-  const lease = encoding === "pixels" ? leasePageEncoder() : null;
+  const lease = encoding === "pixels" ? options.pageEncoders.lease() : null;
   let succeeded = false;
   try {
     await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress, options);
