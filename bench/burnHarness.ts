@@ -1,7 +1,7 @@
 // Browser side of the burn benchmark: opens a PDF, burns it with boxes on every page and
 // reports the time, per-page progress times and the peak JS heap seen while it ran.
 import type { RedactionBox } from "../src/model/records";
-import { endWarmPageEncoders, warmPageEncoders } from "../src/burn/pageEncoder";
+import { createPageEncoderPool } from "../src/burn/pageEncoderPool";
 import { burnPdf, type PageEncoding } from "../src/burn/pdfWriter";
 import { boxesReachingInk } from "../src/detection/inkReach";
 import { openTestPdf } from "../e2e/burn/testDocuments";
@@ -69,7 +69,8 @@ export async function runBurn(
   warm.width = 0;
   warm.height = 0;
   source.prepareForBurn?.();
-  await warmPageEncoders();
+  const pageEncoders = createPageEncoderPool();
+  await pageEncoders.warm();
   // start from a collected heap so the peak shows what the burn itself holds
   (globalThis as { gc?: () => void }).gc?.();
   const baseline = heapNow();
@@ -81,7 +82,7 @@ export async function runBurn(
     source,
     boxesFor(source.numPages, boxes),
     () => marks.push(performance.now() - started),
-    { reachInk: boxesReachingInk, pageEncoding },
+    { reachInk: boxesReachingInk, pageEncoders, pageEncoding },
   );
   const ms = performance.now() - started;
   clearInterval(sampler);
@@ -89,7 +90,7 @@ export async function runBurn(
   const outputBytes = blob.size;
   const output = keepOutput ? await toBase64(blob) : undefined;
   blob = null;
-  endWarmPageEncoders();
+  pageEncoders.endWarm();
   // The burn's last promise chains still hold its document for a moment after it returns;
   // the heap is read once they have let go, so that it shows what is kept, not what is leaving.
   await new Promise((resolve) => setTimeout(resolve, 200));

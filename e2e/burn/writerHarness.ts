@@ -1,7 +1,7 @@
 // Browser side of the writer tests: burns fixture files with the real writers and hands the
 // output bytes back to the test, which inspects them with the command-line tools.
 import type { RedactionBox } from "../../src/model/records";
-import { endWarmPageEncoders, warmPageEncoders } from "../../src/burn/pageEncoder";
+import { createPageEncoderPool } from "../../src/burn/pageEncoderPool";
 import { burnPdf, type PageEncoding } from "../../src/burn/pdfWriter";
 import { burnImage } from "../../src/burn/photoWriter";
 import { boxesReachingInk } from "../../src/detection/inkReach";
@@ -53,6 +53,7 @@ export async function burnFixturePdf(
     try {
       blob = await burnPdf(source, boxes, (page, total) => progress.push(`${page}/${total}`), {
         reachInk: boxesReachingInk,
+        pageEncoders: createPageEncoderPool(),
         pageEncoding,
       });
     } finally {
@@ -80,9 +81,10 @@ export async function burnWithWorkersStartedAhead(
   second: RedactionBox[],
 ) {
   const source = await openTestPdf(fromBase64(pdfBase64));
+  const pageEncoders = createPageEncoderPool();
   try {
-    await warmPageEncoders();
-    const options = { reachInk: boxesReachingInk };
+    await pageEncoders.warm();
+    const options = { reachInk: boxesReachingInk, pageEncoders };
     const burned = [
       await burnPdf(source, first, undefined, options),
       await burnPdf(source, second, undefined, options),
@@ -101,7 +103,7 @@ export async function burnWithWorkersStartedAhead(
     burned.push(await burnPdf(source, second, undefined, options));
     return { pdfs: await Promise.all(burned.map(toBase64)), failing };
   } finally {
-    endWarmPageEncoders();
+    pageEncoders.endWarm();
     source.close();
   }
 }
@@ -129,7 +131,11 @@ export async function abortDuringHeavyPage(pdfBase64: string, heavy: number, abo
           controller.abort();
         }, abortAfterMs);
       },
-      { reachInk: boxesReachingInk, signal: controller.signal },
+      {
+        reachInk: boxesReachingInk,
+        pageEncoders: createPageEncoderPool(),
+        signal: controller.signal,
+      },
     ).then(
       () => "burned",
       (error: Error) => error.name,

@@ -11,6 +11,7 @@ import {
   type BurnDependencies,
   type BurnSnapshot,
 } from "./burnSequence";
+import { createPageEncoderPool } from "./pageEncoderPool";
 
 function box(fields: Partial<RedactionBox> = {}): RedactionBox {
   return customBox({
@@ -115,6 +116,7 @@ function setup(initial: Partial<BurnSnapshot>, overrides: Partial<BurnDependenci
       return new Blob(["%PDF-burned"], { type: "application/pdf" });
     }),
     reachInk: vi.fn((boxes) => boxes),
+    pageEncoders: createPageEncoderPool(),
     burnImage: vi.fn(
       async (_photo, _boxes, type = "image/png") =>
         new Blob([new Uint8Array([0xff, 0xd8, 1, 2])], { type }),
@@ -161,6 +163,7 @@ describe("burn sequence", () => {
     });
     expect(vi.mocked(deps.burnPdf).mock.calls[0][1]).toEqual([boxes[0]]);
     expect(vi.mocked(deps.burnPdf).mock.calls[0][3].reachInk).toBe(deps.reachInk);
+    expect(vi.mocked(deps.burnPdf).mock.calls[0][3].pageEncoders).toBe(deps.pageEncoders);
     const [file, style] = vi.mocked(deps.openPdf).mock.calls[0];
     expect((file as File).name).toBe("sanitized_report.pdf");
     expect((file as File).type).toBe("application/pdf");

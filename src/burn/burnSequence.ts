@@ -11,6 +11,7 @@ import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
 import type { BurnOptions, BurnOutcome, SanitizedResult } from "../model/burnRecords";
 import { buildCertificate, serializeCertificate } from "./certificate";
 import { sanitizedFilename } from "./outputName";
+import type { PageEncoderPool } from "./pageEncoderPool";
 import type { burnPdf, InkReach } from "./pdfWriter";
 import type { burnImage } from "./photoWriter";
 
@@ -83,6 +84,8 @@ export interface BurnServices {
   burnPdf: typeof burnPdf;
   /** Handed to `burnPdf`: the boxes of each page grown over the ink they cut before it is painted. */
   reachInk: InkReach;
+  /** Handed to `burnPdf`: the encoding workers, shared with the studio's warm-up. */
+  pageEncoders: PageEncoderPool;
   burnImage: typeof burnImage;
   decodeImage: (url: string) => Promise<HTMLImageElement>;
   createObjectUrl: (data: Blob) => string;
@@ -172,6 +175,7 @@ async function writePdfOutput(run: BurnRun, undrawnPages: UndrawnPage[]): Promis
       (page, total) => run.progress(pageProgress(page, total)),
       {
         reachInk: services.reachInk,
+        pageEncoders: services.pageEncoders,
         signal,
         onUndrawn: (page, parts) => undrawnPages.push({ page, parts }),
       },

@@ -135,10 +135,7 @@ class PooledWorker {
         if (!entry) return;
         this.pending.delete(reply.id);
         if ("error" in reply) entry.reject(new Error(reply.error));
-        else {
-          const { width, height, colours, data } = reply;
-          entry.resolve({ width, height, colours, data });
-        }
+        else entry.resolve(reply);
       };
       worker.onerror = (event) => {
         event.preventDefault();
@@ -233,7 +230,7 @@ function startWorker(handOvers: PageHandOverTimes): PooledWorker | null {
 }
 
 /** Null where the platform has no stream compressor; the caller then uses its PNG encoder. */
-function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
+export function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
   if (!canEncodePages()) return null;
   if (typeof Worker !== "function") return inlineEncoder;
   // The way pages are handed over is the engine's, shared by the pool's workers.
@@ -264,54 +261,4 @@ function createPageEncoder(workerCount = encoderCount()): PageEncoder | null {
       for (const worker of started) worker.terminate();
     },
   };
-}
-
-/** Workers started ahead of a burn, while the studio is idle; a burn that ends well keeps them. */
-let kept: { encoder: PageEncoder; busy: boolean } | null = null;
-
-/**
- * Starts the encoding workers and has each encode a small page, so that a burn that follows
- * pays neither their start nor their first, uncompiled pages. Settles once they are warm.
- */
-export function warmPageEncoders(): Promise<void> {
-  if (kept) return Promise.resolve();
-  const encoder = createPageEncoder();
-  if (!encoder) return Promise.resolve();
-  kept = { encoder, busy: false };
-  return encoder.warmUp();
-}
-
-/** Ends the workers started ahead (their document was closed); one at work ends with its burn. */
-export function endWarmPageEncoders(): void {
-  const entry = kept;
-  kept = null;
-  if (entry && !entry.busy) entry.encoder.close();
-}
-
-export interface PageEncoderLease {
-  encoder: PageEncoder | null;
-  /** After the burn: `succeeded` keeps workers started ahead for the next one. */
-  release(succeeded: boolean): void;
-}
-
-/**
- * The workers started ahead when they are free, else a pool of this burn's own. A burn that
- * fails or is called off ends the workers, and with them any page still being encoded.
- */
-export function leasePageEncoder(): PageEncoderLease {
-  const entry = kept;
-  if (entry && !entry.busy) {
-    entry.busy = true;
-    return {
-      encoder: entry.encoder,
-      release(succeeded) {
-        entry.busy = false;
-        if (succeeded && kept === entry) return;
-        if (kept === entry) kept = null;
-        entry.encoder.close();
-      },
-    };
-  }
-  const encoder = createPageEncoder();
-  return { encoder, release: () => encoder?.close() };
 }

@@ -3,7 +3,7 @@
 // page with the boxes that still have to be painted into it: the worker paints them and reads
 // the pixels back itself, so the script thread does neither.
 import type { RedactionBox } from "../model/records";
-import { encodePage } from "./pageEncoding";
+import { encodePage, type EncodedPage } from "./pageEncoding";
 import { releaseCanvas } from "../foundation/canvas";
 import { applyRedactionsToCanvas } from "./painter";
 
@@ -14,9 +14,12 @@ export type EncodeRequest = { id: number } & (
   | { unpainted: ArrayBuffer; width: number; height: number; boxes: readonly RedactionBox[] }
 );
 
-export type EncodeReply =
-  | { id: number; data: Uint8Array; width: number; height: number; colours: 1 | 3 }
-  | { id: number; error: string };
+/** The page encoded for request `id`, as the pool hands it on to the writer. */
+export interface EncodedReply extends EncodedPage {
+  id: number;
+}
+
+export type EncodeReply = EncodedReply | { id: number; error: string };
 
 /** Asks a worker to encode a small page of its own, so that its first real page runs compiled code. */
 export interface WarmUpRequest {

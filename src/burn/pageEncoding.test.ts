@@ -1,6 +1,7 @@
 import { inflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
 import {
+  COLOUR_COMPONENTS,
   chooseRowFilter,
   deflate,
   encodePage,
@@ -52,7 +53,7 @@ describe("page encoding", () => {
       }
     }
     const page = await encodePage(rgba, width, height);
-    expect([page.width, page.height, page.colours]).toEqual([width, height, 3]);
+    expect([page.width, page.height, page.colourSpace]).toEqual([width, height, "DeviceRGB"]);
     expect(unfilter(inflateSync(page.data), width, height)).toEqual(
       unfilter(inflateSync(await deflate(filterRows(rgba, width, height, "none"))), width, height),
     );
@@ -75,7 +76,7 @@ describe("neutral pages", () => {
     const [width, height] = [9, 6];
     const rgba = greyPage(width, height, [7, 7, 7]);
     const page = await encodePage(rgba, width, height);
-    expect(page.colours).toBe(1);
+    expect(page.colourSpace).toBe("DeviceGray");
     const grey = unfilter(inflateSync(page.data), width, height, 1);
     const rgb = unfilter(
       inflateSync(await deflate(filterRows(rgba, width, height, "none"))),
@@ -101,7 +102,7 @@ describe("neutral pages", () => {
     ["blue differs", [7, 7, 8]],
   ] as const)("keeps RGB when a single pixel is not neutral (%s)", async (_name, last) => {
     const page = await encodePage(greyPage(9, 6, [...last]), 9, 6);
-    expect(page.colours).toBe(3);
+    expect(page.colourSpace).toBe("DeviceRGB");
     expect([...unfilter(inflateSync(page.data), 9, 6).slice(-3)]).toEqual([...last]);
   });
 });
@@ -163,8 +164,8 @@ describe("grey or colour, told while the rows are filtered", () => {
       const rgba = greyPage(width, height, colour);
       const page = await encodePage(rgba, width, height);
       const expected = await checkedFirst(rgba, width, height);
-      expect(page.colours).toBe(colour.length === 0 ? 1 : 3);
-      expect(page.colours).toBe(expected.colours);
+      expect(page.colourSpace).toBe(colour.length === 0 ? "DeviceGray" : "DeviceRGB");
+      expect(COLOUR_COMPONENTS[page.colourSpace]).toBe(expected.colours);
       expect(Buffer.from(page.data).equals(Buffer.from(expected.data))).toBe(true);
     },
   );
@@ -192,7 +193,15 @@ describe("grey or colour, told while the rows are filtered", () => {
 describe("PNG image data", () => {
   it("joins the IDAT chunks of an 8-bit RGB PNG and nothing else", () => {
     const page = pageFromPng(png(2, [new Uint8Array([1, 2]), new Uint8Array([3])]));
-    expect(page).toEqual({ width: 3, height: 2, colours: 3, data: new Uint8Array([1, 2, 3]) });
+    expect(page).toEqual({
+      width: 3,
+      height: 2,
+      colourSpace: "DeviceRGB",
+      bitsPerComponent: 8,
+      filter: "FlateDecode",
+      predictor: 15,
+      data: new Uint8Array([1, 2, 3]),
+    });
   });
 
   it.each([

@@ -6,13 +6,44 @@
 /** Colour components a sample: 3 for DeviceRGB, 1 for DeviceGray. */
 export type PageColours = 1 | 3;
 
+/** The colour spaces a page is written in, and the components of a sample in each. */
+export const COLOUR_COMPONENTS = { DeviceGray: 1, DeviceRGB: 3 } as const;
+
+export type PageColourSpace = keyof typeof COLOUR_COMPONENTS;
+
+/**
+ * A page picture as its PDF image is written: the entries of the image dictionary that tell a
+ * reader how to read the bytes, and the bytes. The encoder says here what it wrote; the writer
+ * writes these entries as they stand, so that the two cannot disagree.
+ */
 export interface EncodedPage {
   width: number;
   height: number;
   /** DeviceGray when every pixel of the page is neutral (red, green and blue equal). */
-  colours: PageColours;
-  /** zlib data of the filtered rows; PDF FlateDecode with Predictor 15 and `colours` colours. */
+  colourSpace: PageColourSpace;
+  bitsPerComponent: 8;
+  /** zlib data of rows each behind a PNG filter byte, which PDF reads with Predictor 15. */
+  filter: "FlateDecode";
+  predictor: 15;
   data: Uint8Array;
+}
+
+/** The page whose `data` holds its deflated, PNG-filtered rows of 8-bit samples. */
+export function deflatedPage(
+  width: number,
+  height: number,
+  colourSpace: PageColourSpace,
+  data: Uint8Array,
+): EncodedPage {
+  return {
+    width,
+    height,
+    colourSpace,
+    bitsPerComponent: 8,
+    filter: "FlateDecode",
+    predictor: 15,
+    data,
+  };
 }
 
 const FILTER_NONE = 0;
@@ -257,11 +288,11 @@ export async function encodePage(
   if (isNeutral(rgba.subarray(first * width * 4, (first + count) * width * 4))) {
     const filter = await chooseRowFilter(rgba, width, height, 1);
     const rows = filterNeutralRows(rgba, width, height, filter);
-    if (rows) return { width, height, colours: 1, data: await deflate(rows) };
+    if (rows) return deflatedPage(width, height, "DeviceGray", await deflate(rows));
   }
   const filter = await chooseRowFilter(rgba, width, height, 3);
   const data = await deflate(filterRows(rgba, width, height, filter, 0, height, 3));
-  return { width, height, colours: 3, data };
+  return deflatedPage(width, height, "DeviceRGB", data);
 }
 
 export function canEncodePages(): boolean {
@@ -326,5 +357,5 @@ export function readPng(bytes: Uint8Array): PngImage | null {
 export function pageFromPng(bytes: Uint8Array): EncodedPage | null {
   const png = readPng(bytes);
   if (!png || png.bitDepth !== 8 || png.colorType !== PNG_RGB || png.interlace !== 0) return null;
-  return { width: png.width, height: png.height, colours: 3, data: png.data };
+  return deflatedPage(png.width, png.height, "DeviceRGB", png.data);
 }

@@ -18,8 +18,9 @@ import { throwIfCancelled } from "../foundation/abort";
 import { canvasRaster, type PagePixels } from "../foundation/pagePixels";
 import type { RedactionBox, TextItem } from "../model/records";
 import type { PdfDocument, UndrawnPart } from "../intake/types";
-import { leasePageEncoder, type PageEncoder } from "./pageEncoder";
-import { pageFromPng, type EncodedPage } from "./pageEncoding";
+import type { PageEncoder } from "./pageEncoder";
+import type { PageEncoderPool } from "./pageEncoderPool";
+import { COLOUR_COMPONENTS, pageFromPng, type EncodedPage } from "./pageEncoding";
 import { releaseCanvas } from "../foundation/canvas";
 import { applyRedactionsToCanvas } from "./painter";
 
@@ -53,6 +54,8 @@ export type InkReach = (
 
 export interface BurnPdfOptions {
   reachInk: InkReach;
+  /** Where "pixels" pages are encoded: the workers the studio started ahead, when free. */
+  pageEncoders: PageEncoderPool;
   pageEncoding?: PageEncoding;
   /** Aborting stops the page being drawn, and the burn with it. */
   signal?: AbortSignal;
@@ -92,16 +95,23 @@ class ImageStream extends PDFStream {
   }
 }
 
+/** The page's picture as an image XObject whose dictionary says what its encoder wrote. */
 export function embedEncodedPage(pdf: PDFDocument, page: EncodedPage): PDFRef {
+  const { width, colourSpace, bitsPerComponent } = page;
   const dict = pdf.context.obj({
     Type: "XObject",
     Subtype: "Image",
-    Width: page.width,
+    Width: width,
     Height: page.height,
-    ColorSpace: page.colours === 1 ? "DeviceGray" : "DeviceRGB",
-    BitsPerComponent: 8,
-    Filter: "FlateDecode",
-    DecodeParms: { Predictor: 15, Colors: page.colours, BitsPerComponent: 8, Columns: page.width },
+    ColorSpace: colourSpace,
+    BitsPerComponent: bitsPerComponent,
+    Filter: page.filter,
+    DecodeParms: {
+      Predictor: page.predictor,
+      Colors: COLOUR_COMPONENTS[colourSpace],
+      BitsPerComponent: bitsPerComponent,
+      Columns: width,
+    },
   });
   return pdf.context.register(new ImageStream(dict, page.data));
 }
@@ -216,7 +226,7 @@ async function writePdf(
   const pdf = await PDFDocument.create();
   const total = source.numPages;
   const encoding = options.pageEncoding ?? "pixels";
-  const lease = encoding === "pixels" ? leasePageEncoder() : null;
+  const lease = encoding === "pixels" ? options.pageEncoders.lease() : null;
   let succeeded = false;
   try {
     await writeEncodedPages(pdf, source, boxes, total, lease?.encoder ?? null, onProgress, options);

@@ -5,6 +5,8 @@ import { detectOnPage } from "../detection/scan";
 
 afterEach(() => {
   vi.doUnmock("../intake/openPdf");
+  vi.doUnmock("../burn/pageEncoderPool");
+  vi.unstubAllGlobals();
   vi.resetModules();
 });
 
@@ -28,5 +30,24 @@ describe("the application's PDF open", () => {
     expect(boxes.map((box) => [box.page, box.style, box.type])).toEqual([[3, "mosaic", "ssn"]]);
     const strip = ({ id: _id, refCode: _ref, ...rest }: (typeof boxes)[number]) => rest;
     expect(boxes.map(strip)).toEqual(detectOnPage(items, 3, "mosaic").map(strip));
+  });
+});
+
+describe("the burn's encoding workers", () => {
+  it("are the ones the studio warms while idle and ends with the document", async () => {
+    const pool = () => ({ warm: vi.fn(async () => {}), endWarm: vi.fn(), lease: vi.fn() });
+    vi.doMock("../burn/pageEncoderPool", () => ({ createPageEncoderPool: pool }));
+    vi.stubGlobal("window", {
+      setTimeout: (start: () => void) => (start(), 1),
+      clearTimeout: () => {},
+    });
+    const { burnServices, warmPdfBurnWhenIdle } = await import("./services");
+    const leased = burnServices.pageEncoders;
+
+    const end = warmPdfBurnWhenIdle();
+    expect(leased.warm).toHaveBeenCalledOnce();
+    expect(leased.endWarm).not.toHaveBeenCalled();
+    end();
+    expect(leased.endWarm).toHaveBeenCalledOnce();
   });
 });

@@ -1,7 +1,7 @@
 // The application's wiring, in one place at the top of the road: the real load, burn and search
 // modules are put together here and handed to the studio store, so that the store and every
 // stage below it take what they use as arguments and import nothing that comes after them.
-import { endWarmPageEncoders, warmPageEncoders } from "../burn/pageEncoder";
+import { createPageEncoderPool } from "../burn/pageEncoderPool";
 import { burnPdf } from "../burn/pdfWriter";
 import { burnImage } from "../burn/photoWriter";
 import type { BurnServices } from "../burn/burnSequence";
@@ -48,6 +48,9 @@ function decodeImageElement(url: string): Promise<HTMLImageElement> {
   return image.decode().then(() => image);
 }
 
+/** The burn's encoding workers: started ahead by the studio, leased by every burn. */
+const pageEncoders = createPageEncoderPool();
+
 /** The writers, the digest and the metadata write-back; the burned PDF opens as a chosen one does. */
 export const burnServices: BurnServices = {
   openPdf: openScannedPdf,
@@ -56,6 +59,7 @@ export const burnServices: BurnServices = {
   injectExifChunk,
   burnPdf,
   reachInk: boxesReachingInk,
+  pageEncoders,
   burnImage,
   decodeImage: decodeImageElement,
   createObjectUrl: (data) => URL.createObjectURL(data),
@@ -87,10 +91,10 @@ export function preloadPdfEngineWhenIdle(): () => void {
  * that is closed.
  */
 export function warmPdfBurnWhenIdle(): () => void {
-  const cancel = whenIdle(() => void warmPageEncoders());
+  const cancel = whenIdle(() => void pageEncoders.warm());
   return () => {
     cancel();
-    endWarmPageEncoders();
+    pageEncoders.endWarm();
   };
 }
 

@@ -25,6 +25,11 @@ function setup(gate?: Promise<void>) {
   const runner = createStoreBurnRunner({
     burnPdf: async () => new Blob(["%PDF-burned"], { type: "application/pdf" }),
     reachInk: (boxes) => boxes,
+    pageEncoders: {
+      warm: async () => {},
+      endWarm: () => {},
+      lease: () => ({ encoder: null, release: () => {} }),
+    },
     openPdf: async () => {
       const made = fakePdf(`burned-${burned.length + 1}`, log, [
         {
