@@ -1,4 +1,4 @@
-import { Redo2, Undo2 } from "lucide-react";
+import { Redo2, Undo2, type LucideIcon } from "lucide-react";
 
 export interface HistoryButtonsProps {
   canUndo: boolean;
@@ -12,30 +12,57 @@ export interface HistoryButtonsProps {
   redoTitle: string;
 }
 
+interface HistoryButtonProps {
+  label: string;
+  title: string;
+  icon: LucideIcon;
+  enabled: boolean;
+  className: string;
+  onPress: () => void;
+}
+
+function HistoryButton({
+  label,
+  title,
+  icon: Icon,
+  enabled,
+  className,
+  onPress,
+}: HistoryButtonProps) {
+  return (
+    <button
+      type="button"
+      title={title}
+      aria-label={label}
+      disabled={!enabled}
+      className={className}
+      onClick={() => onPress()}
+    >
+      <Icon className="h-4 w-4" />
+    </button>
+  );
+}
+
 /** The Undo and Redo buttons of the toolbar and of the phone's action bar. */
 export function HistoryButtons(props: HistoryButtonsProps) {
   return (
     <>
-      <button
-        type="button"
+      <HistoryButton
+        label="Undo"
         title={props.undoTitle}
-        aria-label="Undo"
-        disabled={!props.canUndo}
+        icon={Undo2}
+        enabled={props.canUndo}
         className={props.buttonClass}
-        onClick={() => props.onUndo()}
-      >
-        <Undo2 className="h-4 w-4" />
-      </button>
-      <button
-        type="button"
+        onPress={props.onUndo}
+      />
+      <HistoryButton
+        label="Redo"
         title={props.redoTitle}
-        aria-label="Redo"
-        disabled={!props.canRedo}
+        icon={Redo2}
+        enabled={props.canRedo}
         className={props.buttonClass}
-        onClick={() => props.onRedo()}
-      >
-        <Redo2 className="h-4 w-4" />
-      </button>
+        onPress={props.onRedo}
+      />
     </>
   );
 }
