@@ -2,23 +2,15 @@
 // annotations that have a usable appearance; the rest it leaves to its HTML layers, which a burned
 // picture has none of. They are read back here from the page's annotation records: frames, check
 // marks, link borders and notes' icons are drawn in their stead, the rest is named.
+import { ANNOTATION_BORDER_STYLES, ANNOTATION_FLAGS, ANNOTATION_TYPES } from "../libraryCodes";
 import { noteIconOf, type NoteIcon } from "./noteIcons";
 import type { UndrawnPart } from "../../types";
 import type { Rgb } from "../types";
 
-/** Annotation kinds, as pdf.js numbers them. */
-const TEXT_NOTE = 1;
-const LINK = 2;
-const FILE_ATTACHMENT = 17;
-const WIDGET = 20;
+const { TEXT: TEXT_NOTE, LINK, FILEATTACHMENT: FILE_ATTACHMENT, WIDGET } = ANNOTATION_TYPES;
 /** Annotation flags that keep an annotation off the screen. */
-const HIDDEN = 0x02;
-const NO_VIEW = 0x20;
-/** pdf.js's border styles. */
-const DASHED = 2;
-const BEVELED = 3;
-const INSET = 4;
-const UNDERLINE = 5;
+const { HIDDEN, NOVIEW: NO_VIEW } = ANNOTATION_FLAGS;
+const { DASHED, BEVELED, INSET, UNDERLINE } = ANNOTATION_BORDER_STYLES;
 const BORDER_STYLES: Record<number, FallbackBorder["style"]> = {
   [DASHED]: "dashed",
   [BEVELED]: "beveled",
