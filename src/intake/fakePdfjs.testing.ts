@@ -16,26 +16,9 @@ export interface FakePage {
   annotations?: unknown[];
 }
 
-/** The operator numbers of pdf.js that the engine reads. */
-export const FAKE_OPS = {
-  setFont: 37,
-  showText: 44,
-  showSpacedText: 45,
-  nextLineShowText: 46,
-  nextLineSetSpacingShowText: 47,
-  setStrokeColorN: 53,
-  setFillColorN: 55,
-  shadingFill: 62,
-  beginAnnotation: 80,
-  paintImageXObject: 85,
-  paintImageXObjectRepeat: 88,
-};
-
 export interface FakePdfjs {
   module: {
     GlobalWorkerOptions: { workerSrc: string };
-    AnnotationMode: { ENABLE: number; ENABLE_FORMS: number };
-    OPS: typeof FAKE_OPS;
     getDocument: ReturnType<typeof vi.fn>;
     PDFWorker: new () => FakeWorker;
   };
@@ -81,8 +64,6 @@ export function fakePdfjs(pages: FakePage[], openError?: Error): FakePdfjs {
     renders: [],
     module: {
       GlobalWorkerOptions: { workerSrc: "" },
-      AnnotationMode: { ENABLE: 1, ENABLE_FORMS: 2 },
-      OPS: FAKE_OPS,
       PDFWorker: class implements FakeWorker {
         destroyed = false;
         promise = Promise.resolve();

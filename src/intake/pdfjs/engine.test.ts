@@ -2,8 +2,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { detectOnPage } from "../../detection/scan";
 import type { RedactionStyle } from "../../model/records";
 import { BUILT_IN_ASSET_ERROR } from "../builtInAsset";
-import { FAKE_OPS, fakePdfjs, run, type FakePage } from "../fakePdfjs.testing";
+import { fakePdfjs, run, type FakePage } from "../fakePdfjs.testing";
 import { createPdfjsEngine } from "./engine";
+import { ANNOTATIONS_DRAWN, PDFJS_OPS } from "./libraryCodes";
 import { TEXT_READS_IN_FLIGHT } from "./openFile";
 import { PackedBinaryDataFactory } from "./runtime/fontData";
 import type { Pdfjs } from "./types";
@@ -350,7 +351,7 @@ describe("rendering with pdf.js", () => {
     expect(drawn).toEqual(["fill #ffffff", "rect 0 0 2898 4096"]);
     expect(fake.renders).toHaveLength(1);
     expect(fake.renders[0].canvas).toBe(canvas);
-    expect(fake.renders[0].annotationMode).toBe(fake.module.AnnotationMode.ENABLE);
+    expect(fake.renders[0].annotationMode).toBe(ANNOTATIONS_DRAWN);
   });
 
   it("names what the drawing left out and draws a link's border through the page's transform", async () => {
@@ -381,7 +382,7 @@ describe("rendering with pdf.js", () => {
         height: 100,
         annotations: [link, drawnCheckBox],
         drawing: {
-          fnArray: [FAKE_OPS.paintImageXObject, FAKE_OPS.beginAnnotation],
+          fnArray: [PDFJS_OPS.paintImageXObject, PDFJS_OPS.beginAnnotation],
           argsArray: [["img_p0_1"], ["4R"]],
           objects: { img_p0_1: null },
         },

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { FAKE_OPS } from "../../fakePdfjs.testing";
+import { PDFJS_OPS } from "../libraryCodes";
 import { watchDrawing } from "./drawingWatch";
 
 /** Feeds the operators through a watch as a render would, and asks it what was left out. */
 function watched(ops: [number, unknown[]][], objects: Record<string, unknown>) {
-  const watch = watchDrawing(FAKE_OPS);
+  const watch = watchDrawing(PDFJS_OPS);
   const list = { fnArray: ops.map(([fn]) => fn), argsArray: ops.map(([, args]) => args) };
   // The canvas asks again for an operator it paused at.
   list.fnArray.forEach((_, i) => {
@@ -16,7 +16,7 @@ function watched(ops: [number, unknown[]][], objects: Record<string, unknown>) {
   return { watch, shortfalls: watch.shortfalls(objs, objs) };
 }
 
-const O = FAKE_OPS;
+const O = PDFJS_OPS;
 
 /** A glyph of a Type3 font, as a text operator carries it: by its procedure's name. */
 const glyph = (name: string) => ({ operatorListId: name, width: 1000 });
@@ -155,7 +155,7 @@ describe("what a drawing's operators and objects say it left out", () => {
   });
 
   it("collects the annotations the drawing drew and lets every operator through", () => {
-    const watch = watchDrawing(FAKE_OPS);
+    const watch = watchDrawing(PDFJS_OPS);
     const list = {
       fnArray: [O.beginAnnotation, O.showText, O.beginAnnotation],
       argsArray: [["12R", [0, 0, 1, 1]], [[]], ["7R", [0, 0, 1, 1]]],
