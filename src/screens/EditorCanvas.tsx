@@ -35,7 +35,7 @@ export function EditorCanvas({ store, doc }: { store: StudioStore; doc: StudioDo
           currentPage={currentPage}
           totalPages={doc.totalPages}
           theme={theme}
-          onSetPage={store.setCurrentPage}
+          onStepPage={store.stepPage}
         />
       )}
     </div>

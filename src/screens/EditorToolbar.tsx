@@ -1,4 +1,3 @@
-import type { RedactionStyle } from "../model/records";
 import type { StudioStore } from "../studio/store";
 import { StudioToolbar } from "../studio/toolbar/StudioToolbar";
 
@@ -13,12 +12,6 @@ export function EditorToolbar({ store, onBurn, onOpenExport }: EditorToolbarProp
   const { boxes, selectedBoxId } = store;
   const selectedBox = selectedBoxId ? boxes.find((box) => box.id === selectedBoxId) : undefined;
 
-  const handleStyle = (style: RedactionStyle, color?: string) => {
-    store.setActiveStyle(style);
-    if (color !== undefined) store.setCustomColor(color);
-    if (selectedBoxId) store.updateBoxStyle(selectedBoxId, style, color);
-  };
-
   return (
     <StudioToolbar
       activeTool={store.activeTool}
@@ -28,7 +21,7 @@ export function EditorToolbar({ store, onBurn, onOpenExport }: EditorToolbarProp
       theme={store.theme}
       canUndo={store.canUndo}
       canRedo={store.canRedo}
-      activeCount={boxes.filter((box) => box.active).length}
+      activeCount={store.activeCount}
       totalBoxesCount={boxes.length}
       hasSelectedBox={Boolean(selectedBoxId)}
       selectedBoxStyle={selectedBox?.style}
@@ -36,7 +29,7 @@ export function EditorToolbar({ store, onBurn, onOpenExport }: EditorToolbarProp
       onUndo={store.undo}
       onRedo={store.redo}
       onSetTool={store.setActiveTool}
-      onSetStyle={handleStyle}
+      onSetStyle={store.chooseStyle}
       onApplyStyleToAll={(style, color) => store.applyStyleToAll(style, color)}
       onClearCanvas={store.clearAllBoxes}
       onBurnRedactions={onBurn}

@@ -6,7 +6,8 @@ export interface PageNavigatorProps {
   currentPage: number;
   totalPages: number;
   theme: Theme;
-  onSetPage: (page: number) => void;
+  /** One page on (1) or back (-1). */
+  onStepPage: (step: 1 | -1) => void;
 }
 
 const PAGE_NAVIGATOR_TONES: Record<Theme, { bar: string }> = {
@@ -14,7 +15,7 @@ const PAGE_NAVIGATOR_TONES: Record<Theme, { bar: string }> = {
   dark: { bar: `${PALETTE.dark.line} bg-[#171a23]/90` },
 };
 
-export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: PageNavigatorProps) {
+export function PageNavigator({ currentPage, totalPages, theme, onStepPage }: PageNavigatorProps) {
   const tone = PAGE_NAVIGATOR_TONES[theme];
   return (
     <div
@@ -30,7 +31,7 @@ export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: Pag
         title="Previous page (Left Arrow)"
         disabled={currentPage <= 1}
         className="rounded-full p-1.5 disabled:opacity-30"
-        onClick={() => onSetPage(Math.max(1, currentPage - 1))}
+        onClick={() => onStepPage(-1)}
       >
         <ChevronLeft size={16} />
       </button>
@@ -44,7 +45,7 @@ export function PageNavigator({ currentPage, totalPages, theme, onSetPage }: Pag
         title="Next page (Right Arrow)"
         disabled={currentPage >= totalPages}
         className="rounded-full p-1.5 disabled:opacity-30"
-        onClick={() => onSetPage(Math.min(totalPages, currentPage + 1))}
+        onClick={() => onStepPage(1)}
       >
         <ChevronRight size={16} />
       </button>

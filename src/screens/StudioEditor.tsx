@@ -62,7 +62,7 @@ export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEdito
           </div>
           {burnProgress("flex border-t md:hidden")}
           <MobileActionBar
-            activeCount={boxes.filter((box) => box.active).length}
+            activeCount={store.activeCount}
             totalBoxesCount={boxes.length}
             isBurned={store.isBurned}
             theme={theme}
