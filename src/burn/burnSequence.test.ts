@@ -7,10 +7,10 @@ import {
   pageProgress,
   photoEncoding,
   type BurnCommit,
-  type BurnOptions,
   type BurnDependencies,
   type BurnSnapshot,
 } from "./burnSequence";
+import type { BurnOptions } from "../model/burnRecords";
 
 function box(fields: Partial<RedactionBox> = {}): RedactionBox {
   return customBox({

@@ -1,6 +1,6 @@
 import { Award, Building2, Check, Copy, Lock, MapPinOff, ShieldCheck } from "lucide-react";
 import { useState } from "react";
-import type { SanitizedResult } from "../burn/burnSequence";
+import type { SanitizedResult } from "../model/burnRecords";
 import { visibleFormatControls } from "../foundation/displayText";
 import { useTimeouts } from "../studio/hooks";
 import type { ExportTone } from "./exportTones";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { SanitizedResult } from "../burn/burnSequence";
+import type { SanitizedResult } from "../model/burnRecords";
 import { ExportModal, type ExportModalProps } from "./ExportModal";
 
 const result: SanitizedResult = {

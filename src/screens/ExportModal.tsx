@@ -1,5 +1,5 @@
 import { CheckCircle2, FileCheck, RotateCcw, Share2, X } from "lucide-react";
-import type { SanitizedResult } from "../burn/burnSequence";
+import type { SanitizedResult } from "../model/burnRecords";
 import type { UnreadPage } from "../intake/types";
 import type { PhotoScaledDown } from "../intake/canvasLimits";
 import { certificateFilename } from "../burn/certificate";

@@ -26,7 +26,8 @@ import {
   toggleStripExifGps,
 } from "./studioOperations";
 import { browserStorage, readStoredTheme, writeStoredTheme } from "./theme";
-import type { BurnOptions, BurnOutcome, SanitizedResult, Theme } from "./types";
+import type { BurnOptions, BurnOutcome, SanitizedResult } from "../../model/burnRecords";
+import type { Theme } from "./types";
 
 /** Read and replace the whole studio state; what the burn works through. */
 export interface StudioAccess {
