@@ -1,13 +1,13 @@
 import { useEffect, useState } from "react";
 import { useStudioStore, type Theme } from "../studio/store";
 import { browserStorage } from "../studio/store/theme";
-import { AuditSettingsDialog } from "./AuditSettingsDialog";
-import { ExportModal } from "./ExportModal";
-import { releaseFromHand, takeInHand } from "./fileInHand";
-import { loadFailedNotice } from "./loadNotices";
-import { StartScreen } from "./StartScreen";
-import { StudioEditor } from "./StudioEditor";
-import { StudioHeader } from "./StudioHeader";
+import { AuditSettingsDialog } from "./settings/AuditSettingsDialog";
+import { ExportModal } from "./export/ExportModal";
+import { releaseFromHand, takeInHand } from "./start/fileInHand";
+import { loadFailedNotice } from "./start/loadNotices";
+import { StartScreen } from "./start/StartScreen";
+import { StudioEditor } from "./editor/StudioEditor";
+import { StudioHeader } from "./header/StudioHeader";
 import {
   buildBurnOptions,
   preloadPdfEngineWhenIdle,
