@@ -20,7 +20,7 @@ export interface StudioEditorProps {
 /** The open document with its toolbar, review panel, canvas and the studio's keys. */
 export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEditorProps) {
   const [drawerOpen, setDrawerOpen] = useState(false);
-  const { doc, boxes, theme } = store;
+  const { doc, boxes, theme, activeCount } = store;
   // A busy store with a document open is burning; without one it is loading.
   const burning = doc !== null && store.isProcessing;
   const closeDrawerOnNarrow = () => {
@@ -62,7 +62,7 @@ export function StudioEditor({ store, onBurn, onOpenExport, empty }: StudioEdito
           </div>
           {burnProgress("flex border-t md:hidden")}
           <MobileActionBar
-            activeCount={store.activeCount}
+            activeCount={activeCount}
             totalBoxesCount={boxes.length}
             isBurned={store.isBurned}
             theme={theme}

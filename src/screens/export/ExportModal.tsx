@@ -1,11 +1,10 @@
-import { CheckCircle2, FileCheck, RotateCcw, Share2, X } from "lucide-react";
+import { CheckCircle2 } from "lucide-react";
 import type { SanitizedResult } from "../../model/burnRecords";
 import type { UnreadPage } from "../../intake/types";
 import type { PhotoScaledDown } from "../../intake/canvasLimits";
-import { certificateFilename } from "../../burn/certificate";
 import { readFirmName } from "../../burn/firmName";
-import { handOutFile } from "../../foundation/shareSave";
-import { SaveButton } from "./SaveButton";
+import { ExportFrame } from "./ExportFrame";
+import { ProofResetRow, ShareSaveRow } from "./ExportActions";
 import { useHandOutReport, useSaveFeedback } from "./useSaveFeedback";
 import { UndrawnPagesNotice } from "../notices/UndrawnPagesNotice";
 import { UnreadPagesNotice } from "../notices/UnreadPagesNotice";
@@ -60,116 +59,37 @@ export function ExportModal({
 }: ExportModalProps) {
   const tone = EXPORT_TONES[theme];
   // What the dialog said about saving belongs to this result, not to the document before it.
+  // Both outlive a closed dialog, so they are held here rather than in the parts shown.
   const saving = useSaveFeedback(result);
   const handOut = useHandOutReport(result);
 
   if (!isOpen || !result) return null;
 
-  const isPdfName = result.filename.toLowerCase().endsWith(".pdf");
-  const firmName = readFirmName();
-
-  const shareResult = async () => {
-    handOut.show(await handOutFile(result.blob, result.filename));
-  };
-
-  const downloadAuditProof = async () => {
-    const blob = new Blob([result.certificateJson], { type: "application/json" });
-    handOut.show(await handOutFile(blob, certificateFilename(result.filename)));
-  };
-
-  const neutral = tone.neutral;
-
   return (
-    <div
-      className="fixed inset-0 z-50 flex items-end justify-center overflow-y-auto bg-black/75 select-none sm:items-center"
-      style={{
-        paddingTop: "max(env(safe-area-inset-top, 0px), 16px)",
-        paddingRight: "env(safe-area-inset-right, 0px)",
-        paddingBottom: "env(safe-area-inset-bottom, 0px)",
-        paddingLeft: "env(safe-area-inset-left, 0px)",
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="export-heading"
-        className={`relative w-full max-w-xl rounded-t-3xl border p-6 sm:rounded-3xl ${
-          tone.dialog
-        }`}
-      >
-        <button
-          type="button"
-          aria-label="Close"
-          className={`absolute top-4 right-4 rounded-full p-2 ${tone.hover}`}
-          onClick={onClose}
-        >
-          <X size={18} />
-        </button>
+    <ExportFrame tone={tone} onClose={onClose}>
+      <ExportHeading result={result} />
 
-        <ExportHeading result={result} />
+      <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
+      <UnreadPagesNotice pages={unreadPages ?? []} />
+      <ScaledPhotoNotice scaled={scaledDown} />
 
-        <UndrawnPagesNotice pages={result.undrawnPages ?? []} />
-        <UnreadPagesNotice pages={unreadPages ?? []} />
-        <ScaledPhotoNotice scaled={scaledDown} />
+      <ExportDigests
+        result={result}
+        tone={tone}
+        isImageDoc={isImageDoc}
+        stripExifGps={stripExifGps}
+        firmName={readFirmName()}
+      />
 
-        <ExportDigests
-          result={result}
-          tone={tone}
-          isImageDoc={isImageDoc}
-          stripExifGps={stripExifGps}
-          firmName={firmName}
-        />
-
-        <div className="mt-5 grid grid-cols-2 gap-3">
-          <button
-            type="button"
-            className="flex items-center justify-center gap-2 rounded-xl bg-blue-600 py-3 text-sm font-semibold text-white hover:bg-blue-700"
-            onClick={() => void shareResult()}
-          >
-            <Share2 size={16} /> Share
-          </button>
-          <SaveButton
-            feedback={saving.feedback}
-            label={isPdfName ? "Save to Files" : "Save Image"}
-            neutralTone={neutral}
-            onSave={() =>
-              void saving.save(result.blob, result.filename, isPdfName ? "pdf" : "image")
-            }
-          />
-        </div>
-        {saving.feedback.state === "error" && (
-          <div className="mt-2 flex justify-end">
-            <button
-              type="button"
-              aria-label="Dismiss the save failure"
-              className="rounded-lg px-2 py-1 text-xs font-semibold text-rose-600 hover:underline"
-              onClick={saving.dismiss}
-            >
-              Dismiss
-            </button>
-          </div>
-        )}
-        <div className="mt-3 grid grid-cols-2 gap-3">
-          <button
-            type="button"
-            className={`flex items-center justify-center gap-2 rounded-xl py-2.5 text-xs font-semibold ${neutral}`}
-            onClick={() => void downloadAuditProof()}
-          >
-            <FileCheck size={14} className="text-blue-500" /> Audit Proof (.json)
-          </button>
-          <button
-            type="button"
-            className={`flex items-center justify-center gap-2 rounded-xl py-2.5 text-xs font-semibold ${neutral}`}
-            onClick={() => {
-              onClose();
-              onReset();
-            }}
-          >
-            <RotateCcw size={14} /> Sanitize Another
-          </button>
-        </div>
-        {handOut.shown && <HandOutStatus outcome={handOut.shown} onDismiss={handOut.dismiss} />}
-      </div>
-    </div>
+      <ShareSaveRow result={result} saving={saving} handOut={handOut} neutral={tone.neutral} />
+      <ProofResetRow
+        result={result}
+        handOut={handOut}
+        neutral={tone.neutral}
+        onClose={onClose}
+        onReset={onReset}
+      />
+      {handOut.shown && <HandOutStatus outcome={handOut.shown} onDismiss={handOut.dismiss} />}
+    </ExportFrame>
   );
 }
