@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useStudioStore, type Theme } from "../studio/store";
+import { useStudioStore } from "../studio/store";
 import { BurnNotice } from "./editor/BurnNotice";
 import { StudioEditor } from "./editor/StudioEditor";
 import { useBurn } from "./editor/useBurn";
@@ -12,11 +12,12 @@ import { useOpenFile } from "./start/useOpenFile";
 import { useIdleWarmUps } from "./useIdleWarmUps";
 import { FIT_PAGE_ZOOM } from "../studio/canvas/zoom";
 import { PALETTE } from "../studio/palette";
+import { themeTones } from "./tones";
 
-const APP_TONES: Record<Theme, { shell: string }> = {
+const APP_TONES = themeTones({
   light: { shell: `${PALETTE.light.backdrop} ${PALETTE.light.ink}` },
   dark: { shell: `${PALETTE.dark.backdrop} text-[oklch(96.7%_.001_286.375)]` },
-};
+});
 
 /** The application: the header over the start screen or the studio, and the dialogs over both. */
 export function App() {

@@ -9,7 +9,7 @@ export interface EditorToolbarProps {
 
 /** The toolbar over the open document; a style picked there goes to the selected box too. */
 export function EditorToolbar({ store, onBurn, onOpenExport }: EditorToolbarProps) {
-  const { boxes, selectedBoxId } = store;
+  const { boxes, selectedBoxId, activeCount } = store;
   const selectedBox = selectedBoxId ? boxes.find((box) => box.id === selectedBoxId) : undefined;
 
   return (
@@ -21,7 +21,7 @@ export function EditorToolbar({ store, onBurn, onOpenExport }: EditorToolbarProp
       theme={store.theme}
       canUndo={store.canUndo}
       canRedo={store.canRedo}
-      activeCount={store.activeCount}
+      activeCount={activeCount}
       totalBoxesCount={boxes.length}
       hasSelectedBox={Boolean(selectedBoxId)}
       selectedBoxStyle={selectedBox?.style}

@@ -1,6 +1,7 @@
 import { MapPin, MapPinOff } from "lucide-react";
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
+import { themeTones } from "../tones";
 
 export interface ExifGpsBarProps {
   stripExifGps: boolean;
@@ -8,13 +9,13 @@ export interface ExifGpsBarProps {
   onToggle: () => void;
 }
 
-const EXIF_GPS_TONES: Record<Theme, { bar: string; toggle: string }> = {
+const EXIF_GPS_TONES = themeTones({
   light: { bar: "border-purple-200 bg-purple-50", toggle: "border-purple-200 bg-white" },
   dark: {
     bar: "border-purple-500/20 bg-purple-500/10",
     toggle: `${PALETTE.dark.line} bg-black/20`,
   },
-};
+});
 
 export function ExifGpsBar({ stripExifGps, theme, onToggle }: ExifGpsBarProps) {
   const tone = EXIF_GPS_TONES[theme];

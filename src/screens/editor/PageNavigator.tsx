@@ -1,6 +1,7 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
+import { themeTones } from "../tones";
 
 export interface PageNavigatorProps {
   currentPage: number;
@@ -10,10 +11,10 @@ export interface PageNavigatorProps {
   onStepPage: (step: 1 | -1) => void;
 }
 
-const PAGE_NAVIGATOR_TONES: Record<Theme, { bar: string }> = {
+const PAGE_NAVIGATOR_TONES = themeTones({
   light: { bar: "border-black/10 bg-white/90" },
   dark: { bar: `${PALETTE.dark.line} bg-[#171a23]/90` },
-};
+});
 
 export function PageNavigator({ currentPage, totalPages, theme, onStepPage }: PageNavigatorProps) {
   const tone = PAGE_NAVIGATOR_TONES[theme];

@@ -1,19 +1,10 @@
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
-
-export interface ExportTone {
-  neutral: string;
-  emerald: string;
-  dialog: string;
-  hover: string;
-  digests: string;
-  digest: string;
-  divider: string;
-}
+import { themeTones } from "../tones";
 
 const { light, dark } = PALETTE;
 
-export const EXPORT_TONES: Record<Theme, ExportTone> = {
+export const EXPORT_TONES = themeTones({
   light: {
     neutral: "bg-gray-100 hover:bg-gray-200 text-gray-900",
     emerald: light.approve,
@@ -32,4 +23,6 @@ export const EXPORT_TONES: Record<Theme, ExportTone> = {
     digest: `${dark.rule} ${dark.field}`,
     divider: dark.rule,
   },
-};
+});
+
+export type ExportTone = (typeof EXPORT_TONES)[Theme];

@@ -1,24 +1,10 @@
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
-
-export interface HeaderTone {
-  frame: string;
-  zoomGroup: string;
-  iconButton: string;
-  studioBlue: string;
-  muted: string;
-  offlineBadge: string;
-  divider: string;
-  fitPage: string;
-  localBadge: string;
-  auditButton: string;
-  auditIcon: string;
-  newFile: string;
-}
+import { themeTones } from "../tones";
 
 const { light, dark } = PALETTE;
 
-export const HEADER_TONES: Record<Theme, HeaderTone> = {
+export const HEADER_TONES = themeTones({
   light: {
     frame: `bg-white/95 border-b ${light.line} ${light.ink}`,
     zoomGroup: `${light.tray} border ${light.line}`,
@@ -47,4 +33,6 @@ export const HEADER_TONES: Record<Theme, HeaderTone> = {
     auditIcon: "text-amber-400",
     newFile: "bg-white/10 hover:bg-white/20",
   },
-};
+});
+
+export type HeaderTone = (typeof HEADER_TONES)[Theme];

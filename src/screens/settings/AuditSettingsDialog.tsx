@@ -5,6 +5,7 @@ import { LIABILITY_NOTICE } from "./liabilityNotice";
 import { useTimeouts } from "../../studio/hooks";
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
+import { themeTones } from "../tones";
 
 export interface AuditSettingsDialogProps {
   isOpen: boolean;
@@ -14,19 +15,9 @@ export interface AuditSettingsDialogProps {
 
 type SaveFeedback = "none" | "saved" | "failed";
 
-interface AuditSettingsTone {
-  dialog: string;
-  divider: string;
-  hover: string;
-  field: string;
-  error: string;
-  card: string;
-  link: string;
-}
-
 const { light, dark } = PALETTE;
 
-const AUDIT_SETTINGS_TONES: Record<Theme, AuditSettingsTone> = {
+const AUDIT_SETTINGS_TONES = themeTones({
   light: {
     dialog: `${light.rule} bg-white text-gray-900`,
     divider: light.rule,
@@ -45,7 +36,7 @@ const AUDIT_SETTINGS_TONES: Record<Theme, AuditSettingsTone> = {
     card: `${dark.rule} bg-white/[0.03]`,
     link: dark.link,
   },
-};
+});
 
 export function AuditSettingsDialog({ isOpen, theme, onClose }: AuditSettingsDialogProps) {
   const tone = AUDIT_SETTINGS_TONES[theme];

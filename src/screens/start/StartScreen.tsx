@@ -11,6 +11,7 @@ import { useStalledHint } from "./useStalledHint";
 import { PALETTE } from "../../studio/palette";
 import type { Theme } from "../../studio/store";
 import { browserStorage } from "../../studio/store/theme";
+import { themeTones } from "../tones";
 
 export interface StartScreenProps {
   onFileSelect: (file: File) => void;
@@ -44,18 +45,9 @@ const FEATURES = [
   },
 ];
 
-interface StartTone {
-  zone: string;
-  screen: string;
-  badge: string;
-  notice: string;
-  button: string;
-  feature: string;
-}
-
 const { light, dark } = PALETTE;
 
-const START_TONES: Record<Theme, StartTone> = {
+const START_TONES = themeTones({
   light: {
     zone: "border-gray-300 bg-white hover:border-blue-400",
     screen: `${light.backdrop} ${light.ink}`,
@@ -72,7 +64,7 @@ const START_TONES: Record<Theme, StartTone> = {
     button: `border ${dark.rule} bg-white/5 ${dark.hover}`,
     feature: `${dark.rule} bg-white/[0.03]`,
   },
-};
+});
 
 export function StartScreen({
   onFileSelect,
