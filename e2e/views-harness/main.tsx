@@ -3,7 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import type { OpenPdf, PdfDocument } from "../../src/intake/types";
 import { loadServices, openScannedPdf, studioServices } from "../../src/screens/services";
-import { StudioEditor } from "../../src/screens/StudioEditor";
+import { StudioEditor } from "../../src/screens/editor/StudioEditor";
 import {
   createStudioStore,
   studioStoreObject,

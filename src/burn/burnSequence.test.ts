@@ -7,11 +7,11 @@ import {
   pageProgress,
   photoEncoding,
   type BurnCommit,
-  type BurnOptions,
   type BurnDependencies,
   type BurnSnapshot,
 } from "./burnSequence";
 import { createPageEncoderPool } from "./pageEncoderPool";
+import type { BurnOptions } from "../model/burnRecords";
 
 function box(fields: Partial<RedactionBox> = {}): RedactionBox {
   return customBox({

@@ -5,6 +5,9 @@
 // A finished burn is installed in one step, after everything it needs has succeeded, so a
 // failure leaves the previous burn in place and nothing half made; a burn whose document,
 // boxes or metadata mode changed while it ran is thrown away rather than shown as current.
+//
+// What a burn is given and gives back (its options, outcome and result record) is declared in
+// model/burnRecords.ts, where the store reads it too; every user imports it from there.
 import type { RedactionBox, RedactionStyle } from "../model/records";
 import { CancelledError, untilCancelled } from "../foundation/abort";
 import type { OpenPdf, PdfDocument, UndrawnPage } from "../intake/types";
@@ -15,8 +18,6 @@ import type { PageEncoderPool } from "./pageEncoderPool";
 import type { burnPdf, InkReach } from "./pdfWriter";
 import type { burnImage } from "./photoWriter";
 
-// The store holds both records whole; they are declared once, beside the store's other fields.
-export type { BurnOptions, BurnOutcome, SanitizedResult } from "../model/burnRecords";
 export type { DestructionCertificate } from "./certificate";
 
 /** The fields of the open document that a burn reads. */

@@ -1,7 +1,7 @@
 // The firm name every certificate carries as `certified_by`, kept in local storage so that it
 // survives a reset and a restart. Storage can be missing or refuse access (privacy modes, a
 // full quota); a burn must never fail because of it.
-import type { BurnOptions } from "./burnSequence";
+import type { BurnOptions } from "../model/burnRecords";
 
 export const FIRM_NAME_KEY = "velmora_firm_name_v1";
 

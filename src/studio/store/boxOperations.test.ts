@@ -215,6 +215,46 @@ describe("box operations", () => {
           ["#00ff00", "#00ff00"],
         ]),
     ],
+    [
+      "chooseStyle restyles the selected box, which keeps its own colour",
+      (s) => ops.chooseStyle(s, "custom"),
+      true,
+      false,
+      (s) =>
+        expect([s.activeStyle, s.customColor, s.boxes[0].style, s.boxes[0].customColor]).toEqual([
+          "custom",
+          "#475569",
+          "custom",
+          "#111111",
+        ]),
+    ],
+    [
+      "chooseStyle gives a selected box without a colour the studio's",
+      (s) => ops.chooseStyle({ ...s, selectedBoxId: "f" }, "custom"),
+      true,
+      false,
+      (s) => expect(s.boxes[1]).toMatchObject({ style: "custom", customColor: "#475569" }),
+    ],
+    [
+      "chooseStyle with a colour makes it the studio's and the box's",
+      (s) => ops.chooseStyle(s, "custom", "#ff0000"),
+      true,
+      false,
+      (s) =>
+        expect([s.customColor, s.boxes[0].customColor, s.boxes[1].customColor]).toEqual([
+          "#ff0000",
+          "#ff0000",
+          undefined,
+        ]),
+    ],
+    [
+      "chooseStyle without a selection touches no box and keeps the burn",
+      (s) => ops.chooseStyle({ ...s, selectedBoxId: null }, "blur", "#00ff00"),
+      false,
+      true,
+      (s) =>
+        expect([s.activeStyle, s.customColor, s.boxes]).toEqual(["blur", "#00ff00", base().boxes]),
+    ],
   ];
 
   it.each(table)("%s", (_name, run, snapshot, burned, check) => {

@@ -145,6 +145,25 @@ export function applyStyleToAll(
   return { ...editBoxes(state, boxes), activeStyle: style, customColor };
 }
 
+/**
+ * A style chosen from the toolbar or by its key becomes the studio's and the selected box's; a
+ * colour given with it becomes the studio's colour and the box's. Without one the box keeps its
+ * own colour, else takes the studio's.
+ */
+export function chooseStyle(
+  state: StudioState,
+  style: RedactionStyle,
+  color?: string,
+): StudioState {
+  const chosen = {
+    ...state,
+    activeStyle: style,
+    ...(color !== undefined ? { customColor: color } : {}),
+  };
+  if (!chosen.selectedBoxId) return chosen;
+  return updateBoxStyle(chosen, chosen.selectedBoxId, style, color);
+}
+
 /** Where drawn zones get their id's time and random part; tests pin both. */
 export interface IdSource {
   now: () => number;

@@ -7,7 +7,8 @@ import {
 import type { LoadFailure, StudioDocument } from "../../intake/loadSequence";
 import type { PdfDocument, PdfPage } from "../../intake/types";
 import type { BoxList } from "./history";
-import type { SanitizedResult, Theme } from "./types";
+import type { SanitizedResult } from "../../model/burnRecords";
+import type { Theme } from "./types";
 
 /** The fields the views read; a change to any of them re-renders the studio. */
 export interface StudioView {

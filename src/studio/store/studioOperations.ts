@@ -9,6 +9,13 @@ export function toggleStripExifGps(state: StudioState): StudioState {
   return { ...state, stripExifGps: !state.stripExifGps, isBurned: false };
 }
 
+/** One page on or back, held to the document's pages; without a document nothing moves. */
+export function stepPage(state: StudioState, step: 1 | -1): StudioState {
+  if (!state.doc) return state;
+  const page = Math.min(state.doc.totalPages, Math.max(1, state.currentPage + step));
+  return { ...state, currentPage: page };
+}
+
 /**
  * Back to the empty studio. Style, colour, zoom, theme and the busy state are the user's and
  * survive. The history goes too: an undo must never bring another document's boxes back.

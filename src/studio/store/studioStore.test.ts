@@ -73,6 +73,15 @@ describe("the store object", () => {
     });
   });
 
+  it("counts the active boxes, and the count follows an edit", () => {
+    const { store } = makeStore();
+    const boxes = [makeBox("a"), makeBox("b", { active: false }), makeBox("c")];
+    store.setState({ ...store.getState(), boxes });
+    expect(studioStoreObject(store.getView(), store.operations).activeCount).toBe(2);
+    store.operations.toggleBoxActive("b");
+    expect(studioStoreObject(store.getView(), store.operations).activeCount).toBe(3);
+  });
+
   it("setters store what they are given, take no snapshot and keep the burn", () => {
     const { store } = makeStore();
     store.setState({ ...store.getState(), isBurned: true });
@@ -112,6 +121,29 @@ describe("the store object", () => {
     expect(store.getView()).toBe(view);
     store.operations.setZoom(2);
     expect(listener).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("page steps", () => {
+  // pages in the document, page shown, step, page shown after
+  it.each([
+    [3, 1, 1, 2],
+    [3, 3, 1, 3],
+    [3, 2, -1, 1],
+    [3, 1, -1, 1],
+    [1, 1, 1, 1],
+  ] as const)("%i pages, on page %i, step %i: page %i", (totalPages, from, step, to) => {
+    const { store } = makeStore();
+    store.setState({ ...store.getState(), doc: { totalPages } as never, currentPage: from });
+    store.operations.stepPage(step);
+    expect(store.getState().currentPage).toBe(to);
+  });
+
+  it("without a document nothing moves", () => {
+    const { store } = makeStore();
+    const before = store.getState();
+    store.operations.stepPage(1);
+    expect(store.getState()).toBe(before);
   });
 });
 

@@ -22,10 +22,12 @@ import {
   failLoad,
   installLoaded,
   resetStudio,
+  stepPage,
   toggleStripExifGps,
 } from "./studioOperations";
 import { browserStorage, readStoredTheme, writeStoredTheme } from "./theme";
-import type { BurnOptions, BurnOutcome, SanitizedResult, Theme } from "./types";
+import type { BurnOptions, BurnOutcome, SanitizedResult } from "../../model/burnRecords";
+import type { Theme } from "./types";
 
 /** Read and replace the whole studio state; what the burn works through. */
 export interface StudioAccess {
@@ -163,6 +165,7 @@ function studioOperations(access: StudioAccess, services: StudioServices) {
   const edit = (next: (state: StudioState) => StudioState) => setState(next(getState()));
   return {
     setCurrentPage: (currentPage: number) => patch({ currentPage }),
+    stepPage: (step: 1 | -1) => edit((state) => stepPage(state, step)),
     setSelectedBoxId: (selectedBoxId: string | null) => patch({ selectedBoxId }),
     setHoveredBoxId: (hoveredBoxId: string | null) => patch({ hoveredBoxId }),
     setActiveStyle: (activeStyle: RedactionStyle) => patch({ activeStyle }),
@@ -184,6 +187,8 @@ function studioOperations(access: StudioAccess, services: StudioServices) {
       edit((state) => boxes.updateBoxBBox(state, id, bbox)),
     updateBoxStyle: (id: string, style: RedactionStyle, color?: string | null) =>
       edit((state) => boxes.updateBoxStyle(state, id, style, color)),
+    chooseStyle: (style: RedactionStyle, color?: string) =>
+      edit((state) => boxes.chooseStyle(state, style, color)),
     applyStyleToAll: (style: RedactionStyle, color?: string | null) =>
       edit((state) => boxes.applyStyleToAll(state, style, color)),
     undo: () => edit(boxes.undo),
@@ -216,8 +221,16 @@ function studioOperations(access: StudioAccess, services: StudioServices) {
 /** What the store does, as one object; its type is what the implementation above declares. */
 export type StudioOperations = ReturnType<typeof studioOperations>;
 
-/** The one object the application root reads: the view, its two history flags and every operation. */
-export type StudioStore = StudioView & { canUndo: boolean; canRedo: boolean } & StudioOperations;
+/** What the views read that follows from the view alone. */
+interface DerivedView {
+  canUndo: boolean;
+  canRedo: boolean;
+  /** The boxes the next burn applies. */
+  activeCount: number;
+}
+
+/** The one object the application root reads: the view, what follows from it and every operation. */
+export type StudioStore = StudioView & DerivedView & StudioOperations;
 
 export function createStudioStore(services: StudioServices): StudioStoreHandle {
   const storage = services.storage === undefined ? browserStorage() : services.storage;
@@ -252,6 +265,7 @@ export function studioStoreObject(view: StudioView, operations: StudioOperations
     ...view,
     canUndo: view.undoStack.length > 0,
     canRedo: view.redoStack.length > 0,
+    activeCount: view.boxes.filter((box) => box.active).length,
     ...operations,
   };
 }

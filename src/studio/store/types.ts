@@ -1,3 +1,1 @@
 export type Theme = "light" | "dark";
-
-export type { BurnOptions, BurnOutcome, SanitizedResult } from "../../model/burnRecords";
