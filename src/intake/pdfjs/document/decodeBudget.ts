@@ -5,7 +5,14 @@
 // file is read as the library reads it (see pdfSyntax.ts and pdfObjects.ts), a chunk at a time,
 // and each stream's filters are decoded in order, piece by piece, the last one only counted
 // (streamFilters.ts). The count stops at the budget.
-import { Container, PdfObjects, sourceOf, TooCostly, type FoundStream } from "./pdfObjects";
+import {
+  breathing,
+  Container,
+  PdfObjects,
+  sourceOf,
+  TooCostly,
+  type FoundStream,
+} from "./pdfObjects";
 import { parseObject, type PdfDict } from "./pdfSyntax";
 import {
   filterChains,
@@ -79,19 +86,12 @@ function mostDecoded(filters: readonly StreamFilter[], bytes: number): number {
 /** The count was called off. */
 class Stopped extends Error {}
 
-const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
-
 /** A stream's data in pieces, letting the page breathe every few dozen milliseconds. */
 async function* dataOf(reading: StreamReading, signal?: AbortSignal): AsyncGenerator<Uint8Array> {
   const { container, dataStart } = reading.stream;
-  let breathed = performance.now();
-  for await (const piece of container.pieces(dataStart, reading.end, PIECE)) {
+  for await (const piece of breathing(container.pieces(dataStart, reading.end, PIECE))) {
     if (signal?.aborted) throw new Stopped();
     yield piece;
-    if (performance.now() - breathed > 30) {
-      await breathe();
-      breathed = performance.now();
-    }
   }
 }
 

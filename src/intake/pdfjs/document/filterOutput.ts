@@ -30,15 +30,25 @@ export interface Stage {
   end(): Promise<void>;
 }
 
-/** What every filter of one stream made so far, each held to the limit. */
+/**
+ * What every filter of one stream made so far, each held to the limit but the `free` one (the
+ * last, where what reads it sets a limit of its own).
+ */
 export class Tally {
   readonly totals: number[] = [];
-  constructor(readonly stopPast: number) {}
+  constructor(
+    readonly stopPast: number,
+    private readonly free = -1,
+  ) {}
+
+  limitOf(stage: number) {
+    return stage === this.free ? Infinity : this.stopPast;
+  }
 
   add(stage: number, bytes: number) {
     const total = (this.totals[stage] ?? 0) + bytes;
     this.totals[stage] = total;
-    if (total > this.stopPast) throw new PastLimit();
+    if (total > this.limitOf(stage)) throw new PastLimit();
   }
 
   get largest() {
@@ -64,7 +74,7 @@ export class Output {
   }
 
   get stopPast() {
-    return this.tally.stopPast;
+    return this.tally.limitOf(this.stage);
   }
 
   /** Hands on a piece made whole elsewhere. */

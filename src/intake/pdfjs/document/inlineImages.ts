@@ -1,9 +1,13 @@
 // The inline images of a content stream (BI, its entries, ID, the data, EI), read from the
 // stream's text as it comes, piece by piece: an image's entries may run on into the next piece.
-import { readEntries, type DictionaryEntry } from "./pictureObjects";
+// The entries are read as the library's parser reads them (pdfSyntax.ts).
+import { NeedMore, parseInlineImage, type PdfDict, type ValuePlace } from "./pdfSyntax";
+import { WIDTH_KEYS } from "./pictureObjects";
 
 export interface InlineImage {
-  entries: DictionaryEntry[];
+  dict: PdfDict;
+  /** Where the values of its width entries lie, counted as its entries' places are. */
+  widths: ValuePlace[];
   /** The image's data, up to its EI or as far as the stream goes. */
   data: Uint8Array;
   /** Where its entries' places are counted from, in the stream's decoded bytes. */
@@ -18,6 +22,16 @@ const isBlank = (char: string | undefined) =>
 const isDelimiter = (char: string) => "()<>[]{}/%".includes(char);
 
 const latin1 = new TextDecoder("latin1");
+
+/** The entries after a BI that ends at `at`, or null where the bytes end before its ID. */
+function entriesAt(bytes: Uint8Array, at: number, final: boolean) {
+  try {
+    return parseInlineImage(bytes, at, final, WIDTH_KEYS);
+  } catch (err) {
+    if (err instanceof NeedMore) return null;
+    throw err;
+  }
+}
 
 function joined(a: Uint8Array, b: Uint8Array): Uint8Array {
   if (a.length === 0) return b;
@@ -47,7 +61,7 @@ export function inlineImageReader(found: (image: InlineImage) => void) {
       const after = text[at + 2];
       if (at > 0 && !isBlank(before) && !isDelimiter(before)) continue;
       if (after !== undefined && !isBlank(after) && after !== "/") continue;
-      const image = readEntries(text, at + 2, "ID");
+      const image = entriesAt(bytes, at + 2, final);
       if (!image) return final ? text.length : at;
       // One blank after ID, and the data runs to an EI between blanks.
       const data = image.end + (isBlank(text[image.end]) ? 1 : 0);
@@ -55,7 +69,12 @@ export function inlineImageReader(found: (image: InlineImage) => void) {
       const end = dataEnd.exec(text);
       if (!end && !final) return at;
       read = end ? end.index : text.length;
-      found({ entries: image.entries, data: bytes.subarray(data, read), offset: carriedFrom });
+      found({
+        dict: image.dict,
+        widths: image.places,
+        data: bytes.subarray(data, read),
+        offset: carriedFrom,
+      });
       operator.lastIndex = read;
     }
     // An operator split between pieces is read again with the next piece.

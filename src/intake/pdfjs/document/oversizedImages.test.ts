@@ -5,10 +5,11 @@ import { patched, readPictures } from "./oversizedImages";
 
 const LIMIT = 1_000_000;
 
-/** A stream object: its dictionary's entries (the length added) and its data. */
+/** A stream object: its dictionary's entries (the length added), its data, and what ends its keyword's line. */
 interface Stream {
   dictionary: string;
   data: Uint8Array | string;
+  line?: string;
 }
 
 const latin1 = (text: string) => Uint8Array.from(text, (char) => char.charCodeAt(0));
@@ -19,7 +20,9 @@ function pdfOf(objects: (string | Stream)[], trailer = "<< /Root 9 0 R >>"): Uin
     if (typeof object === "string") return latin1(`${i + 1} 0 obj\n${object}\nendobj\n`);
     const data = typeof object.data === "string" ? latin1(object.data) : object.data;
     return Buffer.concat([
-      latin1(`${i + 1} 0 obj\n<< ${object.dictionary} /Length ${data.length} >>\nstream\n`),
+      latin1(
+        `${i + 1} 0 obj\n<< ${object.dictionary} /Length ${data.length} >>\nstream${object.line ?? "\n"}`,
+      ),
       data,
       latin1("\nendstream\nendobj\n"),
     ]);
@@ -29,6 +32,10 @@ function pdfOf(objects: (string | Stream)[], trailer = "<< /Root 9 0 R >>"): Uin
 
 const image = (width: number | string, height: number | string, more = "") =>
   `<< /Type /XObject /Subtype /Image /Width ${width} /Height ${height}${more} /Length 3 >>\nstream\nabc\nendstream`;
+
+/** An attached file's bytes: an "endstream" of its own, then a picture past the limit. */
+const ATTACHED =
+  "endstream\n9 0 obj\n<< /Type /XObject /Subtype /Image /Width 100000 /Height 100000 /Length 3 >>\nstream\nabc\nendstream\nendobj\n";
 
 /** Which of the first three pages draw a picture left out. */
 async function pagesOf(file: Uint8Array): Promise<number[]> {
@@ -125,6 +132,94 @@ describe("the pages that draw a picture too large to decode", () => {
         "<< /Type /XObject /Subtype /Image /Length 3 >>\nstream\nabc\nendstream",
       ],
       [1],
+    ],
+    // The file is read as the library's parser reads it, not by the words in its text.
+    [
+      'a picture whose dictionary holds "stream" and "endobj" in a string',
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 3 0 R >> >> >>",
+        "<< /Type /XObject /Subtype /Image /Alt (a stream, endobj) /Width 100000 /Height 100000 /Length 3 >>\nstream\nabc\nendstream",
+      ],
+      [1],
+    ],
+    [
+      'a page whose dictionary holds "endobj" in a string',
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Title (see endobj) /Resources << /XObject << /Im0 3 0 R >> >> >>",
+        image(100000, 100000),
+      ],
+      [1],
+    ],
+    [
+      "a picture whose object header holds a comment",
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 4 0 R >> >> >>",
+        `<< >>\nendobj\n4 0 % moved\nobj\n${image(100000, 100000)}`,
+      ],
+      [1],
+    ],
+    [
+      'a picture after a stream ended by a misspelled "endstream"',
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 4 0 R >> >> >>",
+        "<< /Length 99 >>\nstream\nabc\nendsteam",
+        image(100000, 100000),
+      ],
+      [1],
+    ],
+    [
+      "not a picture inside another stream's data, its length an object of its own",
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 9 0 R >> >> >>",
+        `<< /Length 4 0 R >>\nstream\n${ATTACHED}\nendstream`,
+        `${ATTACHED.length}`,
+      ],
+      [],
+    ],
+    [
+      "every page where the object stream's type is written with an escape",
+      [
+        "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 4 0 R >> >> >>",
+        "<< /Type /Page /Parent 1 0 R >>",
+        image(1000, 1000),
+        image(5000, 5000),
+        "<< /Type /Obj#53tm /N 2 /First 8 /Length 3 >>\nstream\nabc\nendstream",
+      ],
+      EVERY,
+    ],
+    [
+      "not the page inheriting a tree whose entry after its resources names a picture",
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 /Resources << /ProcSet [/PDF] >> /Thumb 3 0 R >>",
+        "<< /Type /Page /Parent 1 0 R >>",
+        image(5000, 5000),
+      ],
+      [],
+    ],
+    [
+      "not a page whose string names a picture's object",
+      [
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << >> /Title (3 0 R) >>",
+        image(5000, 5000),
+      ],
+      [],
+    ],
+    [
+      "the pages its tree's kids name, not one in a comment among them",
+      [
+        "<< /Type /Pages /Kids [2 0 R % 3 0 R\n] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R >>",
+        "<< /Type /Page /Parent 1 0 R /Resources << /XObject << /Im0 4 0 R >> >> >>",
+        image(5000, 5000),
+      ],
+      [],
     ],
   ])("%s", async (_, objects, pages) => {
     expect(await pagesOf(pdfOf(objects))).toEqual(pages);
@@ -290,6 +385,31 @@ describe("a picture's size, the larger of its dictionary's and its codestream's"
       },
       [1],
     ],
+    // The library's parser steps past the whole line of the stream keyword to the data.
+    [
+      "the same JBIG2 page, blanks at the end of its stream keyword's line",
+      {
+        dictionary: pictureDictionary("/JBIG2Decode").replace("/DeviceRGB", "/DeviceGray"),
+        data: jbig2Page(60000, 60000),
+        line: " \r\n",
+      },
+      [1],
+    ],
+    // Only a dictionary's /Encrypt entry says the file is encrypted, not a string that names it.
+    [
+      "the JPEG whose frame says 65500 × 65500, a string in its dictionary naming /Encrypt",
+      { dictionary: `${pictureDictionary("/DCTDecode")} /Alt (/Encrypt 8 0 R)`, data: lying },
+      [1],
+    ],
+    // ASCIIHex passes over what is no hex digit, as the library's filter does.
+    [
+      "the same JPEG behind ASCIIHex and Flate, a stray letter in the hex",
+      {
+        dictionary: pictureDictionary("[/AHx /Fl /DCT]"),
+        data: `g${Buffer.from(deflateSync(lying)).toString("hex")}>`,
+      },
+      [1],
+    ],
   ])("%s", async (_, picture, pages) => {
     expect(await pagesOf(besideAnHonestJpeg(picture))).toEqual(pages);
   });
@@ -320,6 +440,9 @@ function pageDrawing(content: string, stored = false, more: string[] = []) {
 }
 
 const hexOf = (bytes: Uint8Array) => Buffer.from(bytes).toString("hex");
+
+/** Content with an "endstream" in it, an inline image past the limit after that. */
+const TWICE_ENDED = "q Q\nendstream\nq BI /W 100000 /H 100000 /CS /G /BPC 8 ID \0 EI Q";
 
 describe("the inline images of a page's content", () => {
   const lying = madeSaying("jpg", 65500, 65500);
@@ -363,6 +486,18 @@ describe("the inline images of a page's content", () => {
       pageDrawing(`q BI /W 64 /H 64 /CS /RGB /BPC 8 /F [/AHx /DCT] ID ${hexOf(lying)}> EI Q`),
       [1],
     ],
+    // Of a length's two definitions, the one that reads the most of the data.
+    [
+      'past an "endstream" in the stored content, read to the longer of its lengths',
+      pdfOf([
+        "<< /Type /Pages /Kids [2 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 1 0 R /Contents 3 0 R >>",
+        `<< /Length 5 0 R >>\nstream\n${TWICE_ENDED}\nendstream`,
+        `null\nendobj\n5 0 obj\n${TWICE_ENDED.length}`,
+        "4",
+      ]),
+      [1],
+    ],
   ])("%s", async (_, file, pages) => {
     expect(await pagesOf(file)).toEqual(pages);
   });
@@ -388,6 +523,28 @@ describe("the inline images of a page's content", () => {
       [1, true],
       [2, false],
     ]);
+  });
+});
+
+describe("a file read a slice at a time", () => {
+  it("finds a picture whose dictionary straddles a slice's edge, and patches it alike", async () => {
+    const file = besideAnHonestJpeg({
+      dictionary: pictureDictionary("/DCTDecode"),
+      data: madeSaying("jpg", 65500, 65500),
+    });
+    const whole = await readPictures(file, LIMIT);
+    expect(whole.patches).toHaveLength(1);
+    // Slices of 61 bytes, and slices whose first edge falls inside the picture's object
+    // header, its "obj", its width's value and its "endstream".
+    const text = Buffer.from(file).toString("latin1");
+    const header = text.indexOf("\n4 0 obj") + 1;
+    const width = text.indexOf("/Width 64", header);
+    const edges = [header + 2, header + 5, width + 8, text.indexOf("endstream", width) + 3];
+    for (const slice of [61, ...edges]) {
+      const read = await readPictures(new Blob([Uint8Array.from(file)]), LIMIT, undefined, slice);
+      expect(read.patches, `slices of ${slice}`).toEqual(whole.patches);
+      expect([await read.leavesOut(1), await read.leavesOut(2)]).toEqual([true, false]);
+    }
   });
 });
 

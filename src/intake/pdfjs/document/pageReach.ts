@@ -1,24 +1,26 @@
 // What each page of a PDF draws, as far as the file's top-level objects tell: the objects its
 // resources, contents and annotations refer to, and theirs in turn, or the resources it
 // inherits from the page tree.
-import type { PdfObject, PdfObjects } from "./pictureObjects";
+import { PdfRef, type PdfValue } from "./pdfSyntax";
+import { hasName, referencesIn, type PdfObject } from "./pictureObjects";
 
-/** The objects a head refers to, apart from its page-tree links (a page's parent, its kids). */
-function references(head: string): number[] {
-  const links = head.replace(
-    /\/(?:Parent|P|Kids|Dest|Next|Prev|First|Last)\s*(\[[^\]]*\]|\d+\s+\d+\s+R)/g,
-    "",
-  );
-  return [...links.matchAll(/(\d+)\s+\d+\s+R\b/g)].map((match) => Number(match[1]));
-}
+/** A page's page-tree links (its parent, a tree's kids) and other pages' it names: not drawn. */
+const LINKS = new Set(["Parent", "P", "Kids", "Dest", "Next", "Prev", "First", "Last"]);
 
-export const isPage = (head: string) => /\/Type\s*\/Page(?![A-Za-z])/.test(head);
-const isPageTree = (head: string) => /\/Type\s*\/Pages\b/.test(head);
+/** The objects a value refers to, apart from its page-tree links. */
+const references = (value: PdfValue) => referencesIn(value, LINKS);
+
+export const isPage = (value: PdfValue | undefined) => hasName(value, "Type", "Page");
+const isPageTree = (value: PdfValue | undefined) => hasName(value, "Type", "Pages");
+
+/** The dictionary entry `key` of a value, where the value is a dictionary. */
+const entry = (value: PdfValue | undefined, key: string) =>
+  value instanceof Map ? value.get(key) : undefined;
 
 /** The pages in order, from the page tree's root down its kids. */
 function pagesInOrder(objects: Map<number, PdfObject>): number[] | null {
   const roots = [...objects].filter(
-    ([, object]) => isPageTree(object.head) && !/\/Parent\s+\d/.test(object.head),
+    ([, object]) => isPageTree(object.value) && !(entry(object.value, "Parent") instanceof PdfRef),
   );
   if (roots.length !== 1) return null;
   const pages: number[] = [];
@@ -26,12 +28,14 @@ function pagesInOrder(objects: Map<number, PdfObject>): number[] | null {
   const walk = (number: number) => {
     if (seen.has(number)) return;
     seen.add(number);
-    const head = objects.get(number)?.head;
-    if (head === undefined) return;
-    if (isPage(head)) pages.push(number);
+    const object = objects.get(number);
+    if (object === undefined) return;
+    if (isPage(object.value)) pages.push(number);
     else {
-      const kids = /\/Kids\s*\[([^\]]*)\]/.exec(head)?.[1] ?? "";
-      for (const kid of kids.matchAll(/(\d+)\s+\d+\s+R\b/g)) walk(Number(kid[1]));
+      const kids = entry(object.value, "Kids");
+      for (const kid of Array.isArray(kids) ? kids : []) {
+        if (kid instanceof PdfRef) walk(kid.num);
+      }
     }
   };
   walk(roots[0][0]);
@@ -44,10 +48,10 @@ function pagesInOrder(objects: Map<number, PdfObject>): number[] | null {
  * page tree.
  */
 export function pageReach(
-  objects: PdfObjects,
+  objects: Map<number, PdfObject>,
   packed: boolean,
 ): ((pageNumber: number) => ReadonlySet<number>) | null {
-  const pages = packed ? null : pagesInOrder(objects.byNumber);
+  const pages = packed ? null : pagesInOrder(objects);
   if (!pages || pages.length === 0) return null;
   const pageSet = new Set(pages);
   const reached = new Map<number, Set<number>>();
@@ -58,27 +62,27 @@ export function pageReach(
     reached.set(pageNumber, seen);
     const page = pages[pageNumber - 1];
     if (page === undefined) return seen;
-    const heads = [objects.byNumber.get(page)!.head];
+    const values: PdfValue[] = [objects.get(page)!.value];
     // Resources a page does not name are its ancestors'.
-    if (!/\/Resources\b/.test(heads[0])) {
-      let parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(heads[0]);
-      for (let depth = 0; parent && depth < 64; depth++) {
-        const head = objects.byNumber.get(Number(parent[1]))?.head ?? "";
-        const resources = /\/Resources\s*(\d+\s+\d+\s+R|<<)/.exec(head);
-        if (resources) {
-          heads.push(head.slice(resources.index).replace(/\/Kids\s*\[[^\]]*\]/, ""));
+    if (!(values[0] instanceof Map && values[0].has("Resources"))) {
+      let parent = entry(values[0], "Parent");
+      for (let depth = 0; parent instanceof PdfRef && depth < 64; depth++) {
+        const ancestor = objects.get(parent.num)?.value;
+        const resources = entry(ancestor, "Resources");
+        if (resources instanceof PdfRef || resources instanceof Map) {
+          values.push(resources);
           break;
         }
-        parent = /\/Parent\s+(\d+)\s+\d+\s+R/.exec(head);
+        parent = entry(ancestor, "Parent");
       }
     }
-    const waiting = heads.flatMap(references);
+    const waiting = values.flatMap(references);
     while (waiting.length > 0) {
       const number = waiting.pop()!;
       if (seen.has(number) || pageSet.has(number)) continue;
       seen.add(number);
-      const head = objects.byNumber.get(number)?.head;
-      if (head !== undefined && !isPageTree(head)) waiting.push(...references(head));
+      const value = objects.get(number)?.value;
+      if (value !== undefined && !isPageTree(value)) waiting.push(...references(value));
     }
     return seen;
   };

@@ -1,8 +1,8 @@
-// The objects of a PDF file as the decode count finds them: read in chunks of the file (never
-// the whole file at once), every "obj" keyword's object read whatever the cross-reference table
-// says (a table can point anywhere, even into a comment or another object's string), and each
-// object number's every definition kept, in the file and in object streams, so that a reference
-// resolves to whatever the PDF library may take it for.
+// The objects of a PDF file as the decode count and the picture reading find them: read in
+// chunks of the file (never the whole file at once), every "obj" keyword's object read whatever
+// the cross-reference table says (a table can point anywhere, even into a comment or another
+// object's string), and each object number's every definition kept, in the file and in object
+// streams, so that a reference resolves to whatever the PDF library may take it for.
 import {
   endstreamAt,
   NeedMore,
@@ -13,6 +13,7 @@ import {
   type PdfValue,
   parseObject,
   STREAM_KEYS,
+  type ValuePlace,
 } from "./pdfSyntax";
 
 /** Bytes of the file, read a range at a time. */
@@ -57,12 +58,20 @@ export class Container {
     return this.source.size;
   }
 
-  /** At least `start`…`end` of the bytes (less at the end), and where they begin. */
-  async bytes(start: number, end: number): Promise<{ bytes: Uint8Array; base: number }> {
+  /** `start`…`end` of the bytes (less at the end) where they are at hand, and where they begin. */
+  held(start: number, end: number): { bytes: Uint8Array; base: number } | null {
     end = Math.min(end, this.size);
     const held = this.windowStart + this.window.length;
-    if (start >= this.windowStart && end <= held)
-      return { bytes: this.window, base: this.windowStart };
+    return start >= this.windowStart && end <= held
+      ? { bytes: this.window, base: this.windowStart }
+      : null;
+  }
+
+  /** At least `start`…`end` of the bytes (less at the end), and where they begin. */
+  async bytes(start: number, end: number): Promise<{ bytes: Uint8Array; base: number }> {
+    const held = this.held(start, end);
+    if (held) return held;
+    end = Math.min(end, this.size);
     const length = Math.max(end - start, this.windowBytes);
     const bytes = await this.source.read(start, Math.min(this.size, start + length));
     if (length <= this.windowBytes) {
@@ -100,6 +109,7 @@ export class Container {
 const isWhite = (c: number) => c === 0x20 || c === 0x09 || c === 0x0d || c === 0x0a;
 
 const STREAM = [0x73, 0x74, 0x72, 0x65, 0x61, 0x6d];
+const TRAILER = [0x74, 0x72, 0x61, 0x69, 0x6c, 0x65, 0x72];
 const STEAM = [0x73, 0x74, 0x65, 0x61, 0x6d];
 const STREA = STREAM.slice(0, 5);
 
@@ -132,14 +142,44 @@ function endstreamsIn(bytes: Uint8Array, base: number, from: number, to: number)
   return found;
 }
 
+const breathe = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/** `pieces`, letting the page breathe every few dozen milliseconds while they are read. */
+export async function* breathing(pieces: AsyncIterable<Uint8Array>): AsyncGenerator<Uint8Array> {
+  let breathed = performance.now();
+  for await (const piece of pieces) {
+    yield piece;
+    if (performance.now() - breathed > 30) {
+      await breathe();
+      breathed = performance.now();
+    }
+  }
+}
+
 /** The file's structure costs more to read than its size could explain: read no further. */
 export class TooCostly extends Error {}
 
 /** One definition of an object number: its value, or where to read it again. */
-interface Definition {
+export interface Definition {
   value?: PdfValue;
+  /** Where its value starts, just past its "obj". */
   at: number;
+  /** Where its value (for a stream, its dictionary and keyword) ends, where it was read whole. */
+  end?: number;
   container: Container;
+  /** Its stream, where it is one. */
+  stream?: FoundStream;
+  /** Where the values of the keys asked for lie in its dictionary. */
+  places?: ValuePlace[];
+}
+
+/**
+ * How the objects are read: for the count, only what a stream's dictionary tells it; `whole`,
+ * every value whole, the places of the `placed` keys' values kept, and the trailers read too.
+ */
+export interface ObjectReading {
+  whole?: boolean;
+  placed?: ReadonlySet<string>;
 }
 
 /** A stream, where its data starts, and in which bytes. */
@@ -149,6 +189,8 @@ export interface FoundStream {
   container: Container;
 }
 
+/** How much is read for an object at first; four times more each time it runs on past that. */
+const FIRST_READ = 4096;
 /** How far before "obj" its object number and generation are looked for. */
 const LOOK_BACK = 256;
 /** The number an object header's token reads as, if an integer: "7", "+7", "007", "7.0". */
@@ -215,12 +257,15 @@ function isRegular(c: number) {
 export class PdfObjects {
   readonly definitions = new Map<number, Definition[]>();
   readonly streams: FoundStream[] = [];
+  /** Each "trailer" keyword's dictionary and where the keyword lies, read `whole` only. */
+  readonly trailers: { at: number; value: PdfValue }[] = [];
   private lexed = 0;
   private readonly mostLexed: number;
 
   constructor(
     readonly file: Container,
     size: number,
+    private readonly reading: ObjectReading = {},
   ) {
     this.mostLexed = 4 * size + 64 * 1024 ** 2;
   }
@@ -230,23 +275,65 @@ export class PdfObjects {
     if (this.lexed > this.mostLexed) throw new TooCostly();
   }
 
-  /** Reads the object at `position` of `container`, reading further while it runs on. */
-  async parseAt(
+  /**
+   * Reads the object at `position` of `container`, reading further while it runs on: at once,
+   * where the bytes at hand hold it (most objects of a chunk being scanned).
+   */
+  parseAt(
     container: Container,
     position: number,
     keys: Set<string> | null = null,
+    placed: ReadonlySet<string> | null = null,
+  ): ParsedObject | Promise<ParsedObject> {
+    const first = this.parseHeld(container, position, keys, placed);
+    if (first) return first;
+    return this.parseOn(container, position, keys, placed, first === null ? 4 : 1);
+  }
+
+  private async parseOn(
+    container: Container,
+    position: number,
+    keys: Set<string> | null,
+    placed: ReadonlySet<string> | null,
+    times: number,
   ): Promise<ParsedObject> {
-    for (let length = 4096; ; length *= 4) {
-      const { bytes, base } = await container.bytes(position, position + length);
-      const complete = base + bytes.length >= container.size;
-      try {
-        const parsed = parseObject(bytes, position - base, complete, keys);
-        this.charge(parsed.end - (position - base));
-        return shifted(parsed, base);
-      } catch (err) {
-        if (!(err instanceof NeedMore)) throw err;
-        this.charge(bytes.length - (position - base));
-      }
+    for (let length = FIRST_READ * times; ; length *= 4) {
+      const held = await container.bytes(position, position + length);
+      const parsed = this.parseIn(held, container.size, position, keys, placed);
+      if (parsed) return parsed;
+    }
+  }
+
+  /**
+   * The object at `position` read at once from the bytes at hand, as `parseAt` reads it first;
+   * null where it runs on past them, undefined where they are not at hand.
+   */
+  private parseHeld(
+    container: Container,
+    position: number,
+    keys: Set<string> | null,
+    placed: ReadonlySet<string> | null,
+  ): ParsedObject | null | undefined {
+    const held = container.held(position, position + FIRST_READ);
+    return held ? this.parseIn(held, container.size, position, keys, placed) : undefined;
+  }
+
+  private parseIn(
+    { bytes, base }: { bytes: Uint8Array; base: number },
+    size: number,
+    position: number,
+    keys: Set<string> | null,
+    placed: ReadonlySet<string> | null,
+  ): ParsedObject | null {
+    const complete = base + bytes.length >= size;
+    try {
+      const parsed = parseObject(bytes, position - base, complete, keys, placed);
+      this.charge(parsed.end - (position - base));
+      return shifted(parsed, base);
+    } catch (err) {
+      if (!(err instanceof NeedMore)) throw err;
+      this.charge(bytes.length - (position - base));
+      return null;
     }
   }
 
@@ -261,6 +348,23 @@ export class PdfObjects {
         if (!(err instanceof NeedMore)) throw err;
         this.charge(length);
       }
+    }
+  }
+
+  /**
+   * `endstreamAt` at once, as it reads first: null where those bytes are not at hand, or run
+   * out before the token does.
+   */
+  endstreamHeld(container: Container, position: number): boolean | null {
+    if (position < 0 || position > container.size) return false;
+    const held = container.held(position, position + 512);
+    if (!held) return null;
+    const { bytes, base } = held;
+    try {
+      return endstreamAt(bytes, position - base, base + bytes.length >= container.size);
+    } catch (err) {
+      if (!(err instanceof NeedMore)) throw err;
+      return null;
     }
   }
 
@@ -295,21 +399,71 @@ export class PdfObjects {
         )
           continue;
         const numbers = headerNumbers(bytes.subarray(Math.max(0, k - LOOK_BACK), k));
-        await this.readObject(file, k + base + 3, numbers);
+        const reading = this.readObject(file, k + base + 3, numbers);
+        if (reading) await reading;
+      }
+      if (this.reading.whole) {
+        const trailers = this.readTrailers(bytes, base, chunk, chunkEnd);
+        if (trailers) await trailers;
       }
     }
   }
 
+  /** The dictionary after each "trailer" keyword that begins from `from` up to `to`. */
+  private readTrailers(
+    bytes: Uint8Array,
+    base: number,
+    from: number,
+    to: number,
+  ): Promise<void> | void {
+    for (
+      let t = bytes.indexOf(0x74, from - base);
+      t >= 0 && t + base < to;
+      t = bytes.indexOf(0x74, t + 1)
+    ) {
+      const after = t + 7 < bytes.length ? bytes[t + 7] : 0x20;
+      if (!follows(bytes, t, TRAILER) || (t > 0 && isRegular(bytes[t - 1])) || isRegular(after))
+        continue;
+      const at = t + base;
+      const parsed = this.parseAt(this.file, at + 7);
+      if (parsed instanceof Promise) {
+        return parsed.then(({ value }) => {
+          this.trailers.push({ at, value });
+          return this.readTrailers(bytes, base, at + 1, to);
+        });
+      }
+      this.trailers.push({ at, value: parsed.value });
+    }
+  }
+
   /**
-   * The object after an "obj" keyword, indexed under each number it may have. Only what a
-   * stream's dictionary tells the count is read now; a dictionary or array another stream's
-   * refers to is read whole when asked for.
+   * The object after an "obj" keyword, indexed under each number it may have; read at once
+   * where the bytes at hand hold it. Only what a stream's dictionary tells the count is read
+   * now; a dictionary or array another stream's refers to is read whole when asked for.
    */
-  private async readObject(container: Container, at: number, numbers: number[]) {
-    const parsed = await this.parseAt(container, at, STREAM_KEYS);
-    for (const num of numbers) this.define(num, { value: scalar(parsed.value), at, container });
-    if (parsed.stream) this.streams.push({ ...parsed.stream, container });
-    for (const stream of parsed.nested) this.streams.push({ ...stream, container });
+  private readObject(container: Container, at: number, numbers: number[]): Promise<void> | void {
+    const { whole, placed = null } = this.reading;
+    const parsed = this.parseAt(container, at, whole ? null : STREAM_KEYS, placed);
+    if (parsed instanceof Promise) {
+      return parsed.then((read) => this.defineRead(container, at, numbers, read));
+    }
+    this.defineRead(container, at, numbers, parsed);
+  }
+
+  private defineRead(container: Container, at: number, numbers: number[], parsed: ParsedObject) {
+    const { whole } = this.reading;
+    const stream = parsed.stream && { ...parsed.stream, container };
+    const definition: Definition = {
+      value: whole ? parsed.value : scalar(parsed.value),
+      at,
+      container,
+    };
+    if (whole) definition.end = parsed.end;
+    if (stream) definition.stream = stream;
+    if (parsed.places.length > 0) definition.places = parsed.places;
+    for (const num of numbers) this.define(num, definition);
+    if (stream) this.streams.push(stream);
+    for (const nested of parsed.nested) this.streams.push({ ...nested, container });
   }
 
   /**
@@ -317,12 +471,10 @@ export class PdfObjects {
    * a reference stays one); null where the file defines it nowhere.
    */
   async resolve(value: PdfValue | undefined): Promise<PdfValue[]> {
-    if (value === undefined) return [null];
-    if (!(value instanceof PdfRef)) return [value];
-    const list = this.definitions.get(value.num);
-    if (!list) return [null];
+    const held = this.resolveHeld(value);
+    if (held) return held;
     const values: PdfValue[] = [];
-    for (const definition of list) {
+    for (const definition of this.definitions.get((value as PdfRef).num)!) {
       values.push(
         definition.value !== undefined
           ? definition.value
@@ -330,6 +482,17 @@ export class PdfObjects {
       );
     }
     return values;
+  }
+
+  /** `resolve` at once, where every definition's value is held; null where one is to be read. */
+  resolveHeld(value: PdfValue | undefined): PdfValue[] | null {
+    if (value === undefined) return [null];
+    if (!(value instanceof PdfRef)) return [value];
+    const list = this.definitions.get(value.num);
+    if (!list) return [null];
+    return list.every((definition) => definition.value !== undefined)
+      ? list.map((definition) => definition.value!)
+      : null;
   }
 
   /** Whether a reference names an object this reader has not found (yet). */
@@ -378,6 +541,11 @@ function shifted(parsed: ParsedObject, base: number): ParsedObject {
   return {
     value: parsed.value,
     end: parsed.end + base,
+    places: parsed.places.map((place) => ({
+      ...place,
+      start: place.start + base,
+      end: place.end + base,
+    })),
     nested: parsed.nested.map((stream) => ({ ...stream, dataStart: stream.dataStart + base })),
     stream: parsed.stream && {
       dict: parsed.stream.dict,

@@ -75,7 +75,8 @@ function nameOf(text: string): PdfName {
 }
 
 export class Lexer {
-  /** Where the last token read ended. */
+  /** Where the last token read began and ended. */
+  start = 0;
   end = 0;
 
   /**
@@ -117,6 +118,7 @@ export class Lexer {
 
   private read(): Token {
     const c = this.skipSpace();
+    this.start = this.position;
     if (c === -1) return EOF;
     if ((c >= 0x30 && c <= 0x39) || c === 0x2b || c === 0x2d || c === 0x2e) return this.number();
     switch (c) {
@@ -295,6 +297,13 @@ export class Lexer {
 const isCommand = (token: Token, command: string) =>
   token instanceof PdfCommand && token.command === command;
 
+/** Where the value of one entry of a dictionary lies. */
+export interface ValuePlace {
+  key: string;
+  start: number;
+  end: number;
+}
+
 /** What one object reads as, and, for a stream, where its data starts. */
 export interface ParsedObject {
   value: PdfValue;
@@ -303,6 +312,8 @@ export interface ParsedObject {
   nested: PdfStreamStart[];
   /** Where the value (for a stream, its dictionary and keyword) ended. */
   end: number;
+  /** Where the values of the keys asked for lie in its dictionary, every one in order. */
+  places: ValuePlace[];
 }
 
 /** The keys of a stream's dictionary the count reads; a dictionary read for them keeps no other. */
@@ -319,26 +330,36 @@ export const STREAM_KEYS = new Set([
 
 /** The library's parser over a lexer, with its two tokens of look-ahead. */
 export class Parser {
-  // The two tokens ahead and where each ended, as the library's buf1 and buf2.
+  // The two tokens ahead and where each began and ended, as the library's buf1 and buf2.
   private count = 0;
   private first: Token = EOF;
+  private firstStart = 0;
   private firstEnd = 0;
   private second: Token = EOF;
+  private secondStart = 0;
   private secondEnd = 0;
+  /** Where the last token taken ended. */
+  private lastEnd = 0;
   readonly nested: PdfStreamStart[] = [];
+  readonly places: ValuePlace[] = [];
 
-  /** `keys`: read only these of every dictionary, and no array; null reads the whole value. */
+  /**
+   * `keys`: read only these of every dictionary, and no array; null reads the whole value.
+   * `placed`: the keys of the outermost dictionary whose values' places are kept.
+   */
   constructor(
     private readonly lexer: Lexer,
     private readonly keys: Set<string> | null = null,
+    private readonly placed: ReadonlySet<string> | null = null,
   ) {}
 
   /** The token `i` (0 or 1) ahead. */
   private peek(i: 0 | 1): Token {
     while (this.count <= i) {
       const token = this.lexer.next();
-      if (this.count === 0) [this.first, this.firstEnd] = [token, this.lexer.end];
-      else [this.second, this.secondEnd] = [token, this.lexer.end];
+      const { start, end } = this.lexer;
+      if (this.count === 0) [this.first, this.firstStart, this.firstEnd] = [token, start, end];
+      else [this.second, this.secondStart, this.secondEnd] = [token, start, end];
       this.count++;
     }
     return i === 0 ? this.first : this.second;
@@ -347,9 +368,20 @@ export class Parser {
   private shift(): { token: Token; end: number } {
     this.peek(0);
     const taken = { token: this.first, end: this.firstEnd };
-    [this.first, this.firstEnd] = [this.second, this.secondEnd];
+    [this.first, this.firstStart, this.firstEnd] = [this.second, this.secondStart, this.secondEnd];
     this.count--;
+    this.lastEnd = taken.end;
     return taken;
+  }
+
+  /** An entry's value, its place kept where asked for. */
+  private entry(key: string, depth: number, whole: boolean): PdfValue {
+    if (depth > 0 || !this.placed?.has(key)) return this.inner(depth, whole);
+    this.peek(0);
+    const start = this.firstStart;
+    const value = this.inner(depth, whole);
+    this.places.push({ key, start, end: this.lastEnd });
+    return value;
   }
 
   /** A value nested too deep for any dictionary the count reads is passed over. */
@@ -403,7 +435,7 @@ export class Parser {
       if (!(token instanceof PdfName)) continue;
       if (this.peek(0) === EOF) break;
       const keeps = whole || this.keys!.has(token.name);
-      const value = this.inner(depth, keeps);
+      const value = this.entry(token.name, depth, keeps);
       if (keeps) dict.set(token.name, value);
     }
     const close = this.shift();
@@ -418,6 +450,23 @@ export class Parser {
     this.lexer.position = this.lexer.endOfData(stream.dataStart, dict.get("Length"));
     return { value: dict, stream: null, end: this.lexer.position };
   }
+
+  /**
+   * An inline image's entries, after its BI, up to its ID: the dictionary and where the ID
+   * ends, or null where the bytes end first. What is not a key is passed over.
+   */
+  inlineImage(): { dict: PdfDict; end: number } | null {
+    const dict: PdfDict = new Map();
+    for (;;) {
+      const token = this.peek(0);
+      if (token === EOF) return null;
+      if (isCommand(token, "ID")) return { dict, end: this.shift().end };
+      this.shift();
+      if (!(token instanceof PdfName)) continue;
+      if (this.peek(0) === EOF) return null;
+      dict.set(token.name, this.entry(token.name, 0, true));
+    }
+  }
 }
 
 /** The object at `position` in `bytes`, read as the library reads the value after "obj". */
@@ -426,10 +475,26 @@ export function parseObject(
   position: number,
   complete: boolean,
   keys: Set<string> | null = null,
+  placed: ReadonlySet<string> | null = null,
 ): ParsedObject {
-  const parser = new Parser(new Lexer(bytes, position, complete), keys);
+  const parser = new Parser(new Lexer(bytes, position, complete), keys, placed);
   const { value, stream, end } = parser.object();
-  return { value, stream, end, nested: parser.nested };
+  return { value, stream, end, nested: parser.nested, places: parser.places };
+}
+
+/**
+ * The entries of the inline image whose BI ends at `position`, read as the library reads
+ * them, with the places of the `placed` keys' values; null where the bytes end before its ID.
+ */
+export function parseInlineImage(
+  bytes: Uint8Array,
+  position: number,
+  complete: boolean,
+  placed: ReadonlySet<string>,
+): { dict: PdfDict; places: ValuePlace[]; end: number } | null {
+  const parser = new Parser(new Lexer(bytes, position, complete), null, placed);
+  const read = parser.inlineImage();
+  return read && { ...read, places: parser.places };
 }
 
 /**

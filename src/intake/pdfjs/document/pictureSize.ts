@@ -8,17 +8,10 @@ import {
   type CodestreamKind,
   type HeaderReading,
 } from "./codestreamSize";
-import {
-  dictionaryOf,
-  entryOf,
-  itemsOf,
-  namesOf,
-  numberOf,
-  resolved,
-  type DictionaryEntry,
-  type PdfObjects,
-} from "./pictureObjects";
-import { decodedPrefix, knownFilters, type FilterParameters } from "./pictureFilters";
+import type { PdfDict, PdfValue } from "./pdfSyntax";
+import { itemsOf, namesOf, numberOf, type FileObjects } from "./pictureObjects";
+import { FILTER_KINDS } from "./streamDictionary";
+import { decodedPrefix, type StreamFilter } from "./streamFilters";
 
 export interface PictureSize {
   /**
@@ -45,31 +38,59 @@ const CODESTREAMS: Record<string, CodestreamKind> = {
 const HEADER_FIRST = 64 * 1024;
 const HEADER_MOST = 16 * 1024 ** 2;
 
-function dimension(entries: readonly DictionaryEntry[], objects: PdfObjects, keys: string[]) {
-  const entry = entryOf(entries, ...keys);
-  if (!entry) return null;
-  const value = resolved(entry.value, objects);
+/** The parameters of one filter that change what it makes. */
+export interface FilterParameters {
+  predictor?: number;
+  earlyChange?: number;
+}
+
+/**
+ * The filters, as this reading knows them, or null where one is another kind, or a Flate or
+ * LZW filter carries a predictor (what it makes is left for the library alone to read).
+ */
+export function knownFilters(
+  names: readonly string[],
+  parameters: readonly (FilterParameters | null)[],
+): StreamFilter[] | null {
+  const filters: StreamFilter[] = [];
+  for (const [i, name] of names.entries()) {
+    const kind = FILTER_KINDS[name];
+    const given = parameters[i] ?? {};
+    if (!kind || (given.predictor ?? 1) > 1) return null;
+    filters.push(
+      kind === "lzw" ? { kind, earlyChange: given.earlyChange === 0 ? 0 : 1 } : { kind },
+    );
+  }
+  return filters;
+}
+
+/** The first of `keys` the dictionary holds, as the library's `dict.get(a, b)` reads it. */
+function entryOf(dict: PdfDict, ...keys: string[]): PdfValue | undefined {
+  const key = keys.find((key) => dict.has(key));
+  return key === undefined ? undefined : dict.get(key);
+}
+
+function dimension(dict: PdfDict, objects: FileObjects, keys: string[]) {
+  const entry = entryOf(dict, ...keys);
+  if (entry === undefined) return null;
+  const value = objects.resolved(entry);
   return value === undefined ? "unknown" : numberOf(value);
 }
 
 /** The size the library checks: both dimensions numbers other than zero. */
-export function declaredPixels(
-  entries: readonly DictionaryEntry[],
-  objects: PdfObjects,
-): PictureSize["declared"] {
-  const width = dimension(entries, objects, ["W", "Width"]);
-  const height = dimension(entries, objects, ["H", "Height"]);
+export function declaredPixels(dict: PdfDict, objects: FileObjects): PictureSize["declared"] {
+  const width = dimension(dict, objects, ["W", "Width"]);
+  const height = dimension(dict, objects, ["H", "Height"]);
   if (width === "unknown" || height === "unknown") return "unknown";
   return width && height ? width * height : null;
 }
 
-function parametersOf(value: string | undefined, objects: PdfObjects): FilterParameters | null {
-  const given = value === undefined ? undefined : resolved(value, objects);
-  if (!given?.startsWith("<<")) return null;
-  const entries = dictionaryOf(given);
+function parametersOf(value: PdfValue | undefined, objects: FileObjects): FilterParameters | null {
+  const given = value === undefined ? undefined : objects.resolved(value);
+  if (!(given instanceof Map)) return null;
   const read = (key: string) => {
-    const entry = entryOf(entries, key);
-    return entry ? (numberOf(resolved(entry.value, objects)) ?? undefined) : undefined;
+    const entry = given.get(key);
+    return entry === undefined ? undefined : (numberOf(objects.resolved(entry)) ?? undefined);
   };
   return { predictor: read("Predictor"), earlyChange: read("EarlyChange") };
 }
@@ -78,12 +99,12 @@ function parametersOf(value: string | undefined, objects: PdfObjects): FilterPar
  * A stream's filters by name with their parameters, read as the library reads them: F before
  * Filter and DP before DecodeParms, in a stream's dictionary as in an inline image's.
  */
-export function filtersNamed(entries: readonly DictionaryEntry[], objects: PdfObjects) {
-  const filter = entryOf(entries, "F", "Filter");
-  const named = filter && resolved(filter.value, objects);
+export function filtersNamed(dict: PdfDict, objects: FileObjects) {
+  const filter = entryOf(dict, "F", "Filter");
+  const named = filter === undefined ? undefined : objects.resolved(filter);
   const names = namesOf(named);
-  const parameters = entryOf(entries, "DP", "DecodeParms");
-  const given = parameters ? resolved(parameters.value, objects) : undefined;
+  const parameters = entryOf(dict, "DP", "DecodeParms");
+  const given = parameters === undefined ? undefined : objects.resolved(parameters);
   const items = given === undefined ? [] : itemsOf(given);
   return {
     names,
@@ -93,17 +114,31 @@ export function filtersNamed(entries: readonly DictionaryEntry[], objects: PdfOb
   };
 }
 
+/** A picture's data: whole, or in pieces as its filters read it. */
+export interface PictureData {
+  whole(): Promise<Uint8Array>;
+  pieces(): AsyncIterable<Uint8Array>;
+}
+
+/** Data held in memory, as a picture's data. */
+export const heldData = (bytes: Uint8Array): PictureData => ({
+  whole: async () => bytes,
+  pieces: async function* () {
+    yield bytes;
+  },
+});
+
 /**
  * The size the picture's codestream gives itself, its filters ahead of it decoded as far as
  * its header goes. `whole` says whether `data` is all of the picture's data.
  */
 async function codestreamPixels(
-  entries: readonly DictionaryEntry[],
-  data: Uint8Array,
+  dict: PdfDict,
+  data: PictureData,
   whole: boolean,
-  objects: PdfObjects,
+  objects: FileObjects,
 ): Promise<number | null> {
-  const { names, parameters, unread } = filtersNamed(entries, objects);
+  const { names, parameters, unread } = filtersNamed(dict, objects);
   // Filters that cannot be read here may hide a codestream of any size.
   if (unread) return Infinity;
   const at = names.findIndex((name) => name in CODESTREAMS);
@@ -111,8 +146,13 @@ async function codestreamPixels(
   const ahead = knownFilters(names.slice(0, at), parameters);
   if (!ahead) return Infinity;
   const kind = CODESTREAMS[names[at]];
+  // Data no filter stands before is read whole, as it lies.
+  if (ahead.length === 0) {
+    const reading = codestreamSize(kind, await data.whole(), whole);
+    return reading === "more" ? Infinity : reading && pixelsOf(reading);
+  }
   const readWithin = async (most: number): Promise<HeaderReading> => {
-    const read = await decodedPrefix(data, ahead, most);
+    const read = await decodedPrefix(ahead, data.pieces(), most);
     return codestreamSize(kind, read.bytes, read.complete && whole);
   };
   let reading = await readWithin(HEADER_FIRST);
@@ -126,14 +166,14 @@ async function codestreamPixels(
  * `readCodestream` (an encrypted file's data cannot be read).
  */
 export async function pictureSize(
-  entries: readonly DictionaryEntry[],
-  data: Uint8Array,
-  objects: PdfObjects,
+  dict: PdfDict,
+  data: PictureData,
+  objects: FileObjects,
   { whole = true, readCodestream = true }: { whole?: boolean; readCodestream?: boolean } = {},
 ): Promise<PictureSize> {
   return {
-    declared: declaredPixels(entries, objects),
-    codestream: readCodestream ? await codestreamPixels(entries, data, whole, objects) : null,
+    declared: declaredPixels(dict, objects),
+    codestream: readCodestream ? await codestreamPixels(dict, data, whole, objects) : null,
   };
 }
 

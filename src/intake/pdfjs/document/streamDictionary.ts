@@ -27,7 +27,8 @@ export class TooManyReadings extends Error {}
 
 const MOST_READINGS = 16;
 
-const DECODED: Record<string, "flate" | "lzw" | "ascii85" | "asciiHex" | "runLength"> = {
+/** The filters the count decodes, by their full and abbreviated names. */
+export const FILTER_KINDS: Record<string, StreamFilter["kind"]> = {
   FlateDecode: "flate",
   Fl: "flate",
   LZWDecode: "lzw",
@@ -95,7 +96,7 @@ function filterOf(name: PdfValue, params: PdfValue): StreamFilter | "pass" | "en
   // The library gives up on a stream whose filter is no name.
   if (text === null) return "end";
   if (UNDECODED.has(text)) return "end";
-  const kind = DECODED[text];
+  const kind = FILTER_KINDS[text];
   if (!kind) return "pass";
   if (kind === "flate") return { kind, predictor: predictorOf(params) };
   if (kind === "lzw")
@@ -175,17 +176,17 @@ function dedupe<T>(chains: T[]): T[] {
   return [...seen.values()];
 }
 
-/**
- * Where a stream's data ends: at its /Length where "endstream" follows it there, else at the
- * first "endstream" after its start, as the library reads it. Of several readings, the longest.
- */
-export async function dataEnd(stream: FoundStream, objects: PdfObjects): Promise<number> {
+const lengthOf = (value: PdfValue) =>
+  typeof value === "number" && Number.isInteger(value) ? value : 0;
+
+/** Where the data ends, of the `lengths` it may have and whether "endstream" `follows` each. */
+function endOf(stream: FoundStream, lengths: PdfValue[], follows: boolean[]): number {
   const { container, dataStart } = stream;
   let end = -1;
   let searched = false;
-  for (const value of await objects.resolve(stream.dict.get("Length"))) {
-    const length = typeof value === "number" && Number.isInteger(value) ? value : 0;
-    if (await objects.endstreamAt(container, dataStart + length)) {
+  for (const [i, value] of lengths.entries()) {
+    const length = lengthOf(value);
+    if (follows[i]) {
       end = Math.max(end, dataStart + length);
     } else if (!searched) {
       searched = true;
@@ -193,6 +194,32 @@ export async function dataEnd(stream: FoundStream, objects: PdfObjects): Promise
     }
   }
   return Math.min(Math.max(end, dataStart), container.size);
+}
+
+/**
+ * Where a stream's data ends: at its /Length where "endstream" follows it there, else at the
+ * first "endstream" after its start, as the library reads it. Of several readings, the longest.
+ */
+export async function dataEnd(stream: FoundStream, objects: PdfObjects): Promise<number> {
+  const lengths = await objects.resolve(stream.dict.get("Length"));
+  const follows: boolean[] = [];
+  for (const value of lengths) {
+    follows.push(await objects.endstreamAt(stream.container, stream.dataStart + lengthOf(value)));
+  }
+  return endOf(stream, lengths, follows);
+}
+
+/** `dataEnd` at once, where its lengths and the bytes after them are at hand; else null. */
+export function dataEndHeld(stream: FoundStream, objects: PdfObjects): number | null {
+  const lengths = objects.resolveHeld(stream.dict.get("Length"));
+  if (!lengths) return null;
+  const follows: boolean[] = [];
+  for (const value of lengths) {
+    const found = objects.endstreamHeld(stream.container, stream.dataStart + lengthOf(value));
+    if (found === null) return null;
+    follows.push(found);
+  }
+  return endOf(stream, lengths, follows);
 }
 
 export async function readingOf(stream: FoundStream, objects: PdfObjects): Promise<StreamReading> {

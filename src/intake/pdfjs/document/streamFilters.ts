@@ -4,7 +4,14 @@
 // stand for. Each filter's output is held to the limit on its own too, as the library keeps every
 // filter's output whole while the next reads it.
 import { Ascii85Stage, AsciiHexStage, RunLengthStage } from "./byteFilters";
-import { Output, Tally, type Predictor, type Stage, type StreamFilter } from "./filterOutput";
+import {
+  Output,
+  PastLimit,
+  Tally,
+  type Predictor,
+  type Stage,
+  type StreamFilter,
+} from "./filterOutput";
 import { Inflater } from "./inflatedLength";
 import { LzwStage } from "./lzwStage";
 import { PredictorStage } from "./predictorStage";
@@ -69,16 +76,23 @@ function stepsOf(filters: readonly StreamFilter[]): (StreamFilter | Predictor)[]
 /** LZW's longest sequence, past which the library's buffer reads zeros. */
 const LZW_HEADROOM = 65536 + 4096;
 
-/** Keeps what the last filter makes, up to `most` bytes. */
+/** What is read of the last filter's output is enough: it is read no further. */
+class Enough extends Error {}
+
+/** Keeps what the last filter makes, up to `most` bytes; `enough`, stops it past them. */
 class Collector implements Stage {
   readonly pieces: Uint8Array[] = [];
   length = 0;
-  constructor(private readonly most: number) {}
+  constructor(
+    private readonly most: number,
+    private readonly enough = false,
+  ) {}
 
   async write(piece: Uint8Array) {
     const kept = piece.subarray(0, Math.max(0, this.most - this.length));
     if (kept.length) this.pieces.push(kept.slice());
     this.length += kept.length;
+    if (this.enough && kept.length < piece.length) throw new Enough();
   }
 
   async end() {}
@@ -94,14 +108,27 @@ class Collector implements Stage {
   }
 }
 
+/** Hands each piece the last filter makes to `take`, until it returns false. */
+class Taker implements Stage {
+  constructor(private readonly take: (piece: Uint8Array) => boolean) {}
+
+  async write(piece: Uint8Array) {
+    if (!this.take(piece)) throw new Enough();
+  }
+
+  async end() {}
+}
+
+/** `free`: the last filter is held to no limit, only those before it. */
 async function run(
   filters: readonly StreamFilter[],
   pieces: AsyncIterable<Uint8Array>,
   stopPast: number,
   last: Stage | null,
+  free = false,
 ): Promise<number> {
   const steps = stepsOf(filters);
-  const tally = new Tally(stopPast);
+  const tally = new Tally(stopPast, free ? steps.length - 1 : -1);
   let next: Stage | null = last;
   for (let i = steps.length - 1; i >= 0; i--) {
     const step = steps[i];
@@ -137,4 +164,53 @@ export async function decodedBytes(
   const collector = new Collector(most);
   await run(filters, pieces, stopPast, collector);
   return collector.bytes;
+}
+
+/** The most a filter ahead of the last one makes for it to read, where only the last one's is read. */
+export const AHEAD_MOST = 64 * 1024 ** 2;
+
+/** What was read of a stream: its first bytes, and whether they are all it makes. */
+export interface DecodedPrefix {
+  bytes: Uint8Array;
+  complete: boolean;
+}
+
+/**
+ * The first `most` bytes (or fewer, where that is all) `pieces` decode to through `filters`,
+ * read no further than that; a filter ahead of the last stops past `aheadMost`.
+ */
+export async function decodedPrefix(
+  filters: readonly StreamFilter[],
+  pieces: AsyncIterable<Uint8Array>,
+  most: number,
+  aheadMost = AHEAD_MOST,
+): Promise<DecodedPrefix> {
+  const collector = new Collector(most, true);
+  try {
+    await run(filters, pieces, aheadMost, collector, true);
+    return { bytes: collector.bytes, complete: true };
+  } catch (err) {
+    if (!(err instanceof Enough || err instanceof PastLimit)) throw err;
+    return { bytes: collector.bytes, complete: false };
+  }
+}
+
+/**
+ * Everything `pieces` decode to through `filters`, handed to `take` piece by piece as it is
+ * made, until `take` returns false; a filter ahead of the last stops past `aheadMost`. Resolves
+ * whether all of it was handed on.
+ */
+export async function decodedPieces(
+  filters: readonly StreamFilter[],
+  pieces: AsyncIterable<Uint8Array>,
+  take: (piece: Uint8Array) => boolean,
+  aheadMost = AHEAD_MOST,
+): Promise<boolean> {
+  try {
+    await run(filters, pieces, aheadMost, new Taker(take), true);
+    return true;
+  } catch (err) {
+    if (!(err instanceof Enough || err instanceof PastLimit)) throw err;
+    return false;
+  }
 }
