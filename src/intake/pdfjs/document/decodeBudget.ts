@@ -5,14 +5,8 @@
 // file is read as the library reads it (see pdfSyntax.ts and pdfObjects.ts), a chunk at a time,
 // and each stream's filters are decoded in order, piece by piece, the last one only counted
 // (streamFilters.ts). The count stops at the budget.
-import {
-  breathing,
-  Container,
-  PdfObjects,
-  sourceOf,
-  TooCostly,
-  type FoundStream,
-} from "./pdfObjects";
+import { PdfObjects, TooCostly, type FoundStream } from "./pdfObjects";
+import { breathing, Container, sourceOf } from "./fileWindow";
 import { parseObject, type PdfDict } from "./pdfSyntax";
 import {
   filterChains,

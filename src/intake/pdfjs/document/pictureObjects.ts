@@ -2,14 +2,8 @@
 // (pdfObjects.ts, a slice of the file at a time, never the whole file at once): the top-level
 // definitions in file order, not those inside another object or a stream's data (an attached
 // file may hold objects of its own), the last of each number the one in force.
-import {
-  breathing,
-  Container,
-  PdfObjects,
-  sourceOf,
-  type Definition,
-  type FoundStream,
-} from "./pdfObjects";
+import { PdfObjects, type Definition, type FoundStream } from "./pdfObjects";
+import { breathing, Container, sourceOf } from "./fileWindow";
 import { PdfName, PdfRef, type PdfDict, type PdfValue, type ValuePlace } from "./pdfSyntax";
 import { dataEnd, dataEndHeld } from "./streamDictionary";
 
