@@ -7,7 +7,8 @@
 import type { PDFPageProxy } from "pdfjs-dist";
 import { ANNOTATIONS_DRAWN } from "../libraryCodes";
 import { addDrawnWidths, glyphsByFont, type DrawnFont, type FontTables } from "./drawnWidths";
-import { DrawnGlyphReader, drawnGlyphsOf } from "./drawnGlyphs";
+import { DrawnGlyphReader } from "./drawnGlyphReader";
+import { drawnGlyphsOf } from "./drawnGlyphs";
 import { knowsText } from "./glyphSpans";
 import { drawnTextOf, drawnWordBreaks, isLetterSpaced, type DrawnText } from "./letterSpacing";
 import type { PageGlyphs } from "./pageItems";
